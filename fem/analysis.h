@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+
+#include "model/beam_model.h"
+
+namespace torvanel {
+
+// Symmetric band storage: cell [r][k] holds the full-matrix entry (r, r + k).
+using BandMatrix = double[maxDof][4];
+using FullMatrix = double[maxDof][maxDof];
+
+inline constexpr int modeCapacity = 3;
+
+// Every array of the analysis, fixed in size and owned for the life of the program. Each run
+// rewrites what it reads, so nothing of an earlier run reaches a later one; no step allocates.
+struct AnalysisState {
+    // Section properties and element work matrices.
+    std::array<double, elementCapacity> elementArea{};        // m²
+    std::array<double, elementCapacity> elementAreaMoment{};  // m⁴
+    double elementStiffness[4][4]{};
+    double elementMass[4][4]{};
+
+    // Global matrices and the Cholesky factor U (K = Uᵀ·U), band storage.
+    BandMatrix stiffnessBand{};
+    BandMatrix massBand{};
+    BandMatrix choleskyBand{};
+
+    // halfReduced = M·U⁻¹; reducedMatrix = U⁻ᵀ·M·U⁻¹, eigenvalues 1/ω² in s².
+    FullMatrix halfReduced{};
+    FullMatrix reducedMatrix{};
+
+    // Vector iteration.
+    double convergenceTolerance = 1e-12;
+    double iterationVector[maxDof]{};
+    double previousVector[maxDof]{};
+    double currentNorm = 0.0;
+    double previousNorm = 0.0;
+
+    // Results: per mode its frequency, its number of steps (100 = stopped at the limit) and its
+    // shape (the unit eigenvector of reducedMatrix until TransformModeShapes makes it physical).
+    std::array<int, modeCapacity> iterationCount{};
+    std::array<double, modeCapacity> frequencyHz{};
+    double modeShape[modeCapacity][maxDof]{};
+    double physicalVector[maxDof]{};
+};
+
+// The analysis steps of a run, in this order. Each works on the program-wide arrays only.
+void ComputeSectionProperties(const BeamModel& model, AnalysisState& fem);
+void AssembleBandMatrices(const BeamModel& model, AnalysisState& fem);
+void AddNodeMasses(const BeamModel& model, AnalysisState& fem);
+void ApplySupports(const BeamModel& model, AnalysisState& fem);
+void FactorStiffnessBand(const BeamModel& model, AnalysisState& fem);
+void BuildReducedMatrix(const BeamModel& model, AnalysisState& fem);
+void IterateModes(BeamModel& model, AnalysisState& fem);  // sets modeCount
+void TransformModeShapes(const BeamModel& model, AnalysisState& fem);
+
+// Runs the eight steps above in order.
+void RunAnalysis(BeamModel& model, AnalysisState& fem);
+
+// Full-matrix entry (i, j) of a symmetric band matrix.
+double BandEntry(const BandMatrix& band, int bandWidth, int i, int j);
+
+}  // namespace torvanel

@@ -1,0 +1,130 @@
+#include "model/number_text.h"
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+
+namespace torvanel {
+namespace {
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The "C" locale, made once and never changed: strtod_l with it ignores whatever locale a
+// Qt program has taken from the environment (a German one reads "2.5" as 2).
+locale_t CLocale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+
+std::string PadLeft(std::string text, int width) {
+    if (static_cast<int>(text.size()) < width) {
+        text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+    }
+    return text;
+}
+
+}  // namespace
+
+double ReadNumber(std::string_view text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && IsSpace(text[i])) ++i;
+
+    // The matched prefix is copied in the one spelling strtod understands the same way in
+    // every locale: the exponent letters d and D become e.
+    std::string canonical;
+    if (i < n && (text[i] == '+' || text[i] == '-')) canonical += text[i++];
+    int mantissaDigits = 0;
+    while (i < n && IsDigit(text[i])) {
+        canonical += text[i++];
+        ++mantissaDigits;
+    }
+    if (i < n && text[i] == '.') {
+        canonical += text[i++];
+        while (i < n && IsDigit(text[i])) {
+            canonical += text[i++];
+            ++mantissaDigits;
+        }
+    }
+    if (mantissaDigits == 0) return 0.0;
+
+    if (i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+        std::size_t j = i + 1;
+        std::string exponent = "e";
+        if (j < n && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
+        if (j < n && IsDigit(text[j])) {
+            while (j < n && IsDigit(text[j])) exponent += text[j++];
+            canonical += exponent;
+        }
+    }
+    return strtod_l(canonical.c_str(), nullptr, CLocale());
+}
+
+std::string FormatFixed(double value, int width, int decimals) {
+    if (std::isnan(value)) return PadLeft("nan", width);
+    if (std::isinf(value)) return PadLeft(value < 0 ? "-inf" : "inf", width);
+
+    // 17 significant digits of the exact expansion, as d.dddddddddddddddde±x.
+    char sci[40];
+    const auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value),
+                                   std::chars_format::scientific, 16);
+    const std::string_view s(sci, static_cast<std::size_t>(res.ptr - sci));
+    const std::size_t ePos = s.find('e');
+    char sigDigits[17];
+    int count = 0;
+    for (std::size_t k = 0; k < ePos; ++k) {
+        if (s[k] != '.') sigDigits[count++] = s[k];
+    }
+    int exponent = 0;
+    std::from_chars(s.data() + ePos + 1 + (s[ePos + 1] == '+' ? 1 : 0), s.data() + s.size(),
+                    exponent);
+
+    // Digit places from `high` (10^high) down to `low` (10^-decimals); sigDigits[k] has the
+    // place exponent - k.
+    const int high = exponent > 0 ? exponent : 0;
+    const int low = -decimals;
+    std::string digits(static_cast<std::size_t>(high - low + 1), '0');
+    int roundDigit = 0;
+    for (int k = 0; k < count; ++k) {
+        const int place = exponent - k;
+        if (place >= low && place <= high) {
+            digits[static_cast<std::size_t>(high - place)] = sigDigits[k];
+        } else if (place == low - 1) {
+            roundDigit = sigDigits[k] - '0';
+        }
+    }
+    if (roundDigit >= 5) {
+        int pos = static_cast<int>(digits.size()) - 1;
+        while (pos >= 0 && digits[static_cast<std::size_t>(pos)] == '9') {
+            digits[static_cast<std::size_t>(pos--)] = '0';
+        }
+        if (pos >= 0) {
+            ++digits[static_cast<std::size_t>(pos)];
+        } else {
+            digits.insert(digits.begin(), '1');
+        }
+    }
+
+    const std::size_t intLength = digits.size() - static_cast<std::size_t>(decimals);
+    std::size_t firstInt = 0;
+    while (firstInt + 1 < intLength && digits[firstInt] == '0') ++firstInt;
+
+    std::string out;
+    if (std::signbit(value)) out += '-';
+    out.append(digits, firstInt, intLength - firstInt);
+    if (decimals > 0) {
+        out += '.';
+        out.append(digits, intLength, std::string::npos);
+    }
+    return PadLeft(std::move(out), width);
+}
+
+std::string FormatInt(int value, int width) { return PadLeft(std::to_string(value), width); }
+
+}  // namespace torvanel

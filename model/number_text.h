@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace torvanel {
+
+// Reads the longest leading part of `text` that has the form
+//   [white space] [+|-] digits [. digits] [(e|E|d|D) [+|-] digits]
+// (at least one mantissa digit), and returns its value. No match reads 0; a value beyond
+// the range of a double reads as ±infinity, one too small as 0. A comma is not a decimal
+// point. Independent of the process locale.
+double ReadNumber(std::string_view text);
+
+// printf-style "%<width>.<decimals>f" with the program's rounding: the value's exact decimal
+// expansion is first rounded to 17 significant digits, then rounded half up in magnitude at the
+// last shown decimal (0.125 gives "0.13"). The whole number is always written; a negative value
+// keeps its sign even where it rounds to zero ("-0.00"). Infinite and not-a-number values give
+// "inf", "-inf" and "nan". Right-aligned in at least `width` characters. Locale-independent.
+std::string FormatFixed(double value, int width, int decimals);
+
+// printf-style "%<width>d".
+std::string FormatInt(int value, int width);
+
+}  // namespace torvanel

@@ -1,0 +1,75 @@
+#include "model/read_inputs.h"
+
+#include <cmath>
+
+#include "model/number_text.h"
+
+namespace torvanel {
+namespace {
+
+// A length or diameter in millimetres is plausible above 0.01 mm. Infinity is not: it would
+// only turn every result into "nan".
+bool AcceptElementValue(double v) { return v > 0.01 && !std::isinf(v); }
+
+// Added masses and inertias may be zero, never negative or infinite.
+bool AcceptNodeValue(double v) { return !(v < 0.0) && !std::isinf(v); }
+
+void ReadElementField(std::string& text, double& value, double fallback) {
+    const double v = ReadNumber(text);
+    value = AcceptElementValue(v) ? 0.001 * v : fallback;
+    text = FormatFixed(1000 * value, 4, 2);
+}
+
+void ReadNodeField(std::string& text, double& value, double fallback) {
+    const double v = ReadNumber(text);
+    value = AcceptNodeValue(v) ? v : fallback;
+    text = FormatFixed(value, 4, 2);
+}
+
+}  // namespace
+
+void SetStartupValues(BeamModel& model, InputForm& form) {
+    SetStartupDefaults(model);
+    for (int i = 0; i < 10; ++i) {
+        form.m_lengthText[i] = FormatFixed(1000 * model.defaultLength[i], 7, 2);
+        form.m_diameterText[i] = FormatFixed(1000 * model.defaultDiameter[i], 7, 2);
+    }
+    form.m_supportChoice = defaultSupportChoice;
+    for (int j = 0; j < 11; ++j) {
+        form.m_massText[j] = FormatFixed(model.defaultNodeMass[j], 7, 2);
+        form.m_inertiaText[j] = FormatFixed(model.defaultNodeInertia[j], 7, 2);
+    }
+}
+
+void ReadInputs(FormExchange& host, InputForm& form, BeamModel& model) {
+    // 1. Controls into the members.
+    host.UpdateData(true);
+
+    // 2.-3. Lengths, then diameters, millimetres to metres.
+    for (int i = 0; i < 10; ++i) {
+        ReadElementField(form.m_lengthText[i], model.elementLength[i], model.defaultLength[i]);
+    }
+    for (int i = 0; i < 10; ++i) {
+        ReadElementField(form.m_diameterText[i], model.elementDiameter[i],
+                         model.defaultDiameter[i]);
+    }
+
+    // 4. Supports that cannot hold the beam are replaced as a whole, not node by node.
+    int constraintScore = 0;
+    for (int j = 0; j < 11; ++j) constraintScore += supportWeight(form.m_supportChoice[j]);
+    if (constraintScore < 2) form.m_supportChoice = defaultSupportChoice;
+    for (int j = 0; j < 11; ++j) model.supportType[j] = form.m_supportChoice[j];
+
+    // 5.-6. Added masses, then inertias, unchanged units.
+    for (int j = 0; j < 11; ++j) {
+        ReadNodeField(form.m_massText[j], model.nodeMass[j], model.defaultNodeMass[j]);
+    }
+    for (int j = 0; j < 11; ++j) {
+        ReadNodeField(form.m_inertiaText[j], model.nodeInertia[j], model.defaultNodeInertia[j]);
+    }
+
+    // 7. Normalised texts and choices back into the controls.
+    host.UpdateData(false);
+}
+
+}  // namespace torvanel

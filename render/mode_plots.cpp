@@ -1,0 +1,68 @@
+#include <cmath>
+
+#include "render/result_drawing.h"
+
+namespace torvanel {
+namespace {
+
+// Deflection inside element e at the local coordinate t, from the cubic Hermite functions,
+// each evaluated and accumulated in the order written.
+double Deflection(const double* phi, int e, double L, double t) {
+    const double n1 = 1 - ((3 - 2 * t) * t) * t;
+    const double n2 = ((1 - (2 - t) * t) * t) * L;
+    const double n3 = (t * t) * (3 - 2 * t);
+    const double n4 = ((t * t) * (t - 1)) * L;
+    double w = 0.0;
+    w += n1 * phi[2 * e];
+    w += n2 * phi[2 * e + 1];
+    w += n3 * phi[2 * e + 2];
+    w += n4 * phi[2 * e + 3];
+    return w;
+}
+
+constexpr int samplesPerElement = 40;
+constexpr double sampleStep = 0.025;
+
+}  // namespace
+
+void DrawModeShapes(ResultCanvas& canvas, const BeamModel& model, const AnalysisState& fem,
+                    SketchScale& scale) {
+    // 1. One amplitude for all three curves, over exactly the points they pass through.
+    scale.maxAmplitude = 0.0;
+    for (int m = 0; m < model.modeCount; ++m) {
+        for (int e = 0; e < model.elementCount; ++e) {
+            for (int k = 0; k <= samplesPerElement; ++k) {
+                const double w =
+                    Deflection(fem.modeShape[m], e, model.elementLength[e], k * sampleStep);
+                if (std::fabs(w) > scale.maxAmplitude) scale.maxAmplitude = std::fabs(w);
+            }
+        }
+    }
+
+    // 2. Curves, 40 segments per element; a positive deflection lies above the axis.
+    const Pen* pens[3] = {&canvas.bluePen, &canvas.redPen, &canvas.greenPen};
+    const double amplitudePx = canvas.sketchHeight * 0.75;
+    for (int m = 0; m < model.modeCount; ++m) {
+        canvas.SelectPen(*pens[m]);
+        double s0 = 0.0;
+        for (int e = 0; e < model.elementCount; ++e) {
+            const double L = model.elementLength[e];
+            const auto point = [&](int k, int& x, int& y) {
+                const double t = k * sampleStep;
+                const double w = Deflection(fem.modeShape[m], e, L, t);
+                x = canvas.sketchLeft + ToPixel((canvas.sketchLength * (t * L + s0)) / scale.beamLength);
+                y = canvas.sketchAxisY - ToPixel((amplitudePx * w) / scale.maxAmplitude);
+            };
+            for (int k = 0; k < samplesPerElement; ++k) {
+                int px = 0, py = 0, qx = 0, qy = 0;
+                point(k, px, py);
+                point(k + 1, qx, qy);
+                canvas.MoveTo(px, py);
+                canvas.LineTo(qx, qy);
+            }
+            s0 = s0 + L;
+        }
+    }
+}
+
+}  // namespace torvanel

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "fem/analysis.h"
+#include "model/beam_model.h"
+#include "render/result_canvas.h"
+
+namespace torvanel {
+
+// Scales of the sketch and the curves, recomputed by every run. beamLength (metres) is the
+// horizontal scale shared by the sketch and the mode curves.
+struct SketchScale {
+    double beamLength = 0.0;
+    double maxDiameter = 0.0;
+    double maxAmplitude = 0.0;
+};
+
+// Step 13: element table, node table and the three frequency blocks.
+void DrawResultTables(ResultCanvas& canvas, const BeamModel& model, const AnalysisState& fem);
+
+// Step 14: axis, element outlines and leader lines; computes beamLength and maxDiameter.
+void DrawBeamSketch(ResultCanvas& canvas, const BeamModel& model, SketchScale& scale);
+
+// Step 15: the three mode curves on a common scale; needs beamLength from DrawBeamSketch.
+void DrawModeShapes(ResultCanvas& canvas, const BeamModel& model, const AnalysisState& fem,
+                    SketchScale& scale);
+
+// Table rows, as the tables write them.
+std::string ElementRow(int e, const BeamModel& model, const AnalysisState& fem);
+std::string NodeRow(int n, const BeamModel& model);
+std::string ModeRow(int m, int n, const BeamModel& model, const AnalysisState& fem);
+
+}  // namespace torvanel

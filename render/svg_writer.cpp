@@ -1,0 +1,102 @@
+#include "render/svg_writer.h"
+
+#include "model/number_text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <type_traits>
+
+namespace torvanel {
+namespace {
+
+// Advance of a Courier-metric glyph: 0.6 of the character height.
+constexpr double glyphAdvance = 0.6;
+
+std::string Hex(Rgb c) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c.r, c.g, c.b);
+    return buf;
+}
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        switch (ch) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += ch;
+        }
+    }
+    return out;
+}
+
+std::size_t Utf8Length(const std::string& text) {
+    std::size_t count = 0;
+    for (unsigned char ch : text) {
+        if ((ch & 0xC0) != 0x80) ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+std::string WriteSvg(const ResultPage& page) {
+    const std::string w = std::to_string(page.width);
+    const std::string h = std::to_string(page.height);
+    const std::string fontPx = std::to_string(page.fontHeightPx);
+    std::string out;
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
+           "\" viewBox=\"0 0 " + w + " " + h + "\" shape-rendering=\"crispEdges\">\n";
+    out += "<rect x=\"0\" y=\"0\" width=\"" + w + "\" height=\"" + h + "\" fill=\"" +
+           Hex(pageBackground) + "\"/>\n";
+    out += "<g font-family=\"'" + page.fontFamily + "', 'Liberation Mono', monospace\" font-size=\"" +
+           fontPx + "px\" xml:space=\"preserve\">\n";
+    for (const PagePrimitive& op : page.ops) {
+        std::visit(
+            [&](const auto& p) {
+                using T = std::decay_t<decltype(p)>;
+                // Pixel centres sit at half coordinates, so one-pixel lines stay sharp.
+                if constexpr (std::is_same_v<T, PageLine>) {
+                    char buf[160];
+                    std::snprintf(buf, sizeof buf,
+                                  "<line x1=\"%d.5\" y1=\"%d.5\" x2=\"%d.5\" y2=\"%d.5\" stroke=\"%s\"/>\n",
+                                  p.x1, p.y1, p.x2, p.y2, Hex(p.color).c_str());
+                    out += buf;
+                } else if constexpr (std::is_same_v<T, PageRect>) {
+                    char buf[200];
+                    std::snprintf(buf, sizeof buf,
+                                  "<rect x=\"%d.5\" y=\"%d.5\" width=\"%d\" height=\"%d\" fill=\"%s\" "
+                                  "stroke=\"%s\"/>\n",
+                                  p.x1, p.y1, std::max(p.x2 - p.x1 - 1, 0),
+                                  std::max(p.y2 - p.y1 - 1, 0),
+                                  Hex(p.brush).c_str(), Hex(p.pen).c_str());
+                    out += buf;
+                } else {
+                    const double cellWidth =
+                        glyphAdvance * page.fontHeightPx * static_cast<double>(Utf8Length(p.text));
+                    char buf[200];
+                    if (p.opaque) {
+                        // The shared formatter: printf's %f would write a German decimal comma.
+                        std::snprintf(buf, sizeof buf,
+                                      "<rect x=\"%d\" y=\"%d\" width=\"%s\" height=\"%d\" fill=\"#ffffff\"/>\n",
+                                      p.x, p.y, FormatFixed(cellWidth, 0, 1).c_str(),
+                                      page.fontHeightPx + 2);
+                        out += buf;
+                    }
+                    std::snprintf(buf, sizeof buf, "<text x=\"%d\" y=\"%d\" fill=\"%s\">", p.x,
+                                  p.y + page.fontHeightPx * 5 / 6, Hex(p.color).c_str());
+                    out += buf;
+                    out += Escaped(p.text);
+                    out += "</text>\n";
+                }
+            },
+            op);
+    }
+    out += "</g>\n</svg>\n";
+    return out;
+}
+
+}  // namespace torvanel
