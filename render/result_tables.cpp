@@ -3,26 +3,46 @@
 
 namespace torvanel {
 
+// Rows are built by appending: GCC 12 reports a bogus -Wrestrict for `"literal" + string`.
+
 // "%3d %9.2f %10.2f %12.2f %14.2f": number, length and diameter in mm, area in mm², second
 // moment of area in mm⁴.
 std::string ElementRow(int e, const BeamModel& model, const AnalysisState& fem) {
-    return FormatInt(e + 1, 3) + " " + FormatFixed(1000 * model.elementLength[e], 9, 2) + " " +
-           FormatFixed(1000 * model.elementDiameter[e], 10, 2) + " " +
-           FormatFixed(1000000 * fem.elementArea[e], 12, 2) + " " +
-           FormatFixed(1000000000000 * fem.elementAreaMoment[e], 14, 2);
+    std::string row = FormatInt(e + 1, 3);
+    row += ' ';
+    row += FormatFixed(1000 * model.elementLength[e], 9, 2);
+    row += ' ';
+    row += FormatFixed(1000 * model.elementDiameter[e], 10, 2);
+    row += ' ';
+    row += FormatFixed(1000000 * fem.elementArea[e], 12, 2);
+    row += ' ';
+    row += FormatFixed(1000000000000 * fem.elementAreaMoment[e], 14, 2);
+    return row;
 }
 
 // "%3d %7d %11.2f      %12.2f ".
 std::string NodeRow(int n, const BeamModel& model) {
-    return FormatInt(n + 1, 3) + " " + FormatInt(model.supportType[n], 7) + " " +
-           FormatFixed(model.nodeMass[n], 11, 2) + "      " +
-           FormatFixed(model.nodeInertia[n], 12, 2) + " ";
+    std::string row = FormatInt(n + 1, 3);
+    row += ' ';
+    row += FormatInt(model.supportType[n], 7);
+    row += ' ';
+    row += FormatFixed(model.nodeMass[n], 11, 2);
+    row += "      ";
+    row += FormatFixed(model.nodeInertia[n], 12, 2);
+    row += ' ';
+    return row;
 }
 
 // " %3d  %11.4f  %11.2f ": node, deflection as held, angle in degrees.
 std::string ModeRow(int m, int n, const BeamModel& model, const AnalysisState& fem) {
-    return " " + FormatInt(n + 1, 3) + "  " + FormatFixed(fem.modeShape[m][2 * n], 11, 4) + "  " +
-           FormatFixed((fem.modeShape[m][2 * n + 1] * 180) / model.pi, 11, 2) + " ";
+    std::string row = " ";
+    row += FormatInt(n + 1, 3);
+    row += "  ";
+    row += FormatFixed(fem.modeShape[m][2 * n], 11, 4);
+    row += "  ";
+    row += FormatFixed((fem.modeShape[m][2 * n + 1] * 180) / model.pi, 11, 2);
+    row += ' ';
+    return row;
 }
 
 void DrawResultTables(ResultCanvas& canvas, const BeamModel& model, const AnalysisState& fem) {
@@ -54,13 +74,16 @@ void DrawResultTables(ResultCanvas& canvas, const BeamModel& model, const Analys
         const int x0 = 80 + 320 * m;
         canvas.SetTextColor(blockColor[m]);
         canvas.SetBkMode(BkMode::Transparent);
-        canvas.TextOut(x0, 168, FormatInt(m + 1, 3) + ". Eigenfrequenz [Hz]:");
+        canvas.TextOut(x0, 168, FormatInt(m + 1, 3).append(". Eigenfrequenz [Hz]:"));
         canvas.SetBkMode(BkMode::Opaque);
-        canvas.TextOut(270 + 320 * m, 168, FormatFixed(fem.frequencyHz[m], 8, 2) + " ");
+        canvas.TextOut(270 + 320 * m, 168, FormatFixed(fem.frequencyHz[m], 8, 2).append(" "));
         canvas.SetBkMode(BkMode::Transparent);
         canvas.TextOut(60 + 320 * m, 180, "Anzahl der Iterationsschritte:");
         canvas.SetBkMode(BkMode::Opaque);
-        canvas.TextOut(270 + 320 * m, 180, "  " + FormatInt(fem.iterationCount[m], 3) + "    ");
+        std::string count = "  ";
+        count += FormatInt(fem.iterationCount[m], 3);
+        count += "    ";
+        canvas.TextOut(270 + 320 * m, 180, count);
         canvas.SetBkMode(BkMode::Transparent);
         canvas.TextOut(x0, 195, "Knoten  Durchsenkung  Biegewinkel");
         canvas.TextOut(x0, 205, "         (normiert)   (normiert)");
