@@ -113,11 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 TEST(FormatFixed, WritesTheWholeNumberWithZerosBeyondSeventeenDigits) {
-    // 1e200 mm written back: 201 digits, of which only the first 17 come from the value.
+    // The double nearest 1e200 is 9.9999999999999997e199: 200 digits, of which only the
+    // first 17 come from the value.
     const std::string text = FormatFixed(1e200, 4, 2);
-    ASSERT_EQ(text.size(), 201u + 3u);
-    EXPECT_EQ(text.substr(0, 17), "99999999999999996");
-    EXPECT_EQ(text.substr(17), std::string(184, '0') + ".00");
+    ASSERT_EQ(text.size(), 200u + 3u);
+    EXPECT_EQ(text.substr(0, 17), "99999999999999997");
+    EXPECT_EQ(text.substr(17), std::string(183, '0') + ".00");
 }
 
 TEST(FormatInt, PadsLikePrintf) {
