@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <Eigen/Eigenvalues>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "fem/fem_cases.h"
+
+namespace torvanel::femtest {
+namespace {
+
+using LongMatrix = Dense<long double>;
+
+class EigenOracle : public ::testing::TestWithParam<BeamCase> {};
+
+// The whole run, from the form's texts to the transformed mode shapes, against a dense
+// generalised eigen solver on the K and M that the band matrices stand for.
+TEST_P(EigenOracle, AgreesWithDenseGeneralisedSolver) {
+    const BeamCase& beam = GetParam();
+    auto state = std::make_unique<ProgramState>();
+    RunCase(beam, *state);
+    const AnalysisState& fem = state->analysis;
+    for (int j = 0; j < 11; ++j) {
+        ASSERT_EQ(state->model.supportType[j], beam.supports[j]) << "the form fell back, node " << j;
+    }
+
+    const Eigen::MatrixXd K = DenseFromBand(fem.stiffnessBand, dofs, 4);
+    const Eigen::MatrixXd M = DenseFromBand(fem.massBand, dofs, 4);
+    // Extended precision: in double the solver's error on the lowest ω² grows with the spread
+    // ω²max/ω²min (about 1e8 here; up to 2e-11 measured on these beams). In long double the
+    // oracle's own error stays far below the 1e-9 checked (the analysis agrees to 3e-13).
+    const Eigen::GeneralizedSelfAdjointEigenSolver<LongMatrix> solver(K.cast<long double>(),
+                                                                      M.cast<long double>());
+    ASSERT_EQ(solver.info(), Eigen::Success);
+
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(::testing::Message() << "mode " << p + 1);
+        // Past the limit the frequency is whatever the 100th step gave.
+        ASSERT_LT(fem.iterationCount[p], 100);
+
+        const long double omegaSquared = solver.eigenvalues()(p);
+        const double expectedHz =
+            static_cast<double>(std::sqrt(omegaSquared) / (2 * std::numbers::pi_v<long double>));
+        EXPECT_NEAR(fem.frequencyHz[p] / expectedHz, 1.0, 1e-9)
+            << fem.frequencyHz[p] << " Hz against " << expectedHz << " Hz";
+
+        // The iteration stops once the eigenvalue estimate changes by at most 1e-12; its
+        // error is quadratic in the vector's, so the vector is good to about √1e-12 = 1e-6
+        // (at most 1.3e-6 measured on these beams). 1e-5 leaves a factor of about 8 and still
+        // catches a wrong back-transformation or a shape filed under the wrong mode, which
+        // are off by order 1.
+        const double shapeTolerance = 1e-5;
+        const Eigen::Map<const Eigen::VectorXd> phi(fem.modeShape[p], dofs);
+        const double omega = 2 * std::numbers::pi * fem.frequencyHz[p];
+        const Eigen::VectorXd Kphi = K * phi;
+        EXPECT_LT((Kphi - (omega * omega) * (M * phi)).norm() / Kphi.norm(), shapeTolerance);
+
+        // No sign convention: the same shape up to its sign.
+        const Eigen::VectorXd reference = solver.eigenvectors().col(p).cast<double>().normalized();
+        EXPECT_LT(std::min((phi - reference).norm(), (phi + reference).norm()), shapeTolerance);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SteppedBeams, EigenOracle, ::testing::ValuesIn(steppedBeams),
+                         [](const auto& info) { return CaseName(info.param); });
+
+}  // namespace
+}  // namespace torvanel::femtest
