@@ -1,0 +1,123 @@
+// torvanel-report: the window's calculation run without a window. Reads a beam description,
+// runs the same sixteen steps as the dialog and writes what the result page shows.
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QImage>
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/calculation_run.h"
+#include "cli/report_error.h"
+#include "cli/report_input.h"
+#include "cli/report_options.h"
+#include "cli/report_output.h"
+#include "render/qt_page_painter.h"
+#include "render/svg_writer.h"
+
+namespace {
+
+using namespace torvanel;
+
+// Qt's messages, minus one that only says the offscreen platform has no session runtime folder;
+// the tool never uses that folder, and a successful call should leave standard error empty.
+void FilterQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtDebugMsg || type == QtInfoMsg) return;
+    if (message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+    std::cerr << "torvanel-report: Qt: " << message.toStdString() << '\n';
+}
+
+// The page through the raster painter, PNG-encoded. The painter needs a QGuiApplication for its
+// fonts; it is made here only, so the other outputs work where Qt has no platform at all.
+std::string RenderPng(const ResultPage& page) {
+    // Without a display the default platform plugin would abort; a caller's choice still wins.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    qInstallMessageHandler(FilterQtMessages);
+    static int qtArgc = 1;
+    static char qtName[] = "torvanel-report";
+    static char* qtArgv[] = {qtName, nullptr};
+    const QGuiApplication application(qtArgc, qtArgv);
+
+    const QImage image = RenderResultPage(page);
+    if (image.isNull()) {
+        throw ReportError("das Bild (" + std::to_string(page.width) + " x " +
+                          std::to_string(page.height) +
+                          " Pixel) kann nicht angelegt werden: zu wenig Speicher");
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) throw ReportError("das Bild kann nicht als PNG kodiert werden");
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+int Run(const std::vector<std::string>& args) {
+    const ReportOptions options = ParseArguments(args);
+    if (options.help) {
+        std::cout << HelpText();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << VersionText() << '\n';
+        return 0;
+    }
+
+    // 1. The form as the dialog starts, then the entries the description gives.
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    if (options.inputPath) {
+        const std::string source =
+            *options.inputPath == "-" ? std::string("Standardeingabe") : *options.inputPath;
+        const std::string text = ReadInputText(*options.inputPath);
+        try {
+            ApplyBeamDescription(text, state->form);
+        } catch (const ReportError& error) {
+            throw ReportError(source + ": " + error.what());
+        }
+    }
+
+    // 2. The run, exactly as the window performs it.
+    HeadlessHost host;
+    const ResultPage page = RunCalculation(*state, host);
+
+    // 3. Every output in memory first, then the files staged, then all renamed: a failure on the
+    // way leaves no output file behind.
+    const std::string report = options.json
+                                   ? JsonReport(*state, options.page ? &page : nullptr).dump(2) + "\n"
+                                   : PlainReport(page);
+    std::optional<std::string> png;
+    if (options.pngPath) png = RenderPng(page);
+    std::optional<StagedFile> pngFile;
+    std::optional<StagedFile> svgFile;
+    if (options.pngPath) pngFile.emplace(*options.pngPath, *png);
+    if (options.svgPath) svgFile.emplace(*options.svgPath, WriteSvg(page));
+    if (pngFile) pngFile->Commit();
+    if (svgFile) svgFile->Commit();
+
+    std::cout << report << std::flush;
+    if (!std::cout) throw ReportError("die Standardausgabe kann nicht geschrieben werden");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const ReportError& error) {
+        std::cerr << "torvanel-report: " << error.what() << '\n';
+        return 2;
+    } catch (const std::exception& error) {
+        // Anything else (out of memory, a library failure) still ends with one line and status 2.
+        std::cerr << "torvanel-report: " << error.what() << '\n';
+        return 2;
+    }
+}

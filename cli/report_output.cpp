@@ -1,0 +1,209 @@
+#include "cli/report_output.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <type_traits>
+#include <variant>
+
+#include "cli/report_error.h"
+
+namespace torvanel {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+template <typename Range>
+Json NumberArray(const Range& values, int count) {
+    Json array = Json::array();
+    for (int i = 0; i < count; ++i) array.push_back(JsonNumber(values[i]));
+    return array;
+}
+
+template <typename Range>
+Json IntArray(const Range& values, int count) {
+    Json array = Json::array();
+    for (int i = 0; i < count; ++i) array.push_back(values[i]);
+    return array;
+}
+
+template <std::size_t N>
+Json TextArray(const std::array<std::string, N>& texts) {
+    Json array = Json::array();
+    for (const std::string& text : texts) array.push_back(text);
+    return array;
+}
+
+Json PageJson(const ResultPage& page) {
+    Json ops = Json::array();
+    for (const PagePrimitive& op : page.ops) {
+        std::visit(
+            [&](const auto& p) {
+                using T = std::decay_t<decltype(p)>;
+                Json item;
+                if constexpr (std::is_same_v<T, PageLine>) {
+                    item["line"] = {p.x1, p.y1, p.x2, p.y2};
+                    item["color"] = HexColor(p.color);
+                } else if constexpr (std::is_same_v<T, PageRect>) {
+                    item["rect"] = {p.x1, p.y1, p.x2, p.y2};
+                    item["pen"] = HexColor(p.pen);
+                    item["brush"] = HexColor(p.brush);
+                } else {
+                    item["text"] = p.text;
+                    item["at"] = {p.x, p.y};
+                    item["color"] = HexColor(p.color);
+                    item["opaque"] = p.opaque;
+                }
+                ops.push_back(std::move(item));
+            },
+            op);
+    }
+    Json json;
+    json["width"] = page.width;
+    json["height"] = page.height;
+    json["ops"] = std::move(ops);
+    return json;
+}
+
+std::string SystemReason() { return std::strerror(errno); }
+
+}  // namespace
+
+std::vector<std::string> TableTexts(const ResultPage& page) {
+    std::vector<std::string> texts;
+    bool frameDone = false;
+    for (const PagePrimitive& op : page.ops) {
+        if (std::holds_alternative<PageLine>(op)) frameDone = true;
+        if (const auto* text = std::get_if<PageText>(&op); text != nullptr && frameDone) {
+            texts.push_back(text->text);
+        }
+    }
+    return texts;
+}
+
+std::string PlainReport(const ResultPage& page) {
+    std::string out;
+    for (const std::string& text : TableTexts(page)) {
+        out += text;
+        out += '\n';
+    }
+    return out;
+}
+
+Json JsonNumber(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    return value;
+}
+
+std::string HexColor(Rgb color) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", color.r, color.g, color.b);
+    return buffer;
+}
+
+Json JsonReport(const ProgramState& state, const ResultPage* page) {
+    const BeamModel& model = state.model;
+    const AnalysisState& fem = state.analysis;
+    const InputForm& form = state.form;
+
+    Json inputs;
+    inputs["length"] = TextArray(form.m_lengthText);
+    inputs["diameter"] = TextArray(form.m_diameterText);
+    inputs["support"] = IntArray(form.m_supportChoice, static_cast<int>(form.m_supportChoice.size()));
+    inputs["mass"] = TextArray(form.m_massText);
+    inputs["inertia"] = TextArray(form.m_inertiaText);
+
+    Json beam;
+    beam["elementLength"] = NumberArray(model.elementLength, model.elementCount);
+    beam["elementDiameter"] = NumberArray(model.elementDiameter, model.elementCount);
+    beam["supportType"] = IntArray(model.supportType, model.nodeCount);
+    beam["nodeMass"] = NumberArray(model.nodeMass, model.nodeCount);
+    beam["nodeInertia"] = NumberArray(model.nodeInertia, model.nodeCount);
+
+    Json modes = Json::array();
+    for (int m = 0; m < model.modeCount; ++m) {
+        Json mode;
+        mode["frequencyHz"] = JsonNumber(fem.frequencyHz[m]);
+        mode["iterations"] = fem.iterationCount[m];
+        mode["shape"] = NumberArray(fem.modeShape[m], model.dofCount);
+        modes.push_back(std::move(mode));
+    }
+
+    Json report;
+    report["inputs"] = std::move(inputs);
+    report["model"] = std::move(beam);
+    report["modes"] = std::move(modes);
+    if (page != nullptr) report["page"] = PageJson(*page);
+    return report;
+}
+
+StagedFile::StagedFile(std::string path, std::string_view content) : m_path(std::move(path)) {
+    namespace fs = std::filesystem;
+    const fs::path target(m_path);
+    std::error_code ignored;
+    if (target.filename().empty() || fs::is_directory(target, ignored)) {
+        throw ReportError("\"" + m_path + "\" kann nicht geschrieben werden (ist ein Ordner)");
+    }
+    // Same folder as the target, so the final rename stays on one file system.
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        // Built by appending: GCC 12 warns falsely about "." + std::string (-Wrestrict, #105329).
+        std::string name(".");
+        name.append(target.filename().string());
+        name.append(".tmp-");
+        name.append(std::to_string(::getpid()));
+        name.append("-");
+        name.append(std::to_string(attempt));
+        m_temporaryPath = (folder / name).string();
+        fd = ::open(m_temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt == 99)) {
+            const std::string reason = SystemReason();
+            m_temporaryPath.clear();
+            throw ReportError("\"" + m_path + "\" kann nicht geschrieben werden (" + reason + ")");
+        }
+    }
+    const char* data = content.data();
+    std::size_t left = content.size();
+    bool ok = true;
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    std::string reason = ok ? "" : SystemReason();
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        reason = SystemReason();
+    }
+    if (!ok) {
+        ::unlink(m_temporaryPath.c_str());
+        m_temporaryPath.clear();
+        throw ReportError("\"" + m_path + "\" kann nicht geschrieben werden (" + reason + ")");
+    }
+}
+
+StagedFile::~StagedFile() {
+    if (!m_committed && !m_temporaryPath.empty()) ::unlink(m_temporaryPath.c_str());
+}
+
+void StagedFile::Commit() {
+    if (::rename(m_temporaryPath.c_str(), m_path.c_str()) != 0) {
+        throw ReportError("\"" + m_path + "\" kann nicht geschrieben werden (" + SystemReason() + ")");
+    }
+    m_committed = true;
+}
+
+}  // namespace torvanel

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/calculation_run.h"
+#include "render/result_page.h"
+
+namespace torvanel {
+
+// The texts of the page's tables (element table, node table, the three frequency blocks) in
+// drawing order: every text drawn after the page frame. The frame's information lines come
+// before the first rule of the table area, and the sketch and the curves draw no text.
+std::vector<std::string> TableTexts(const ResultPage& page);
+
+// TableTexts, one per line, each line ended by a line feed; UTF-8.
+std::string PlainReport(const ResultPage& page);
+
+// The JSON document of a finished run: the written-back inputs, the model in SI units and the
+// three modes, and the page's primitives when `page` is given.
+nlohmann::ordered_json JsonReport(const ProgramState& state, const ResultPage* page);
+
+// A double that reads back as the same double. JSON has no infinities or not-a-number, so those
+// become the strings "inf", "-inf" and "nan", as the tables print them.
+nlohmann::ordered_json JsonNumber(double value);
+
+// "#rrggbb", lower case.
+std::string HexColor(Rgb color);
+
+// An output file written beside its final name and renamed into place only by Commit, so a call
+// that fails leaves neither a new file nor a half-written one, and an existing file keeps its
+// old content. The temporary file is removed when the object goes without being committed.
+class StagedFile {
+public:
+    // Writes `content` to a temporary file in the folder of `path`. Throws ReportError.
+    StagedFile(std::string path, std::string_view content);
+    ~StagedFile();
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+
+    // Renames the temporary file to the final name. Throws ReportError.
+    void Commit();
+
+    const std::string& TemporaryPath() const { return m_temporaryPath; }
+
+private:
+    std::string m_path;
+    std::string m_temporaryPath;
+    bool m_committed = false;
+};
+
+}  // namespace torvanel
