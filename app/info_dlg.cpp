@@ -1,0 +1,18 @@
+#include "app/info_dlg.h"
+
+#include <QPushButton>
+
+#include "app/dialog_template.h"
+
+namespace torvanel {
+
+CInfoDlg::CInfoDlg(QWidget* parent) : QDialog(parent) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    CreateControls(*this, InfoTemplate());
+    setFixedSize(ClientSizePixels(InfoTemplate()));
+    connect(findChild<QPushButton*>(QStringLiteral("button1")), &QPushButton::clicked, this,
+            &QDialog::accept);
+}
+
+}  // namespace torvanel
