@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QString>
 #include <QtGlobal>
-
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -55,7 +54,8 @@ std::string RenderPng(const ResultPage& page) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) throw ReportError("das Bild kann nicht als PNG kodiert werden");
+    if (!image.save(&buffer, "PNG"))
+        throw ReportError("das Bild kann nicht als PNG kodiert werden");
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
@@ -90,9 +90,9 @@ int Run(const std::vector<std::string>& args) {
 
     // 3. Every output in memory first, then the files staged, then all renamed: a failure on the
     // way leaves no output file behind.
-    const std::string report = options.json
-                                   ? JsonReport(*state, options.page ? &page : nullptr).dump(2) + "\n"
-                                   : PlainReport(page);
+    const std::string report =
+        options.json ? JsonReport(*state, options.page ? &page : nullptr).dump(2) + "\n"
+                     : PlainReport(page);
     std::optional<std::string> png;
     if (options.pngPath) png = RenderPng(page);
     std::optional<StagedFile> pngFile;

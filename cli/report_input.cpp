@@ -1,7 +1,5 @@
 #include "cli/report_input.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -10,6 +8,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <vector>
 
@@ -23,15 +22,23 @@ using Json = nlohmann::ordered_json;
 
 std::string TypeName(const Json& value) {
     switch (value.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "Wahrheitswert";
-        case Json::value_t::string: return "Zeichenkette";
-        case Json::value_t::array: return "Array";
-        case Json::value_t::object: return "Objekt";
-        case Json::value_t::number_float: return "Zahl " + ShortestText(value.get<double>());
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "Wahrheitswert";
+        case Json::value_t::string:
+            return "Zeichenkette";
+        case Json::value_t::array:
+            return "Array";
+        case Json::value_t::object:
+            return "Objekt";
+        case Json::value_t::number_float:
+            return "Zahl " + ShortestText(value.get<double>());
         case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return "Zahl " + value.dump();
-        default: return "anderer Wert";
+        case Json::value_t::number_unsigned:
+            return "Zahl " + value.dump();
+        default:
+            return "anderer Wert";
     }
 }
 
@@ -40,7 +47,8 @@ std::string Where(std::string_view text, std::size_t offset) {
     offset = std::min(offset, text.size());
     const std::size_t lineBreak = text.substr(0, offset).rfind('\n');
     const std::size_t lineStart = lineBreak == std::string_view::npos ? 0 : lineBreak + 1;
-    const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(lineStart), '\n');
+    const auto line =
+        1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(lineStart), '\n');
     return "Zeile " + std::to_string(line) + ", Spalte " + std::to_string(offset - lineStart + 1);
 }
 
@@ -48,7 +56,7 @@ std::string Where(std::string_view text, std::size_t offset) {
 // unreadable number is, and rejects a repeated member of the top-level object (the library
 // would silently keep the last one).
 class DocumentBuilder final : public Json::json_sax_t {
-public:
+  public:
     DocumentBuilder(std::string_view text, Json& root) : m_text(text), m_root(root) {}
 
     bool null() override { return Add(Json(nullptr)); }
@@ -95,7 +103,8 @@ public:
         std::string what = error.what();
         if (error.id == 406) {
             // A number beyond the range of a double: point at its first character.
-            const std::size_t start = position >= lastToken.size() ? position - lastToken.size() : 0;
+            const std::size_t start =
+                position >= lastToken.size() ? position - lastToken.size() : 0;
             m_error = "fehlerhaftes JSON in " + Where(m_text, start) + ": die Zahl " + lastToken +
                       " liegt außerhalb des Bereichs einer double-Zahl (als Zeichenkette angeben)";
             return false;
@@ -104,13 +113,14 @@ public:
         // position is given in our own words.
         const std::size_t detail = what.find(": ");
         if (detail != std::string::npos) what = what.substr(detail + 2);
-        m_error = "fehlerhaftes JSON in " + Where(m_text, position > 0 ? position - 1 : 0) + ": " + what;
+        m_error =
+            "fehlerhaftes JSON in " + Where(m_text, position > 0 ? position - 1 : 0) + ": " + what;
         return false;
     }
 
     const std::string& Error() const { return m_error; }
 
-private:
+  private:
     bool Add(Json value) {
         if (m_open.empty()) {
             m_root = std::move(value);
@@ -165,8 +175,9 @@ void ReadTexts(const Json& value, const std::string& name, std::array<std::strin
         } else if (entry.is_number_float()) {
             texts[i] = ShortestText(entry.get<double>());
         } else {
-            throw ReportError(name + "[" + std::to_string(i) + "]: Zeichenkette oder Zahl erwartet, " +
-                              TypeName(entry) + " gefunden");
+            throw ReportError(name + "[" + std::to_string(i) +
+                              "]: Zeichenkette oder Zahl erwartet, " + TypeName(entry) +
+                              " gefunden");
         }
     }
 }
@@ -194,22 +205,26 @@ void ReadChoices(const Json& value, std::array<int, 11>& choices) {
 
 std::string ReadInputText(const std::string& path) {
     if (path == "-") {
-        std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+        std::string text((std::istreambuf_iterator<char>(std::cin)),
+                         std::istreambuf_iterator<char>());
         if (std::cin.bad()) throw ReportError("die Standardeingabe kann nicht gelesen werden");
         return text;
     }
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                                &std::fclose);
+                                                               &std::fclose);
     if (!file) {
-        throw ReportError("\"" + path + "\" kann nicht gelesen werden (" + std::strerror(errno) + ")");
+        throw ReportError("\"" + path + "\" kann nicht gelesen werden (" + std::strerror(errno) +
+                          ")");
     }
     std::string text;
     char buffer[65536];
     std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, count);
+    while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+        text.append(buffer, count);
     if (std::ferror(file.get())) {
         // A folder opens, but reading it fails with EISDIR.
-        throw ReportError("\"" + path + "\" kann nicht gelesen werden (" + std::strerror(errno) + ")");
+        throw ReportError("\"" + path + "\" kann nicht gelesen werden (" + std::strerror(errno) +
+                          ")");
     }
     return text;
 }

@@ -39,7 +39,8 @@ ReportOptions ParseArguments(const std::vector<std::string>& args) {
         } else if (arg == "--version") {
             options.version = true;
         } else if (arg == "--png" || arg == "--svg") {
-            if (i + 1 == args.size()) throw ReportError("Option " + arg + " erwartet einen Dateinamen");
+            if (i + 1 == args.size())
+                throw ReportError("Option " + arg + " erwartet einen Dateinamen");
             SetFileOption(arg == "--png" ? options.pngPath : options.svgPath, arg, args[++i]);
         } else if (arg.starts_with("--png=") || arg.starts_with("--svg=")) {
             const std::string option = arg.substr(0, 5);

@@ -8,11 +8,11 @@ namespace torvanel {
 
 // What one call of torvanel-report asks for.
 struct ReportOptions {
-    std::optional<std::string> inputPath;  // "-" is standard input; none is the start-up beam
-    bool json = false;                     // JSON document instead of the page's text lines
-    bool page = false;                     // the page's primitives in the JSON document
-    std::optional<std::string> pngPath;
-    std::optional<std::string> svgPath;
+    std::optional<std::string> inputPath{};  // "-" is standard input; none is the start-up beam
+    bool json = false;                       // JSON document instead of the page's text lines
+    bool page = false;                       // the page's primitives in the JSON document
+    std::optional<std::string> pngPath{};
+    std::optional<std::string> svgPath{};
     bool help = false;
     bool version = false;
 };

@@ -116,7 +116,8 @@ Json JsonReport(const ProgramState& state, const ResultPage* page) {
     Json inputs;
     inputs["length"] = TextArray(form.m_lengthText);
     inputs["diameter"] = TextArray(form.m_diameterText);
-    inputs["support"] = IntArray(form.m_supportChoice, static_cast<int>(form.m_supportChoice.size()));
+    inputs["support"] =
+        IntArray(form.m_supportChoice, static_cast<int>(form.m_supportChoice.size()));
     inputs["mass"] = TextArray(form.m_massText);
     inputs["inertia"] = TextArray(form.m_inertiaText);
 
@@ -201,7 +202,8 @@ StagedFile::~StagedFile() {
 
 void StagedFile::Commit() {
     if (::rename(m_temporaryPath.c_str(), m_path.c_str()) != 0) {
-        throw ReportError("\"" + m_path + "\" kann nicht geschrieben werden (" + SystemReason() + ")");
+        throw ReportError("\"" + m_path + "\" kann nicht geschrieben werden (" + SystemReason() +
+                          ")");
     }
     m_committed = true;
 }
