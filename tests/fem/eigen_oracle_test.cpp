@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/Eigenvalues>
-
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -23,14 +22,15 @@ TEST_P(EigenOracle, AgreesWithDenseGeneralisedSolver) {
     RunCase(beam, *state);
     const AnalysisState& fem = state->analysis;
     for (int j = 0; j < 11; ++j) {
-        ASSERT_EQ(state->model.supportType[j], beam.supports[j]) << "the form fell back, node " << j;
+        ASSERT_EQ(state->model.supportType[j], beam.supports[j])
+            << "the form fell back, node " << j;
     }
 
     const Eigen::MatrixXd K = DenseFromBand(fem.stiffnessBand, dofs, 4);
     const Eigen::MatrixXd M = DenseFromBand(fem.massBand, dofs, 4);
     // Extended precision: in double the solver's error on the lowest ω² grows with the spread
-    // ω²max/ω²min (about 1e8 here; up to 2e-11 measured on these beams). In long double the
-    // oracle's own error stays far below the 1e-9 checked (the analysis agrees to 3e-13).
+    // ω²max/ω²min (up to 3e6 here; errors up to 2e-11 measured on these beams). In long double
+    // the oracle's own error stays far below the 1e-9 checked (the analysis agrees to 3e-13).
     const Eigen::GeneralizedSelfAdjointEigenSolver<LongMatrix> solver(K.cast<long double>(),
                                                                       M.cast<long double>());
     ASSERT_EQ(solver.info(), Eigen::Success);
@@ -48,7 +48,7 @@ TEST_P(EigenOracle, AgreesWithDenseGeneralisedSolver) {
 
         // The iteration stops once the eigenvalue estimate changes by at most 1e-12; its
         // error is quadratic in the vector's, so the vector is good to about √1e-12 = 1e-6
-        // (at most 1.3e-6 measured on these beams). 1e-5 leaves a factor of about 8 and still
+        // (about 1.3e-6 at most on these beams). 1e-5 leaves a factor of over 7 and still
         // catches a wrong back-transformation or a shape filed under the wrong mode, which
         // are off by order 1.
         const double shapeTolerance = 1e-5;

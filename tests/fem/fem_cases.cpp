@@ -116,7 +116,7 @@ namespace {
 template <typename Scalar>
 ReferenceModel<Scalar> Build(const BeamCase& beam) {
     const Scalar E = Scalar(210000) * 1000000;  // 210000 N/mm², as the window states it
-    const Scalar rho = 7850;  // kg/m³
+    const Scalar rho = 7850;                    // kg/m³
     const Scalar pi = std::numbers::pi_v<Scalar>;
     ReferenceModel<Scalar> ref{Dense<Scalar>::Zero(dofs, dofs), Dense<Scalar>::Zero(dofs, dofs)};
     for (int e = 0; e < 10; ++e) {
@@ -126,14 +126,14 @@ ReferenceModel<Scalar> Build(const BeamCase& beam) {
         const Scalar secondMoment = pi * std::pow(d, 4) / 64;
         const Scalar EI = E * secondMoment;
         Eigen::Matrix<Scalar, 4, 4> k;
-        k << 12, 6 * L, -12, 6 * L,            //
+        k << 12, 6 * L, -12, 6 * L,               //
             6 * L, 4 * L * L, -6 * L, 2 * L * L,  //
             -12, -6 * L, 12, -6 * L,              //
             6 * L, 2 * L * L, -6 * L, 4 * L * L;
         Eigen::Matrix<Scalar, 4, 4> m;
-        m << 156, 22 * L, 54, -13 * L,                //
-            22 * L, 4 * L * L, 13 * L, -3 * L * L,    //
-            54, 13 * L, 156, -22 * L,                 //
+        m << 156, 22 * L, 54, -13 * L,              //
+            22 * L, 4 * L * L, 13 * L, -3 * L * L,  //
+            54, 13 * L, 156, -22 * L,               //
             -13 * L, -3 * L * L, -22 * L, 4 * L * L;
         ref.K.template block<4, 4>(2 * e, 2 * e) += EI / (L * L * L) * k;
         ref.M.template block<4, 4>(2 * e, 2 * e) += rho * area * L / 420 * m;

@@ -4,7 +4,6 @@
 // dense model of the matrices they must produce.
 
 #include <Eigen/Dense>
-
 #include <array>
 #include <string>
 
