@@ -273,6 +273,27 @@ QString ControlObjectName(const ControlTemplate& c) {
     return QString::fromLatin1(prefix) + QString::number(c.id);
 }
 
+bool FocusNextTabStop(QWidget& dialog, const DialogTemplate& tmpl, bool next) {
+    const int count = static_cast<int>(tmpl.controls.size());
+    std::vector<QWidget*> widgets(tmpl.controls.size());
+    int current = next ? count - 1 : 0;  // without a focus control, start at the first stop
+    for (int i = 0; i < count; ++i) {
+        widgets[i] = dialog.findChild<QWidget*>(ControlObjectName(tmpl.controls[i]),
+                                                Qt::FindDirectChildrenOnly);
+        if (widgets[i] != nullptr && widgets[i] == dialog.focusWidget()) current = i;
+    }
+    for (int step = 1; step <= count; ++step) {
+        const int i = ((next ? current + step : current - step) % count + count) % count;
+        QWidget* w = widgets[i];
+        if ((tmpl.controls[i].style & styleTabStop) && w != nullptr && w->isVisible() &&
+            w->isEnabled()) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
 void CreateControls(QWidget& dialog, const DialogTemplate& tmpl) {
     dialog.setWindowTitle(FromUtf8(tmpl.caption));
     dialog.setFont(TemplateFont(tmpl));

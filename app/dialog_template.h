@@ -81,4 +81,10 @@ QString ControlObjectName(const ControlTemplate& control);
 // belong to `dialog`.
 void CreateControls(QWidget& dialog, const DialogTemplate& tmpl);
 
+// Moves the focus to the next (or previous) control of the template that is a tab stop,
+// counting from the control that has the focus, round from the end to the start. Radio
+// buttons without the tab-stop style are passed over even after a click has checked them.
+// Returns false if the template has no control that can take the focus.
+bool FocusNextTabStop(QWidget& dialog, const DialogTemplate& tmpl, bool next);
+
 }  // namespace torvanel

@@ -15,4 +15,8 @@ CInfoDlg::CInfoDlg(QWidget* parent) : QDialog(parent) {
             &QDialog::accept);
 }
 
+bool CInfoDlg::focusNextPrevChild(bool next) {
+    return FocusNextTabStop(*this, InfoTemplate(), next);
+}
+
 }  // namespace torvanel

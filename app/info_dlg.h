@@ -11,6 +11,9 @@ class CInfoDlg : public QDialog {
 
 public:
     explicit CInfoDlg(QWidget* parent = nullptr);
+
+protected:
+    bool focusNextPrevChild(bool next) override;
 };
 
 }  // namespace torvanel

@@ -196,6 +196,12 @@ void CTorvanelDlg::keyPressEvent(QKeyEvent* event) {
     }
 }
 
+// The tab key follows the template's tab stops. Qt's own chain would also visit a radio button
+// once a click has checked it.
+bool CTorvanelDlg::focusNextPrevChild(bool next) {
+    return FocusNextTabStop(*this, MainTemplate(), next);
+}
+
 // The window manager's menu takes no entries of an application, so the about entry sits in
 // the context menu of the window's background.
 void CTorvanelDlg::contextMenuEvent(QContextMenuEvent* event) {

@@ -1,0 +1,429 @@
+// The main dialog as a user meets it: start-up, typing and running, the keys that run and the
+// ones that end, the tab order, the about box and the result page on the window.
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTimer>
+#include <QtTest>
+#include <array>
+#include <clocale>
+#include <memory>
+
+#include "app/info_dlg.h"
+#include "app/torvanel_app.h"
+#include "app/torvanel_dlg.h"
+
+using namespace torvanel;
+
+namespace {
+
+const std::array<int, 10> lengthIds{1001, 1002, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011};
+const std::array<int, 10> diameterIds{1013, 1015, 1017, 1018, 1019,
+                                      1020, 1021, 1022, 1023, 1024};
+const std::array<int, 11> massIds{1032, 1081, 1083, 1084, 1086, 1087,
+                                  1092, 1093, 1094, 1095, 1096};
+const std::array<int, 11> inertiaIds{1082, 1085, 1088, 1089, 1090, 1091,
+                                     1097, 1098, 1099, 1100, 1102};
+// Radio buttons of each node, support codes 0 … 3 (rows "Typ0:" … "Typ3:").
+const std::array<std::array<int, 4>, 11> radioIds{{{1016, 1025, 1026, 1027},
+                                                   {1031, 1033, 1034, 1035},
+                                                   {1036, 1037, 1038, 1039},
+                                                   {1044, 1045, 1046, 1047},
+                                                   {1048, 1049, 1050, 1051},
+                                                   {1052, 1053, 1054, 1055},
+                                                   {1056, 1057, 1058, 1059},
+                                                   {1065, 1066, 1067, 1068},
+                                                   {1069, 1070, 1071, 1072},
+                                                   {1073, 1074, 1075, 1076},
+                                                   {1077, 1078, 1079, 1080}}};
+
+bool PageShowsText(const ResultPage& page, const std::string& text) {
+    for (const PagePrimitive& op : page.ops) {
+        if (const auto* t = std::get_if<PageText>(&op); t && t->text.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// Pixels of the first mode's blue curve in the sketch area of a picture of the window.
+int BlueSketchPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 371; y < std::min(image.height(), 515); ++y) {
+        for (int x = 80; x < std::min(image.width(), 1000); ++x) {
+            if (image.pixel(x, y) == qRgb(0, 0, 255)) ++count;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+class TorvanelDlgTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startupState();
+    void typedLengthRunsWithButton();
+    void invalidTextReplaced_data();
+    void invalidTextReplaced();
+    void weakSupportsReplaced_data();
+    void weakSupportsReplaced();
+    void enterCalculates_data();
+    void enterCalculates();
+    void altAClicksCalculate();
+    void dialogEnds_data();
+    void dialogEnds();
+    void tabOrderSkipsRadiosAndLabels();
+    void exchangeMapsEveryControl();
+    void aboutBoxFromContextMenu();
+    void pageSurvivesRepaint();
+
+private:
+    QLineEdit* edit(int id) const {
+        return m_dlg->findChild<QLineEdit*>(QStringLiteral("edit%1").arg(id));
+    }
+    QRadioButton* radio(int id) const {
+        return m_dlg->findChild<QRadioButton*>(QStringLiteral("radio%1").arg(id));
+    }
+    QPushButton* button(int id) const {
+        return m_dlg->findChild<QPushButton*>(QStringLiteral("button%1").arg(id));
+    }
+    // Replaces a field's text by typing, as a user would.
+    void typeInto(int id, const QString& text) {
+        QLineEdit* e = edit(id);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, text);
+    }
+    std::array<int, 11> checkedRows() const {
+        std::array<int, 11> rows{};
+        for (int j = 0; j < 11; ++j) {
+            rows[j] = -1;
+            for (int k = 0; k < 4; ++k) {
+                if (radio(radioIds[j][k])->isChecked()) {
+                    if (rows[j] != -1) return {};  // two checked in one group: never equal
+                    rows[j] = k;
+                }
+            }
+        }
+        return rows;
+    }
+
+    std::unique_ptr<CTorvanelDlg> m_dlg;
+};
+
+void TorvanelDlgTest::initTestCase() {
+    if (qEnvironmentVariableIsSet("TORVANEL_EXPECT_DECIMAL_COMMA")) {
+        // Otherwise the German run proves nothing.
+        QCOMPARE(QString::fromLatin1(std::localeconv()->decimal_point), QStringLiteral(","));
+    }
+    CTorvanelApp::Enable3dControlsStatic();
+    CTorvanelApp::SetDialogBkColor();
+}
+
+void TorvanelDlgTest::init() {
+    m_dlg = std::make_unique<CTorvanelDlg>();
+    m_dlg->OnInitDialog();
+    m_dlg->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
+}
+
+void TorvanelDlgTest::cleanup() { m_dlg.reset(); }
+
+void TorvanelDlgTest::startupState() {
+    QVERIFY(m_dlg->windowState() & Qt::WindowMaximized);
+    QVERIFY(m_dlg->isVisible());
+    // The first run drew on the maximised client area.
+    QCOMPARE(m_dlg->frameGeometry().size(), m_dlg->screen()->availableGeometry().size());
+    QCOMPARE(m_dlg->resultPage().width, m_dlg->width());
+    QCOMPARE(m_dlg->resultPage().height, m_dlg->height());
+    QVERIFY(PageShowsText(m_dlg->resultPage(), "40.62"));  // first natural frequency, Hz
+
+    for (int id : lengthIds) QCOMPARE(edit(id)->text(), "100.00");
+    for (int id : diameterIds) QCOMPARE(edit(id)->text(), "20.00");
+    for (int id : massIds) QCOMPARE(edit(id)->text(), "0.00");
+    for (int id : inertiaIds) QCOMPARE(edit(id)->text(), "0.00");
+    const std::array<int, 11> typ1AtTheEnds{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    QCOMPARE(checkedRows(), typ1AtTheEnds);
+}
+
+void TorvanelDlgTest::typedLengthRunsWithButton() {
+    const ResultPage before = m_dlg->resultPage();
+    typeInto(1005, "250");  // element 3
+    QCOMPARE(edit(1005)->text(), "250");  // nothing is checked before the run
+    QTest::mouseClick(button(1003), Qt::LeftButton);
+    QCOMPARE(edit(1005)->text(), "250.00");
+    QCOMPARE(m_dlg->form().m_lengthText[3], "250.00");
+    QVERIFY(m_dlg->resultPage().ops != before.ops);
+    QVERIFY(PageShowsText(m_dlg->resultPage(), "250.00"));
+    QVERIFY(m_dlg->isVisible());
+}
+
+void TorvanelDlgTest::invalidTextReplaced_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letters as a length") << 1001 << "abc" << "100.00";
+    QTest::newRow("empty length") << 1011 << "" << "100.00";
+    QTest::newRow("zero diameter") << 1013 << "0" << "20.00";
+    QTest::newRow("negative mass") << 1032 << "-1" << "0.00";
+    QTest::newRow("decimal comma in an inertia") << 1082 << "2,5" << "2.00";
+    QTest::newRow("exponent letter d") << 1024 << "1d1" << "10.00";
+}
+
+void TorvanelDlgTest::invalidTextReplaced() {
+    QFETCH(int, id);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    typeInto(id, typed);
+    QCOMPARE(edit(id)->text(), typed);
+    QTest::mouseClick(button(1003), Qt::LeftButton);
+    QCOMPARE(edit(id)->text(), shown);
+}
+
+void TorvanelDlgTest::weakSupportsReplaced_data() {
+    QTest::addColumn<QList<int>>("clicks");
+    QTest::addColumn<QList<int>>("rows");
+    const QList<int> defaults{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    QTest::newRow("free beam") << QList<int>{1016, 1077} << defaults;
+    QTest::newRow("one deflection support") << QList<int>{1077} << defaults;
+    QTest::newRow("zero slope at both ends") << QList<int>{1026, 1079} << defaults;
+    QTest::newRow("node 4 fixed alone stands")
+        << QList<int>{1016, 1077, 1051} << QList<int>{0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("nodes 2 and 8 stand")
+        << QList<int>{1016, 1077, 1037, 1070} << QList<int>{0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0};
+}
+
+void TorvanelDlgTest::weakSupportsReplaced() {
+    QFETCH(QList<int>, clicks);
+    QFETCH(QList<int>, rows);
+    for (int id : clicks) {
+        QTest::mouseClick(radio(id), Qt::LeftButton);
+        QVERIFY(radio(id)->isChecked());
+    }
+    QTest::mouseClick(button(1003), Qt::LeftButton);
+    std::array<int, 11> expected{};
+    std::copy(rows.begin(), rows.end(), expected.begin());
+    QCOMPARE(checkedRows(), expected);
+    for (int j = 0; j < 11; ++j) QCOMPARE(m_dlg->form().m_supportChoice[j], expected[j]);
+}
+
+void TorvanelDlgTest::enterCalculates_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Return in the field") << "edit1005" << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad Enter in the field")
+        << "edit1005" << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("Return in another field") << "edit1102" << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Return on the calculate button")
+        << "button1003" << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Space on the calculate button")
+        << "button1003" << int(Qt::Key_Space) << int(Qt::NoModifier);
+}
+
+void TorvanelDlgTest::enterCalculates() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    typeInto(1005, "250");
+    auto* target = m_dlg->findChild<QWidget*>(focus);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(edit(1005)->text(), "250.00");
+    QVERIFY(PageShowsText(m_dlg->resultPage(), "250.00"));
+    QVERIFY(m_dlg->isVisible());
+    QCOMPARE(m_dlg->result(), 0);
+}
+
+void TorvanelDlgTest::altAClicksCalculate() {
+    typeInto(1005, "250");
+    QTest::keyClick(edit(1005), Qt::Key_A, Qt::AltModifier);
+    QTRY_COMPARE(edit(1005)->text(), "250.00");  // the mnemonic animates the click first
+    QVERIFY(m_dlg->isVisible());
+}
+
+enum class EndBy { Escape, CloseBox, ExitButton, AltB, ReturnOnExitButton };
+
+void TorvanelDlgTest::dialogEnds_data() {
+    QTest::addColumn<int>("how");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("member");  // m_lengthText[0] after a "7" was typed
+    // Cancelling leaves the members as the last run wrote them; the exit button takes the
+    // controls over first.
+    QTest::newRow("Escape") << int(EndBy::Escape) << int(QDialog::Rejected) << "100.00";
+    QTest::newRow("close box") << int(EndBy::CloseBox) << int(QDialog::Rejected) << "100.00";
+    QTest::newRow("exit button") << int(EndBy::ExitButton) << int(QDialog::Accepted) << "7";
+    QTest::newRow("Alt+B") << int(EndBy::AltB) << int(QDialog::Accepted) << "7";
+    QTest::newRow("Return on the exit button")
+        << int(EndBy::ReturnOnExitButton) << int(QDialog::Accepted) << "7";
+}
+
+void TorvanelDlgTest::dialogEnds() {
+    QFETCH(int, how);
+    QFETCH(int, result);
+    QFETCH(QString, member);
+    typeInto(1001, "7");
+    switch (EndBy(how)) {
+        case EndBy::Escape: QTest::keyClick(edit(1001), Qt::Key_Escape); break;
+        case EndBy::CloseBox: m_dlg->close(); break;
+        case EndBy::ExitButton: QTest::mouseClick(button(1000), Qt::LeftButton); break;
+        case EndBy::AltB: QTest::keyClick(edit(1001), Qt::Key_B, Qt::AltModifier); break;
+        case EndBy::ReturnOnExitButton:
+            button(1000)->setFocus();
+            QTest::keyClick(button(1000), Qt::Key_Return);
+            break;
+    }
+    QTRY_VERIFY(!m_dlg->isVisible());
+    QCOMPARE(m_dlg->result(), result);
+    QCOMPARE(QString::fromStdString(m_dlg->form().m_lengthText[0]), member);
+}
+
+void TorvanelDlgTest::tabOrderSkipsRadiosAndLabels() {
+    QStringList expected{"button1000"};
+    for (const auto* ids : {&lengthIds[0], &diameterIds[0]}) {
+        for (int i = 0; i < 10; ++i) expected << QStringLiteral("edit%1").arg(ids[i]);
+    }
+    for (int id : massIds) expected << QStringLiteral("edit%1").arg(id);
+    for (int id : inertiaIds) expected << QStringLiteral("edit%1").arg(id);
+    expected << "button1003";  // round again
+
+    // From a clicked radio button the tab key leaves the radio buttons, too.
+    QTest::mouseClick(radio(1031), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), radio(1031));
+    QTest::keyClick(radio(1031), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), "button1003");
+
+    for (const QString& name : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), name);
+    }
+}
+
+void TorvanelDlgTest::exchangeMapsEveryControl() {
+    CTorvanelDlg dlg;  // members as constructed: empty texts, no choice
+    for (QLineEdit* e : dlg.findChildren<QLineEdit*>()) e->setText(e->objectName());
+    for (const auto& ids : radioIds) {
+        dlg.findChild<QRadioButton*>(QStringLiteral("radio%1").arg(ids[3]))->setChecked(true);
+    }
+    auto named = [](int id) { return QStringLiteral("edit%1").arg(id).toStdString(); };
+
+    dlg.UpdateData(true);
+    const InputForm& form = dlg.form();
+    for (int i = 0; i < 10; ++i) {
+        QCOMPARE(form.m_lengthText[i], named(lengthIds[i]));
+        QCOMPARE(form.m_diameterText[i], named(diameterIds[i]));
+    }
+    for (int j = 0; j < 11; ++j) {
+        QCOMPARE(form.m_massText[j], named(massIds[j]));
+        QCOMPARE(form.m_inertiaText[j], named(inertiaIds[j]));
+        QCOMPARE(form.m_supportChoice[j], 3);
+    }
+
+    // Back towards the controls: a form without choices clears every group, which an exclusive
+    // group by itself refuses to do.
+    CTorvanelDlg fresh;
+    auto* someRadio = fresh.findChild<QRadioButton*>("radio1025");
+    someRadio->setChecked(true);
+    fresh.findChild<QLineEdit*>("edit1001")->setText("x");
+    fresh.UpdateData(false);
+    QVERIFY(!someRadio->isChecked());
+    QVERIFY(someRadio->group()->checkedButton() == nullptr);
+    QCOMPARE(fresh.findChild<QLineEdit*>("edit1001")->text(), "");
+
+    // No length limit: a long text travels whole.
+    const QString longText(40000, QLatin1Char('7'));
+    fresh.findChild<QLineEdit*>("edit1001")->setText(longText);
+    fresh.UpdateData(true);
+    QCOMPARE(fresh.form().m_lengthText[0].size(), std::size_t{40000});
+    QCOMPARE(fresh.form().m_supportChoice[0], -1);
+}
+
+void TorvanelDlgTest::aboutBoxFromContextMenu() {
+    QString entry, caption, versionLine;
+    bool okIsDefault = false;
+    bool iconShown = false;
+    bool aboutSeen = false;
+    QMenu* seenMenu = nullptr;
+
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            menu && menu != seenMenu) {
+            seenMenu = menu;
+            if (!menu->actions().isEmpty()) entry = menu->actions().front()->text();
+            QTest::keyClick(menu, Qt::Key_O);  // the entry's mnemonic
+            return;
+        }
+        if (auto* info = qobject_cast<CInfoDlg*>(QApplication::activeModalWidget());
+            info && !aboutSeen) {
+            aboutSeen = true;
+            caption = info->windowTitle();
+            versionLine = info->findChild<QLabel*>("staticVersion")->text();
+            auto* ok = info->findChild<QPushButton*>("button1");
+            okIsDefault = ok->isDefault();
+            iconShown = !info->findChild<QLabel*>("iconInfo")->pixmap().isNull();
+            QTest::keyClick(info, Qt::Key_Return);  // the default button
+        }
+    });
+    // Whatever goes wrong, no box is left open to hang the test.
+    QTimer::singleShot(5000, this, [] {
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        if (auto* info = qobject_cast<CInfoDlg*>(QApplication::activeModalWidget())) info->reject();
+    });
+    poll.start();
+
+    const QPoint background(700, 250);  // between the tables and the sketch
+    QVERIFY(m_dlg->childAt(background) == nullptr);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, background, m_dlg->mapToGlobal(background));
+    QApplication::sendEvent(m_dlg.get(), &event);
+    poll.stop();
+
+    QCOMPARE(entry, QString::fromUtf8("Inf&o über Torvanel..."));
+    QVERIFY(aboutSeen);
+    QCOMPARE(caption, QString::fromUtf8("Info über Torvanel"));
+    QCOMPARE(versionLine, "Torvanel Version 1.0");
+    QVERIFY(okIsDefault);
+    QVERIFY(iconShown);
+    // Back at the form, with its results.
+    QVERIFY(m_dlg->isVisible());
+    QCOMPARE(m_dlg->result(), 0);
+    QVERIFY(BlueSketchPixels(m_dlg->grab().toImage()) > 0);
+}
+
+void TorvanelDlgTest::pageSurvivesRepaint() {
+    const QImage first = m_dlg->grab().toImage();
+    QCOMPARE(first.pixelColor(555, 100), QColor(Qt::black));  // rule between the input tables
+    const int blue = BlueSketchPixels(first);
+    QVERIFY(blue > 100);
+
+    // Hidden and shown again: the platform has the whole window painted anew.
+    m_dlg->hide();
+    m_dlg->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+    m_dlg->repaint();
+    const QImage again = m_dlg->grab().toImage();
+    QCOMPARE(again.pixelColor(555, 100), QColor(Qt::black));
+    QCOMPARE(BlueSketchPixels(again), blue);
+
+    // A new run replaces the picture: a longer element 3 moves the curve.
+    typeInto(1005, "250");
+    QTest::mouseClick(button(1003), Qt::LeftButton);
+    QVERIFY(m_dlg->grab().toImage() != again);
+}
+
+QTEST_MAIN(TorvanelDlgTest)
+#include "torvanel_dlg_test.moc"
