@@ -93,12 +93,15 @@ int Run(const std::vector<std::string>& args) {
     const std::string report =
         options.json ? JsonReport(*state, options.page ? &page : nullptr).dump(2) + "\n"
                      : PlainReport(page);
+    // The PNG last: its QGuiApplication sets the process locale from the environment.
+    std::optional<std::string> svg;
+    if (options.svgPath) svg = WriteSvg(page);
     std::optional<std::string> png;
     if (options.pngPath) png = RenderPng(page);
     std::optional<StagedFile> pngFile;
     std::optional<StagedFile> svgFile;
     if (options.pngPath) pngFile.emplace(*options.pngPath, *png);
-    if (options.svgPath) svgFile.emplace(*options.svgPath, WriteSvg(page));
+    if (options.svgPath) svgFile.emplace(*options.svgPath, *svg);
     if (pngFile) pngFile->Commit();
     if (svgFile) svgFile->Commit();
 

@@ -368,10 +368,15 @@ TEST_F(ReportTool, PngIsThePageWithoutADisplay) {
 
 TEST_F(ReportTool, SvgIsTheCoresSvgOfThePage) {
     const std::string input = WriteInput(steppedBeam);
-    const ToolRun run = Run({input, "--json", "--svg", Path("page.svg")});
+    // With a PNG too: the Qt application it needs must not change the SVG's numbers or the
+    // JSON, whatever locale the caller runs in (this test also runs under a German one).
+    const ToolRun run =
+        Run({input, "--json", "--svg", Path("page.svg"), "--png", Path("page.png")});
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Run({input, "--json"}).out);
     ProgramState state;
     EXPECT_EQ(FileContent(Path("page.svg")), WriteSvg(CoreRun(state, ApplySteppedBeam)));
+    EXPECT_EQ(FilesLeft(), (std::vector<std::string>{"beam.json", "page.png", "page.svg"}));
 }
 
 TEST_F(ReportTool, ReplacesAnExistingPictureWhole) {
