@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QXmlStreamReader>
-#include <memory>
 
 #include "app/calculation_run.h"
 #include "render/svg_writer.h"
@@ -13,7 +12,9 @@
 namespace torvanel {
 namespace {
 
-// Fonts need a platform: the offscreen one, unless the caller chose another.
+// Fonts need a platform: the offscreen one, unless the caller chose another. The application
+// lives until the process ends and is never destroyed: tearing it down from a static destructor,
+// after Qt's own globals are gone, crashes.
 class PaintedPage : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -21,7 +22,7 @@ protected:
         static int argc = 1;
         static char name[] = "qt_page_painter_test";
         static char* argv[] = {name, nullptr};
-        if (QGuiApplication::instance() == nullptr) app = std::make_unique<QGuiApplication>(argc, argv);
+        if (QGuiApplication::instance() == nullptr) app = new QGuiApplication(argc, argv);
     }
 
     void SetUp() override {
@@ -35,12 +36,12 @@ protected:
 
     QColor At(int x, int y) const { return image.pixelColor(x, y); }
 
-    static std::unique_ptr<QGuiApplication> app;
+    static QGuiApplication* app;
     ResultPage page;
     QImage image;
 };
 
-std::unique_ptr<QGuiApplication> PaintedPage::app;
+QGuiApplication* PaintedPage::app = nullptr;
 
 TEST_F(PaintedPage, ProbesOfTheStartupPage) {
     EXPECT_EQ(image.size(), QSize(1024, 768));
