@@ -126,8 +126,10 @@ constexpr std::array<ControlTemplate, 108> mainControls{{
     {ControlKind::AutoRadio, 1078, 650, 348, 8, 8, styleNone, {}, {}},
     {ControlKind::AutoRadio, 1079, 650, 362, 8, 8, styleNone, {}, {}},
     {ControlKind::AutoRadio, 1080, 650, 376, 8, 8, styleNone, {}, {}},
-    {ControlKind::Static, noControlId, 9, 389, 50, 10, styleGroup, "Zusatzmasse:", "staticAddedMass"},
-    {ControlKind::Static, noControlId, 9, 413, 104, 9, styleGroup, "Zusatzmassenträgheitsmoment:", "staticAddedInertia"},
+    {ControlKind::Static, noControlId, 9, 389, 50, 10, styleGroup,
+     "Zusatzmasse:", "staticAddedMass"},
+    {ControlKind::Static, noControlId, 9, 413, 104, 9, styleGroup,
+     "Zusatzmassenträgheitsmoment:", "staticAddedInertia"},
     {ControlKind::Static, 1101, 8, 333, 19, 10, styleGroup, "Typ0:", {}},
     {ControlKind::Static, 1103, 8, 347, 19, 10, styleGroup, "Typ1:", {}},
     {ControlKind::Static, 1104, 8, 361, 19, 10, styleGroup, "Typ2:", {}},
@@ -145,8 +147,8 @@ constexpr std::array<ControlTemplate, 4> infoControls{{
 }};
 
 constexpr DialogTemplate mainTemplate{710, 478, "Torvanel", "MS Sans Serif", 8, mainControls};
-constexpr DialogTemplate infoTemplate{235, 55, "Info über Torvanel", "MS Sans Serif", 8,
-                                      infoControls};
+constexpr DialogTemplate infoTemplate{235, 55,          "Info über Torvanel", "MS Sans Serif",
+                                      8,   infoControls};
 
 // The dialog manager's scaling: a × b / c rounded to the nearest integer, halves away from zero.
 int ScaleRounded(int a, int b, int c) {
@@ -263,12 +265,22 @@ QString ControlObjectName(const ControlTemplate& c) {
     const char* prefix = "static";
     switch (c.kind) {
         case ControlKind::PushButton:
-        case ControlKind::DefPushButton: prefix = "button"; break;
-        case ControlKind::Edit: prefix = "edit"; break;
-        case ControlKind::AutoRadio: prefix = "radio"; break;
-        case ControlKind::GroupBox: prefix = "group"; break;
+        case ControlKind::DefPushButton:
+            prefix = "button";
+            break;
+        case ControlKind::Edit:
+            prefix = "edit";
+            break;
+        case ControlKind::AutoRadio:
+            prefix = "radio";
+            break;
+        case ControlKind::GroupBox:
+            prefix = "group";
+            break;
         case ControlKind::Static:
-        case ControlKind::Icon: prefix = "static"; break;
+        case ControlKind::Icon:
+            prefix = "static";
+            break;
     }
     return QString::fromLatin1(prefix) + QString::number(c.id);
 }

@@ -1,12 +1,11 @@
 #pragma once
 
+#include <QRect>
+#include <QSize>
+#include <QString>
 #include <span>
 #include <string_view>
 #include <vector>
-
-#include <QRect>
-#include <QString>
-#include <QSize>
 
 class QFont;
 class QWidget;
@@ -19,12 +18,12 @@ enum class ControlKind { PushButton, DefPushButton, Edit, AutoRadio, GroupBox, S
 // Style bits of a template control, as the dialog manager reads them.
 enum ControlStyle : unsigned {
     styleNone = 0,
-    styleGroup = 1u << 0,       // starts a group: radio groups and arrow-key groups end here
-    styleTabStop = 1u << 1,     // the tab key stops here
-    styleBorder = 1u << 2,      // framed edit field
-    styleCenter = 1u << 3,      // centred edit text
-    styleAutoHScroll = 1u << 4, // edit text scrolls horizontally instead of stopping at the edge
-    styleNoPrefix = 1u << 5,    // static text shows "&" literally
+    styleGroup = 1u << 0,        // starts a group: radio groups and arrow-key groups end here
+    styleTabStop = 1u << 1,      // the tab key stops here
+    styleBorder = 1u << 2,       // framed edit field
+    styleCenter = 1u << 3,       // centred edit text
+    styleAutoHScroll = 1u << 4,  // edit text scrolls horizontally instead of stopping at the edge
+    styleNoPrefix = 1u << 5,     // static text shows "&" literally
 };
 
 // A control id of -1 marks a control the program never addresses (a label).

@@ -7,8 +7,9 @@
 namespace torvanel {
 
 CInfoDlg::CInfoDlg(QWidget* parent) : QDialog(parent) {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    // Caption and close box only: a fixed frame, nothing to minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     CreateControls(*this, InfoTemplate());
     setFixedSize(ClientSizePixels(InfoTemplate()));
     connect(findChild<QPushButton*>(QStringLiteral("button1")), &QPushButton::clicked, this,

@@ -22,8 +22,7 @@
 namespace torvanel {
 namespace {
 
-constexpr std::array<int, 10> lengthIds{1001, 1002, 1004, 1005, 1006,
-                                        1007, 1008, 1009, 1010, 1011};
+constexpr std::array<int, 10> lengthIds{1001, 1002, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011};
 constexpr std::array<int, 10> diameterIds{1013, 1015, 1017, 1018, 1019,
                                           1020, 1021, 1022, 1023, 1024};
 // Each node's radio group, named by its first button.
@@ -38,13 +37,13 @@ struct NodeFieldExchange {
     int node;
 };
 constexpr std::array<NodeFieldExchange, 22> nodeFieldOrder{{
-    {1082, NodeField::Inertia, 0}, {1085, NodeField::Inertia, 1}, {1032, NodeField::Mass, 0},
+    {1082, NodeField::Inertia, 0}, {1085, NodeField::Inertia, 1},  {1032, NodeField::Mass, 0},
     {1081, NodeField::Mass, 1},    {1102, NodeField::Inertia, 10}, {1088, NodeField::Inertia, 2},
-    {1089, NodeField::Inertia, 3}, {1090, NodeField::Inertia, 4}, {1091, NodeField::Inertia, 5},
-    {1097, NodeField::Inertia, 6}, {1098, NodeField::Inertia, 7}, {1099, NodeField::Inertia, 8},
-    {1100, NodeField::Inertia, 9}, {1096, NodeField::Mass, 10},   {1083, NodeField::Mass, 2},
-    {1084, NodeField::Mass, 3},    {1086, NodeField::Mass, 4},    {1087, NodeField::Mass, 5},
-    {1092, NodeField::Mass, 6},    {1093, NodeField::Mass, 7},    {1094, NodeField::Mass, 8},
+    {1089, NodeField::Inertia, 3}, {1090, NodeField::Inertia, 4},  {1091, NodeField::Inertia, 5},
+    {1097, NodeField::Inertia, 6}, {1098, NodeField::Inertia, 7},  {1099, NodeField::Inertia, 8},
+    {1100, NodeField::Inertia, 9}, {1096, NodeField::Mass, 10},    {1083, NodeField::Mass, 2},
+    {1084, NodeField::Mass, 3},    {1086, NodeField::Mass, 4},     {1087, NodeField::Mass, 5},
+    {1092, NodeField::Mass, 6},    {1093, NodeField::Mass, 7},     {1094, NodeField::Mass, 8},
     {1095, NodeField::Mass, 9},
 }};
 
@@ -83,8 +82,9 @@ void DDX_Radio(DataExchange& dx, int firstId, int& value) {
 CTorvanelDlg::CTorvanelDlg(QWidget* parent) : QDialog(parent), m_hIcon(Icon128()) {
     // A main window of its own in the task bar. The maximise function must be offered, or a
     // window manager may refuse to show the window maximised.
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
     setModal(true);
     CreateControls(*this, MainTemplate());
     connect(findChild<QPushButton*>(QStringLiteral("button1003")), &QPushButton::clicked, this,
@@ -138,7 +138,9 @@ void CTorvanelDlg::UpdateData(bool saveAndValidate) {
 
 void CTorvanelDlg::DoDataExchange(DataExchange& dx) {
     InputForm& form = m_state.form;
-    for (std::size_t i = 0; i < lengthIds.size(); ++i) DDX_Text(dx, lengthIds[i], form.m_lengthText[i]);
+    for (std::size_t i = 0; i < lengthIds.size(); ++i) {
+        DDX_Text(dx, lengthIds[i], form.m_lengthText[i]);
+    }
     for (std::size_t i = 0; i < diameterIds.size(); ++i) {
         DDX_Text(dx, diameterIds[i], form.m_diameterText[i]);
     }
@@ -180,9 +182,9 @@ void CTorvanelDlg::paintEvent(QPaintEvent*) {
 }
 
 void CTorvanelDlg::keyPressEvent(QKeyEvent* event) {
-    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-                       (event->modifiers() == Qt::NoModifier ||
-                        event->modifiers() == Qt::KeypadModifier);
+    const bool enter =
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier);
     if (!enter) {
         QDialog::keyPressEvent(event);  // Escape rejects
         return;

@@ -1,17 +1,17 @@
 // Icon 128 at its two sizes: drawn at all, and in the sixteen colours of the standard palette
 // only, so that smoothing or a scaled copy cannot creep in unnoticed.
 
+#include "app/app_icon.h"
+
 #include <QSet>
 #include <QtTest>
-
-#include "app/app_icon.h"
 
 using namespace torvanel;
 
 class AppIconTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void sixteenColours_data();
     void sixteenColours();
     void bothSizesInTheIcon();

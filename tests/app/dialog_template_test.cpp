@@ -1,6 +1,8 @@
 // The two dialog templates as the windows build them: positions in pixels, texts, styles,
 // radio groups and the columns that the result page's leader lines point at.
 
+#include "app/dialog_template.h"
+
 #include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,7 +11,6 @@
 #include <QtTest>
 #include <cmath>
 
-#include "app/dialog_template.h"
 #include "app/info_dlg.h"
 #include "app/torvanel_dlg.h"
 
@@ -18,7 +19,7 @@ using namespace torvanel;
 class DialogTemplateTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void controlGeometry_data();
     void controlGeometry();
     void columnsUnderLeaderLines();
@@ -34,15 +35,16 @@ void DialogTemplateTest::controlGeometry_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("pixels");
     // Dialog units times 1.5 horizontally and 13/8 vertically, halves rounded up.
-    QTest::newRow("length 0") << "edit1001" << QRect(66, 553, 65, 21);          // 44, 340, 43 × 13
+    QTest::newRow("length 0") << "edit1001" << QRect(66, 553, 65, 21);  // 44, 340, 43 × 13
     QTest::newRow("length 7, one unit lower") << "edit1009" << QRect(716, 553, 65, 20);
-    QTest::newRow("diameter 9") << "edit1024" << QRect(903, 598, 65, 21);      // 602, 368
+    QTest::newRow("diameter 9") << "edit1024" << QRect(903, 598, 65, 21);  // 602, 368
     QTest::newRow("inertia 5 off the grid") << "edit1091" << QRect(486, 686, 65, 21);
-    QTest::newRow("mass 10") << "edit1096" << QRect(950, 647, 65, 21);         // 633, 398
+    QTest::newRow("mass 10") << "edit1096" << QRect(950, 647, 65, 21);            // 633, 398
     QTest::newRow("calculate button") << "button1003" << QRect(11, 28, 119, 57);  // 7, 17, 79 × 35
     QTest::newRow("exit button") << "button1000" << QRect(11, 86, 119, 57);       // 7, 53
-    QTest::newRow("last radio") << "radio1080" << QRect(975, 611, 12, 13);        // 650, 376, 8 × 8
-    QTest::newRow("last group box") << "group1063" << QRect(972, 527, 20, 106);  // 648, 324, 13 × 65
+    QTest::newRow("last radio") << "radio1080" << QRect(975, 611, 12, 13);  // 650, 376, 8 × 8
+    QTest::newRow("last group box")
+        << "group1063" << QRect(972, 527, 20, 106);  // 648, 324, 13 × 65
     QTest::newRow("inertia label") << "staticAddedInertia" << QRect(14, 671, 156, 15);
     QTest::newRow("Typ3 label") << "static1105" << QRect(12, 609, 29, 16);  // 8, 375, 19 × 10
 }
@@ -83,15 +85,22 @@ void DialogTemplateTest::texts_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
     QTest::newRow("calculate") << "button1003" << QString::fromUtf8("Berechnung &ausführen");
-    QTest::newRow("exit") << "button1000" << "Programm &beenden";
-    QTest::newRow("supports") << "static1064" << "Bindungen:";
-    QTest::newRow("length") << "static1012" << "Breite:";
-    QTest::newRow("diameter") << "static1014" << "Durchmesser:";
-    QTest::newRow("mass") << "staticAddedMass" << "Zusatzmasse:";
+    QTest::newRow("exit") << "button1000"
+                          << "Programm &beenden";
+    QTest::newRow("supports") << "static1064"
+                              << "Bindungen:";
+    QTest::newRow("length") << "static1012"
+                            << "Breite:";
+    QTest::newRow("diameter") << "static1014"
+                              << "Durchmesser:";
+    QTest::newRow("mass") << "staticAddedMass"
+                          << "Zusatzmasse:";
     QTest::newRow("inertia") << "staticAddedInertia"
                              << QString::fromUtf8("Zusatzmassenträgheitsmoment:");
-    QTest::newRow("type 0") << "static1101" << "Typ0:";
-    QTest::newRow("type 3") << "static1105" << "Typ3:";
+    QTest::newRow("type 0") << "static1101"
+                            << "Typ0:";
+    QTest::newRow("type 3") << "static1105"
+                            << "Typ3:";
 }
 
 void DialogTemplateTest::texts() {
@@ -129,7 +138,8 @@ void DialogTemplateTest::radioGroups() {
     QCOMPARE(QList<int>(fromTemplate.begin(), fromTemplate.end()), ids);
 
     CTorvanelDlg dlg;
-    QButtonGroup* group = dlg.findChild<QRadioButton*>(QStringLiteral("radio%1").arg(ids[0]))->group();
+    QButtonGroup* group =
+        dlg.findChild<QRadioButton*>(QStringLiteral("radio%1").arg(ids[0]))->group();
     QVERIFY(group != nullptr);
     QVERIFY(group->exclusive());
     QCOMPARE(group->buttons().size(), ids.size());

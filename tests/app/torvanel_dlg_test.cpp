@@ -1,6 +1,8 @@
 // The main dialog as a user meets it: start-up, typing and running, the keys that run and the
 // ones that end, the tab order, the about box and the result page on the window.
 
+#include "app/torvanel_dlg.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QContextMenuEvent>
@@ -18,17 +20,14 @@
 
 #include "app/info_dlg.h"
 #include "app/torvanel_app.h"
-#include "app/torvanel_dlg.h"
 
 using namespace torvanel;
 
 namespace {
 
 const std::array<int, 10> lengthIds{1001, 1002, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011};
-const std::array<int, 10> diameterIds{1013, 1015, 1017, 1018, 1019,
-                                      1020, 1021, 1022, 1023, 1024};
-const std::array<int, 11> massIds{1032, 1081, 1083, 1084, 1086, 1087,
-                                  1092, 1093, 1094, 1095, 1096};
+const std::array<int, 10> diameterIds{1013, 1015, 1017, 1018, 1019, 1020, 1021, 1022, 1023, 1024};
+const std::array<int, 11> massIds{1032, 1081, 1083, 1084, 1086, 1087, 1092, 1093, 1094, 1095, 1096};
 const std::array<int, 11> inertiaIds{1082, 1085, 1088, 1089, 1090, 1091,
                                      1097, 1098, 1099, 1100, 1102};
 // Radio buttons of each node, support codes 0 … 3 (rows "Typ0:" … "Typ3:").
@@ -46,7 +45,8 @@ const std::array<std::array<int, 4>, 11> radioIds{{{1016, 1025, 1026, 1027},
 
 bool PageShowsText(const ResultPage& page, const std::string& text) {
     for (const PagePrimitive& op : page.ops) {
-        if (const auto* t = std::get_if<PageText>(&op); t && t->text.find(text) != std::string::npos)
+        if (const auto* t = std::get_if<PageText>(&op);
+            t && t->text.find(text) != std::string::npos)
             return true;
     }
     return false;
@@ -68,7 +68,7 @@ int BlueSketchPixels(const QImage& image) {
 class TorvanelDlgTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void cleanup();
@@ -89,7 +89,7 @@ private slots:
     void aboutBoxFromContextMenu();
     void pageSurvivesRepaint();
 
-private:
+  private:
     QLineEdit* edit(int id) const {
         return m_dlg->findChild<QLineEdit*>(QStringLiteral("edit%1").arg(id));
     }
@@ -161,11 +161,11 @@ void TorvanelDlgTest::startupState() {
 
 void TorvanelDlgTest::typedLengthRunsWithButton() {
     const ResultPage before = m_dlg->resultPage();
-    typeInto(1005, "250");  // element 3
-    QCOMPARE(edit(1005)->text(), "250");  // nothing is checked before the run
+    typeInto(1004, "250");                // element 3 (index 2)
+    QCOMPARE(edit(1004)->text(), "250");  // nothing is checked before the run
     QTest::mouseClick(button(1003), Qt::LeftButton);
-    QCOMPARE(edit(1005)->text(), "250.00");
-    QCOMPARE(m_dlg->form().m_lengthText[3], "250.00");
+    QCOMPARE(edit(1004)->text(), "250.00");
+    QCOMPARE(m_dlg->form().m_lengthText[2], "250.00");
     QVERIFY(m_dlg->resultPage().ops != before.ops);
     QVERIFY(PageShowsText(m_dlg->resultPage(), "250.00"));
     QVERIFY(m_dlg->isVisible());
@@ -175,12 +175,18 @@ void TorvanelDlgTest::invalidTextReplaced_data() {
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letters as a length") << 1001 << "abc" << "100.00";
-    QTest::newRow("empty length") << 1011 << "" << "100.00";
-    QTest::newRow("zero diameter") << 1013 << "0" << "20.00";
-    QTest::newRow("negative mass") << 1032 << "-1" << "0.00";
-    QTest::newRow("decimal comma in an inertia") << 1082 << "2,5" << "2.00";
-    QTest::newRow("exponent letter d") << 1024 << "1d1" << "10.00";
+    QTest::newRow("letters as a length") << 1001 << "abc"
+                                         << "100.00";
+    QTest::newRow("empty length") << 1011 << ""
+                                  << "100.00";
+    QTest::newRow("zero diameter") << 1013 << "0"
+                                   << "20.00";
+    QTest::newRow("negative mass") << 1032 << "-1"
+                                   << "0.00";
+    QTest::newRow("decimal comma in an inertia") << 1082 << "2,5"
+                                                 << "2.00";
+    QTest::newRow("exponent letter d") << 1024 << "1d1"
+                                       << "10.00";
 }
 
 void TorvanelDlgTest::invalidTextReplaced() {
@@ -224,10 +230,12 @@ void TorvanelDlgTest::enterCalculates_data() {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
-    QTest::newRow("Return in the field") << "edit1005" << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Return in the field")
+        << "edit1005" << int(Qt::Key_Return) << int(Qt::NoModifier);
     QTest::newRow("keypad Enter in the field")
         << "edit1005" << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
-    QTest::newRow("Return in another field") << "edit1102" << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Return in another field")
+        << "edit1102" << int(Qt::Key_Return) << int(Qt::NoModifier);
     QTest::newRow("Return on the calculate button")
         << "button1003" << int(Qt::Key_Return) << int(Qt::NoModifier);
     QTest::newRow("Space on the calculate button")
@@ -277,10 +285,18 @@ void TorvanelDlgTest::dialogEnds() {
     QFETCH(QString, member);
     typeInto(1001, "7");
     switch (EndBy(how)) {
-        case EndBy::Escape: QTest::keyClick(edit(1001), Qt::Key_Escape); break;
-        case EndBy::CloseBox: m_dlg->close(); break;
-        case EndBy::ExitButton: QTest::mouseClick(button(1000), Qt::LeftButton); break;
-        case EndBy::AltB: QTest::keyClick(edit(1001), Qt::Key_B, Qt::AltModifier); break;
+        case EndBy::Escape:
+            QTest::keyClick(edit(1001), Qt::Key_Escape);
+            break;
+        case EndBy::CloseBox:
+            m_dlg->close();
+            break;
+        case EndBy::ExitButton:
+            QTest::mouseClick(button(1000), Qt::LeftButton);
+            break;
+        case EndBy::AltB:
+            QTest::keyClick(edit(1001), Qt::Key_B, Qt::AltModifier);
+            break;
         case EndBy::ReturnOnExitButton:
             button(1000)->setFocus();
             QTest::keyClick(button(1000), Qt::Key_Return);
