@@ -372,6 +372,7 @@ void TorvanelDlgTest::aboutBoxFromContextMenu() {
     bool okIsDefault = false;
     bool iconShown = false;
     bool aboutSeen = false;
+    QColor boxColour;
     QMenu* seenMenu = nullptr;
 
     QTimer poll;
@@ -392,14 +393,18 @@ void TorvanelDlgTest::aboutBoxFromContextMenu() {
             auto* ok = info->findChild<QPushButton*>("button1");
             okIsDefault = ok->isDefault();
             iconShown = !info->findChild<QLabel*>("iconInfo")->pixmap().isNull();
+            boxColour = info->grab().toImage().pixelColor(4, info->height() - 4);
             QTest::keyClick(info, Qt::Key_Return);  // the default button
         }
     });
     // Whatever goes wrong, no box is left open to hang the test.
-    QTimer::singleShot(5000, this, [] {
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, this, [] {
         if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
         if (auto* info = qobject_cast<CInfoDlg*>(QApplication::activeModalWidget())) info->reject();
     });
+    guard.start(5000);
     poll.start();
 
     const QPoint background(700, 250);  // between the tables and the sketch
@@ -414,6 +419,7 @@ void TorvanelDlgTest::aboutBoxFromContextMenu() {
     QCOMPARE(versionLine, "Torvanel Version 1.0");
     QVERIFY(okIsDefault);
     QVERIFY(iconShown);
+    QCOMPARE(boxColour, QColor(192, 192, 192));  // every dialog of the program is grey
     // Back at the form, with its results.
     QVERIFY(m_dlg->isVisible());
     QCOMPARE(m_dlg->result(), 0);
