@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "app/calculation_run.h"
+#include "model/read_inputs.h"
+
+// This program replaces the global allocation functions so that every heap allocation made
+// through operator new is counted. Allocations of the C library (malloc) are not counted;
+// the analysis uses neither.
+namespace {
+std::atomic<long> allocationCount{0};
+
+void* CountedAllocation(std::size_t size) {
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+
+void* CountedAlignedAllocation(std::size_t size, std::align_val_t align) {
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    const auto alignment = static_cast<std::size_t>(align);
+    const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
+    if (void* p = std::aligned_alloc(alignment, rounded == 0 ? alignment : rounded)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return CountedAllocation(size); }
+void* operator new[](std::size_t size) { return CountedAllocation(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return CountedAllocation(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+void* operator new(std::size_t size, std::align_val_t align) {
+    return CountedAlignedAllocation(size, align);
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+    return CountedAlignedAllocation(size, align);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace torvanel {
+namespace {
+
+struct BeamCase {
+    const char* name;
+    void (*edit)(InputForm&);
+};
+
+void StartupBeam(InputForm&) {}
+
+void SteppedShaftWithMasses(InputForm& form) {
+    form.m_lengthText = {"80", "120", "100", "150", "100", "100", "150", "100", "120", "80"};
+    form.m_diameterText = {"30", "40", "50", "60", "60", "60", "60", "50", "40", "30"};
+    form.m_supportChoice = {0, 1, 0, 0, 2, 0, 0, 0, 0, 1, 3};
+    form.m_massText[5] = "12.5";
+    form.m_inertiaText[5] = "0.05";
+}
+
+// Lengths this large are accepted and turn the results into nan: the slow paths of the
+// arithmetic must not allocate either.
+void HugeLengths(InputForm& form) { form.m_lengthText.fill("1e300"); }
+
+class AnalysisAllocation : public testing::TestWithParam<BeamCase> {};
+
+// Every analysis step on a state that has never run one, so first-call effects count too.
+TEST_P(AnalysisAllocation, NoStepAllocates) {
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    GetParam().edit(state->form);
+    NoControls controls;
+    SetRunConstants(state->model);
+    ReadInputs(controls, state->form, state->model);
+
+    BeamModel& model = state->model;
+    AnalysisState& fem = state->analysis;
+    struct Step {
+        const char* name;
+        void (*run)(BeamModel&, AnalysisState&);
+    };
+    const Step steps[] = {
+        {"ComputeSectionProperties",
+         [](BeamModel& m, AnalysisState& f) { ComputeSectionProperties(m, f); }},
+        {"AssembleBandMatrices",
+         [](BeamModel& m, AnalysisState& f) { AssembleBandMatrices(m, f); }},
+        {"AddNodeMasses", [](BeamModel& m, AnalysisState& f) { AddNodeMasses(m, f); }},
+        {"ApplySupports", [](BeamModel& m, AnalysisState& f) { ApplySupports(m, f); }},
+        {"FactorStiffnessBand", [](BeamModel& m, AnalysisState& f) { FactorStiffnessBand(m, f); }},
+        {"BuildReducedMatrix", [](BeamModel& m, AnalysisState& f) { BuildReducedMatrix(m, f); }},
+        {"IterateModes", [](BeamModel& m, AnalysisState& f) { IterateModes(m, f); }},
+        {"TransformModeShapes", [](BeamModel& m, AnalysisState& f) { TransformModeShapes(m, f); }},
+        {"RunAnalysis", [](BeamModel& m, AnalysisState& f) { RunAnalysis(m, f); }},
+    };
+    long counts[std::size(steps)];
+    for (std::size_t s = 0; s < std::size(steps); ++s) {
+        const long before = allocationCount.load();
+        steps[s].run(model, fem);
+        counts[s] = allocationCount.load() - before;
+    }
+    for (std::size_t s = 0; s < std::size(steps); ++s) {
+        EXPECT_EQ(counts[s], 0) << steps[s].name;
+    }
+    // The steps did their work: three modes were iterated.
+    EXPECT_EQ(model.modeCount, 3);
+    EXPECT_GT(fem.iterationCount[0], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Beams, AnalysisAllocation,
+                         testing::Values(BeamCase{"StartupBeam", StartupBeam},
+                                         BeamCase{"SteppedShaftWithMasses", SteppedShaftWithMasses},
+                                         BeamCase{"HugeLengths", HugeLengths}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The counter itself works: a run that builds a page does allocate, so a zero above means
+// something.
+TEST(AllocationCounter, SeesTheAllocationsOfAWholeRun) {
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    HeadlessHost host;
+    const long before = allocationCount.load();
+    const ResultPage page = RunCalculation(*state, host);
+    EXPECT_GT(allocationCount.load() - before, 0);
+    EXPECT_FALSE(page.ops.empty());
+}
+
+}  // namespace
+}  // namespace torvanel
