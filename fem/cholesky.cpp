@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "fem/analysis.h"
@@ -36,33 +37,34 @@ void BuildReducedMatrix(const BeamModel& model, AnalysisState& fem) {
     auto& H = fem.halfReduced;
     auto& A = fem.reducedMatrix;
 
-    // H = M·U⁻¹, row by row: expand M, then forward substitution along the row.
+    // H = M·U⁻¹: expand M, then forward substitution along every row. The rows are
+    // independent, so they advance together column by column; each entry still subtracts its
+    // products in increasing m (only the m with j − m < b meet a band entry of U).
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) H[i][j] = 0.0;
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
             if (j <= i && i - j < b) {
                 H[i][j] = fem.massBand[j][i - j];
             } else if (j > i && j - i < b) {
                 H[i][j] = fem.massBand[i][j - i];
             }
-            for (int m = 0; m < j; ++m) {
-                if (j - m < b) H[i][j] = H[i][j] - H[i][m] * U[m][j - m];
+            for (int m = std::max(0, j - (b - 1)); m < j; ++m) {
+                H[i][j] = H[i][j] - H[i][m] * U[m][j - m];
             }
             H[i][j] = H[i][j] / U[j][0];
         }
     }
 
-    // A = U⁻ᵀ·H: forward substitution with L = Uᵀ on every column at once.
+    // A = U⁻ᵀ·H: forward substitution with L = Uᵀ on every column at once, a row at a time;
+    // each entry subtracts its products in increasing r.
     for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            double t = H[i][j];
-            for (int r = i - (b - 1); r <= i - 1; ++r) {
-                if (r < 0) continue;
-                t = t - U[r][i - r] * A[r][j];
-            }
-            A[i][j] = t / U[i][0];
+        for (int j = 0; j < n; ++j) A[i][j] = H[i][j];
+        for (int r = std::max(0, i - (b - 1)); r <= i - 1; ++r) {
+            const double u = U[r][i - r];
+            for (int j = 0; j < n; ++j) A[i][j] = A[i][j] - u * A[r][j];
         }
+        for (int j = 0; j < n; ++j) A[i][j] = A[i][j] / U[i][0];
     }
 }
 

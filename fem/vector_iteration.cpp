@@ -7,6 +7,16 @@ namespace torvanel {
 void IterateModes(BeamModel& model, AnalysisState& fem) {
     model.modeCount = 3;
     const int n = model.dofCount;
+    // The reduced matrix by columns, its rows padded with zeros to whole blocks, so that a
+    // block's sums stay in registers. Work storage of this step only, on the stack.
+    constexpr int rowBlock = 8;
+    constexpr int paddedDof = (maxDof + rowBlock - 1) / rowBlock * rowBlock;
+    const int paddedRows = (n + rowBlock - 1) / rowBlock * rowBlock;
+    double columns[maxDof][paddedDof];
+    for (int k = 0; k < n; ++k) {
+        for (int i = 0; i < n; ++i) columns[k][i] = fem.reducedMatrix[i][k];
+        for (int i = n; i < paddedRows; ++i) columns[k][i] = 0.0;
+    }
     for (int p = 0; p < model.modeCount; ++p) {
         fem.iterationCount[p] = 0;
         for (int i = 0; i < n; ++i) fem.iterationVector[i] = std::sqrt(1.0 / n);
@@ -29,15 +39,22 @@ void IterateModes(BeamModel& model, AnalysisState& fem) {
             }
 
             for (int i = 0; i < n; ++i) fem.previousVector[i] = fem.iterationVector[i];
-            for (int i = 0; i < n; ++i) {
-                double sum = 0.0;
-                for (int k = 0; k < n; ++k) sum += fem.reducedMatrix[i][k] * fem.previousVector[k];
-                fem.iterationVector[i] = sum;
+            // The rows of a block advance together, each summing its products in increasing k.
+            for (int i0 = 0; i0 < n; i0 += rowBlock) {
+                double sum[rowBlock] = {};
+                for (int k = 0; k < n; ++k) {
+                    const double x = fem.previousVector[k];
+                    for (int r = 0; r < rowBlock; ++r) sum[r] += columns[k][i0 + r] * x;
+                }
+                for (int r = 0; r < rowBlock && i0 + r < n; ++r) {
+                    fem.iterationVector[i0 + r] = sum[r];
+                }
             }
             double squares = 0.0;
             for (int i = 0; i < n; ++i) squares += fem.iterationVector[i] * fem.iterationVector[i];
             fem.currentNorm = std::sqrt(squares);
-            for (int i = 0; i < n; ++i) fem.iterationVector[i] = fem.iterationVector[i] / fem.currentNorm;
+            for (int i = 0; i < n; ++i)
+                fem.iterationVector[i] = fem.iterationVector[i] / fem.currentNorm;
 
             // The length of the product estimates μ = 1/ω².
             fem.frequencyHz[p] = 1 / ((2 * std::sqrt(fem.currentNorm)) * model.pi);
