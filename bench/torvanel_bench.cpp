@@ -1,0 +1,266 @@
+// Speed of the calculation's parts and of the whole run, on two beams: the start-up beam and a
+// stepped shaft with added masses. Names are stable so that runs can be compared; the summary
+// after the table states the two goals (analysis at least 3 times faster than Eigen's dense
+// generalised solver on the same problem, whole run under 5 ms median).
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <Eigen/Dense>
+#include <QGuiApplication>
+#include <QImage>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/calculation_run.h"
+#include "model/read_inputs.h"
+#include "render/qt_page_painter.h"
+
+namespace torvanel {
+namespace {
+
+enum class Problem { Startup, Stepped };
+
+const char* ProblemName(Problem p) { return p == Problem::Startup ? "startup" : "stepped"; }
+
+// A shaft of three diameters resting on bearings at nodes 1 and 9, with pulleys on both
+// overhangs and a disc in the middle.
+void FillSteppedShaft(InputForm& form) {
+    form.m_lengthText = {"80", "120", "100", "150", "100", "100", "150", "100", "120", "80"};
+    form.m_diameterText = {"30", "40", "50", "60", "60", "60", "60", "50", "40", "30"};
+    form.m_supportChoice = {0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+    form.m_massText = {"2", "0", "0", "0", "0", "12.5", "0", "0", "0", "0", "2"};
+    form.m_inertiaText = {"0.004", "0", "0", "0", "0", "0.05", "0", "0", "0", "0", "0.004"};
+}
+
+// A program state after one complete run on the given beam: normalised form, model, analysis
+// results and sketch scales, as the next press of the button finds them.
+std::unique_ptr<ProgramState> PreparedState(Problem problem) {
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    if (problem == Problem::Stepped) FillSteppedShaft(state->form);
+    HeadlessHost host;
+    RunCalculation(*state, host);
+    return state;
+}
+
+// Steps 1 and 12 to 16 of a run on the results already in the state.
+ResultPage BuildPage(ProgramState& state) {
+    HeadlessHost host;
+    ResultCanvas canvas;
+    BeginResultPage(canvas, host.GetClientRect());
+    DrawTableRules(canvas);
+    DrawResultTables(canvas, state.model, state.analysis);
+    DrawBeamSketch(canvas, state.model, state.sketch);
+    DrawModeShapes(canvas, state.model, state.analysis, state.sketch);
+    return EndResultPage(canvas);
+}
+
+void BM_ReadInputs(benchmark::State& bench, Problem problem) {
+    // The form as a run leaves it: every text normalised, as on a repeated press.
+    auto state = PreparedState(problem);
+    NoControls controls;
+    SetRunConstants(state->model);
+    for (auto _ : bench) {
+        ReadInputs(controls, state->form, state->model);
+        benchmark::DoNotOptimize(state->model.elementLength.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_Analysis(benchmark::State& bench, Problem problem) {
+    // Steps 4 to 11: every step rewrites what it reads, so each call does the full work.
+    auto state = PreparedState(problem);
+    for (auto _ : bench) {
+        RunAnalysis(state->model, state->analysis);
+        benchmark::DoNotOptimize(state->analysis.frequencyHz.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// The dense K and M of the generalised problem K·φ = ω²·M·φ that the analysis solves, with
+// added masses and supports applied, as a user would hand them to a library.
+struct DenseProblem {
+    Eigen::MatrixXd stiffness;
+    Eigen::MatrixXd mass;
+};
+
+DenseProblem DenseMatrices(const ProgramState& state) {
+    const BeamModel& model = state.model;
+    const AnalysisState& fem = state.analysis;
+    const int n = model.dofCount;
+    DenseProblem p{Eigen::MatrixXd(n, n), Eigen::MatrixXd(n, n)};
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            p.stiffness(i, j) = BandEntry(fem.stiffnessBand, model.bandWidth, i, j);
+            p.mass(i, j) = BandEntry(fem.massBand, model.bandWidth, i, j);
+        }
+    }
+    return p;
+}
+
+void BM_EigenReference(benchmark::State& bench, Problem problem) {
+    auto state = PreparedState(problem);
+    const DenseProblem p = DenseMatrices(*state);
+    Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> solver(p.stiffness.rows());
+
+    // Both must solve the same problem: the three lowest frequencies have to agree.
+    solver.compute(p.stiffness, p.mass);
+    double worst = 0.0;
+    for (int m = 0; m < 3; ++m) {
+        const double hz = std::sqrt(solver.eigenvalues()(m)) / (2 * state->model.pi);
+        const double ours = state->analysis.frequencyHz[m];
+        worst = std::max(worst, std::fabs(hz - ours) / ours);
+    }
+    if (solver.info() != Eigen::Success || !(worst < 1e-6)) {
+        bench.SkipWithError("Eigen and the analysis disagree on the three lowest frequencies");
+        return;
+    }
+    bench.counters["freq_rel_diff"] = worst;
+
+    for (auto _ : bench) {
+        solver.compute(p.stiffness, p.mass);
+        benchmark::DoNotOptimize(solver.eigenvalues().data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_BuildPage(benchmark::State& bench, Problem problem) {
+    auto state = PreparedState(problem);
+    for (auto _ : bench) {
+        ResultPage page = BuildPage(*state);
+        benchmark::DoNotOptimize(page.ops.data());
+    }
+}
+
+void BM_PaintPage(benchmark::State& bench, Problem problem) {
+    auto state = PreparedState(problem);
+    const ResultPage page = BuildPage(*state);
+    for (auto _ : bench) {
+        QImage image = RenderResultPage(page);
+        if (image.isNull()) {
+            bench.SkipWithError("the 1024 x 768 image could not be allocated");
+            break;
+        }
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+// Median of the single calls, next to the mean that the table shows: the goal is a median.
+void BM_FullRun(benchmark::State& bench, Problem problem) {
+    auto state = PreparedState(problem);
+    HeadlessHost host;
+    std::vector<double> callMs;
+    callMs.reserve(1 << 16);
+    for (auto _ : bench) {
+        const auto start = std::chrono::steady_clock::now();
+        const ResultPage page = RunCalculation(*state, host);
+        QImage image = RenderResultPage(page);
+        benchmark::DoNotOptimize(image.constBits());
+        const auto end = std::chrono::steady_clock::now();
+        if (callMs.size() < callMs.capacity()) {
+            callMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        }
+    }
+    if (callMs.empty()) return;
+    auto middle = callMs.begin() + static_cast<std::ptrdiff_t>(callMs.size() / 2);
+    std::nth_element(callMs.begin(), middle, callMs.end());
+    bench.counters["median_ms"] = *middle;
+}
+
+// The console table, plus a summary of the goals from the same run.
+class GoalReporter : public benchmark::ConsoleReporter {
+  public:
+    // Colours only on a terminal, so that a saved table stays plain text.
+    GoalReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            // With repetitions, the median aggregate stands for the benchmark.
+            const bool aggregate = run.run_type == Run::RT_Aggregate;
+            if (aggregate && run.aggregate_name != "median") continue;
+            const std::string name = run.run_name.str();
+            if (!aggregate && m_fromMedian.count(name) != 0) continue;
+            // CPU time: on a shared machine the wall time also counts other processes' turns.
+            m_seconds[name] =
+                run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (auto c = run.counters.find("median_ms"); c != run.counters.end()) {
+                m_medianMs[name] = c->second.value;
+            }
+            if (aggregate) m_fromMedian[name] = true;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintSummary() const {
+        std::printf("\nGoals, measured in this run:\n");
+        for (Problem p : {Problem::Startup, Problem::Stepped}) {
+            const std::string suffix = std::string("/") + ProblemName(p);
+            const auto ours = m_seconds.find("BM_Analysis" + suffix);
+            const auto eigen = m_seconds.find("BM_EigenReference" + suffix);
+            if (ours != m_seconds.end() && eigen != m_seconds.end()) {
+                const double ratio = eigen->second / ours->second;
+                std::printf(
+                    "  %-8s analysis %8.2f us CPU, Eigen reference %8.2f us CPU: %.1fx faster "
+                    "(goal >= 3x: %s)\n",
+                    ProblemName(p), ours->second * 1e6, eigen->second * 1e6, ratio,
+                    ratio >= 3 ? "met" : "MISSED");
+            }
+            const auto full = m_medianMs.find("BM_FullRun" + suffix);
+            if (full != m_medianMs.end()) {
+                std::printf("  %-8s whole run to painted image, median %.3f ms (goal < 5 ms: %s)\n",
+                            ProblemName(p), full->second, full->second < 5 ? "met" : "MISSED");
+            }
+        }
+    }
+
+  private:
+    std::map<std::string, double> m_seconds;
+    std::map<std::string, double> m_medianMs;
+    std::map<std::string, bool> m_fromMedian;
+};
+
+void RegisterAll() {
+    using Fn = void (*)(benchmark::State&, Problem);
+    const std::array<std::pair<const char*, Fn>, 6> benchmarks{{
+        {"BM_ReadInputs", BM_ReadInputs},
+        {"BM_Analysis", BM_Analysis},
+        {"BM_EigenReference", BM_EigenReference},
+        {"BM_BuildPage", BM_BuildPage},
+        {"BM_PaintPage", BM_PaintPage},
+        {"BM_FullRun", BM_FullRun},
+    }};
+    for (const auto& [name, fn] : benchmarks) {
+        for (Problem p : {Problem::Startup, Problem::Stepped}) {
+            const std::string full = std::string(name) + "/" + ProblemName(p);
+            auto* b = benchmark::RegisterBenchmark(full.c_str(), fn, p);
+            b->Unit(benchmark::kMicrosecond);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace torvanel
+
+int main(int argc, char** argv) {
+    // Painting needs a QGuiApplication; without a display it uses the offscreen platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    torvanel::RegisterAll();
+    torvanel::GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary();
+    benchmark::Shutdown();
+    return 0;
+}
