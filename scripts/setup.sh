@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev
     libbenchmark-dev
     libeigen3-dev
+    clang-14 libclang-rt-14-dev
     nlohmann-json3-dev
     fonts-liberation
     locales
