@@ -255,8 +255,20 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // Defaults for comparable figures on a shared machine: repetitions in random order, so that
+    // a slow spell of the machine spreads over all benchmarks instead of hitting one, and their
+    // medians. Flags given on the command line come later and win.
+    std::vector<char*> args{argv[0]};
+    std::string defaults[] = {
+        "--benchmark_repetitions=9", "--benchmark_enable_random_interleaving=true",
+        "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.1"};
+    for (std::string& d : defaults) args.push_back(d.data());
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     torvanel::RegisterAll();
     torvanel::GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
