@@ -11,18 +11,18 @@ ResultPage RunCalculation(ProgramState& state, RunHost& host) {
     AnalysisState& fem = state.analysis;
     ResultCanvas canvas;
 
-    BeginResultPage(canvas, host.GetClientRect());          // 1
-    SetRunConstants(model);                                  // 2
-    ReadInputs(host, state.form, model);                     // 3
+    BeginResultPage(canvas, host.GetClientRect());  // 1
+    SetRunConstants(model);                         // 2
+    ReadInputs(host, state.form, model);            // 3
     // 4. ComputeSectionProperties  5. AssembleBandMatrices  6. AddNodeMasses
     // 7. ApplySupports  8. FactorStiffnessBand  9. BuildReducedMatrix  10. IterateModes
     // 11. TransformModeShapes
     RunAnalysis(model, fem);
-    DrawTableRules(canvas);                                  // 12
-    DrawResultTables(canvas, model, fem);                    // 13
-    DrawBeamSketch(canvas, model, state.sketch);             // 14
-    DrawModeShapes(canvas, model, fem, state.sketch);        // 15
-    return EndResultPage(canvas);                            // 16
+    DrawTableRules(canvas);                            // 12
+    DrawResultTables(canvas, model, fem);              // 13
+    DrawBeamSketch(canvas, model, state.sketch);       // 14
+    DrawModeShapes(canvas, model, fem, state.sketch);  // 15
+    return EndResultPage(canvas);                      // 16
 }
 
 }  // namespace torvanel

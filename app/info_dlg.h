@@ -9,10 +9,10 @@ namespace torvanel {
 class CInfoDlg : public QDialog {
     Q_OBJECT
 
-  public:
+public:
     explicit CInfoDlg(QWidget* parent = nullptr);
 
-  protected:
+protected:
     bool focusNextPrevChild(bool next) override;
 };
 

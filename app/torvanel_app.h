@@ -11,7 +11,7 @@ namespace torvanel {
 class CTorvanelApp : public QApplication {
     Q_OBJECT
 
-  public:
+public:
     CTorvanelApp(int& argc, char** argv);
 
     // Sets the look, runs the main dialog modally and returns the process's exit status.

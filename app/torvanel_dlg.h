@@ -28,7 +28,7 @@ void DDX_Radio(DataExchange& dx, int firstId, int& value);
 class CTorvanelDlg : public QDialog, public RunHost {
     Q_OBJECT
 
-  public:
+public:
     explicit CTorvanelDlg(QWidget* parent = nullptr);
     ~CTorvanelDlg() override;
 
@@ -57,13 +57,13 @@ class CTorvanelDlg : public QDialog, public RunHost {
     static constexpr unsigned idmAboutBox = 0x0010;
     static const char* const aboutMenuText;
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
-  private:
+private:
     void DoDataExchange(DataExchange& dx);
     void WaitUntilExposed();
 

@@ -177,7 +177,7 @@ void BM_FullRun(benchmark::State& bench, Problem problem) {
 
 // The console table, plus a summary of the goals from the same run.
 class GoalReporter : public benchmark::ConsoleReporter {
-  public:
+public:
     // Colours only on a terminal, so that a saved table stays plain text.
     GoalReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
 
@@ -222,7 +222,7 @@ class GoalReporter : public benchmark::ConsoleReporter {
         }
     }
 
-  private:
+private:
     std::map<std::string, double> m_seconds;
     std::map<std::string, double> m_medianMs;
     std::map<std::string, bool> m_fromMedian;

@@ -56,7 +56,7 @@ std::string Where(std::string_view text, std::size_t offset) {
 // unreadable number is, and rejects a repeated member of the top-level object (the library
 // would silently keep the last one).
 class DocumentBuilder final : public Json::json_sax_t {
-  public:
+public:
     DocumentBuilder(std::string_view text, Json& root) : m_text(text), m_root(root) {}
 
     bool null() override { return Add(Json(nullptr)); }
@@ -120,7 +120,7 @@ class DocumentBuilder final : public Json::json_sax_t {
 
     const std::string& Error() const { return m_error; }
 
-  private:
+private:
     bool Add(Json value) {
         if (m_open.empty()) {
             m_root = std::move(value);

@@ -33,7 +33,7 @@ std::string HexColor(Rgb color);
 // that fails leaves neither a new file nor a half-written one, and an existing file keeps its
 // old content. The temporary file is removed when the object goes without being committed.
 class StagedFile {
-  public:
+public:
     // Writes `content` to a temporary file in the folder of `path`. Throws ReportError.
     StagedFile(std::string path, std::string_view content);
     ~StagedFile();
@@ -45,7 +45,7 @@ class StagedFile {
 
     const std::string& TemporaryPath() const { return m_temporaryPath; }
 
-  private:
+private:
     std::string m_path;
     std::string m_temporaryPath;
     bool m_committed = false;

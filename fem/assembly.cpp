@@ -62,7 +62,8 @@ void AssembleBandMatrices(const BeamModel& model, AnalysisState& fem) {
     for (int e = 0; e < model.elementCount; ++e) {
         const double L = model.elementLength[e];
         // |L| in the factors, L itself in the entries.
-        const double c = (model.youngsModulus * fem.elementAreaMoment[e]) / (std::fabs(L) * (L * L));
+        const double c =
+            (model.youngsModulus * fem.elementAreaMoment[e]) / (std::fabs(L) * (L * L));
         FillElementStiffness(fem.elementStiffness, L);
         for (auto& row : fem.elementStiffness)
             for (double& v : row) v = c * v;

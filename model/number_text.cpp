@@ -1,10 +1,11 @@
 #include "model/number_text.h"
 
+#include <locale.h>
+
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 
 namespace torvanel {
 namespace {
@@ -72,8 +73,8 @@ std::string FormatFixed(double value, int width, int decimals) {
 
     // 17 significant digits of the exact expansion, as d.dddddddddddddddde±x.
     char sci[40];
-    const auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value),
-                                   std::chars_format::scientific, 16);
+    const auto res =
+        std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 16);
     const std::string_view s(sci, static_cast<std::size_t>(res.ptr - sci));
     const std::size_t ePos = s.find('e');
     char sigDigits[17];

@@ -26,12 +26,15 @@ void DrawBeamSketch(ResultCanvas& canvas, const BeamModel& model, SketchScale& s
     for (int e = 0; e < model.elementCount; ++e) scale.beamLength += model.elementLength[e];
     scale.maxDiameter = 0.0;
     for (int e = 0; e < model.elementCount; ++e) {
-        if (model.elementDiameter[e] > scale.maxDiameter) scale.maxDiameter = model.elementDiameter[e];
+        if (model.elementDiameter[e] > scale.maxDiameter)
+            scale.maxDiameter = model.elementDiameter[e];
     }
     const auto X = [&](double s) {
         return sketchLeft + ToPixel((sketchLength * s) / scale.beamLength);
     };
-    const auto h = [&](double d) { return ToPixel((sketchHeight * d) / (2.0 * scale.maxDiameter)); };
+    const auto h = [&](double d) {
+        return ToPixel((sketchHeight * d) / (2.0 * scale.maxDiameter));
+    };
     const int half = ToPixel(sketchHeight * 0.5);
     const int y1 = sketchAxisY + half + 20;
     const int y2 = sketchAxisY + half + 50;
@@ -65,8 +68,8 @@ void DrawBeamSketch(ResultCanvas& canvas, const BeamModel& model, SketchScale& s
         canvas.LineTo(xa, top);
 
         canvas.SelectPen(canvas.whitePen);
-        const int xm =
-            sketchLeft + ToPixel((sketchLength * (s - model.elementLength[e] / 2.0)) / scale.beamLength);
+        const int xm = sketchLeft + ToPixel((sketchLength * (s - model.elementLength[e] / 2.0)) /
+                                            scale.beamLength);
         canvas.MoveTo(xm, bottom + 15);
         canvas.LineTo(xm, y1);
         canvas.LineTo(LeaderEndX(2 * e + 1), y2);

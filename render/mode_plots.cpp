@@ -50,7 +50,8 @@ void DrawModeShapes(ResultCanvas& canvas, const BeamModel& model, const Analysis
             const auto point = [&](int k, int& x, int& y) {
                 const double t = k * sampleStep;
                 const double w = Deflection(fem.modeShape[m], e, L, t);
-                x = canvas.sketchLeft + ToPixel((canvas.sketchLength * (t * L + s0)) / scale.beamLength);
+                x = canvas.sketchLeft +
+                    ToPixel((canvas.sketchLength * (t * L + s0)) / scale.beamLength);
                 y = canvas.sketchAxisY - ToPixel((amplitudePx * w) / scale.maxAmplitude);
             };
             for (int k = 0; k < samplesPerElement; ++k) {

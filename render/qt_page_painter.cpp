@@ -42,15 +42,18 @@ void PaintResultPage(QPainter& painter, const ResultPage& page) {
                     painter.drawLine(WithoutEndPoint(p));
                 } else if constexpr (std::is_same_v<T, PageRect>) {
                     if (p.x2 <= p.x1 || p.y2 <= p.y1) return;
-                    painter.fillRect(QRect(p.x1, p.y1, p.x2 - p.x1, p.y2 - p.y1), ToQColor(p.brush));
+                    painter.fillRect(QRect(p.x1, p.y1, p.x2 - p.x1, p.y2 - p.y1),
+                                     ToQColor(p.brush));
                     painter.setPen(QPen(ToQColor(p.pen), 0));
                     painter.setBrush(Qt::NoBrush);
                     painter.drawRect(QRect(p.x1, p.y1, p.x2 - p.x1 - 1, p.y2 - p.y1 - 1));
                 } else {
-                    const QString text = QString::fromUtf8(p.text.data(), static_cast<qsizetype>(p.text.size()));
+                    const QString text =
+                        QString::fromUtf8(p.text.data(), static_cast<qsizetype>(p.text.size()));
                     if (p.opaque) {
-                        painter.fillRect(QRect(p.x, p.y, metrics.horizontalAdvance(text), metrics.height()),
-                                         Qt::white);
+                        painter.fillRect(
+                            QRect(p.x, p.y, metrics.horizontalAdvance(text), metrics.height()),
+                            Qt::white);
                     }
                     painter.setPen(ToQColor(p.color));
                     painter.drawText(QPoint(p.x, p.y + metrics.ascent()), text);

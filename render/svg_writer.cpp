@@ -1,10 +1,10 @@
 #include "render/svg_writer.h"
 
-#include "model/number_text.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <type_traits>
+
+#include "model/number_text.h"
 
 namespace torvanel {
 namespace {
@@ -22,11 +22,20 @@ std::string Escaped(const std::string& text) {
     std::string out;
     for (char ch : text) {
         switch (ch) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += ch;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += ch;
         }
     }
     return out;
@@ -52,8 +61,9 @@ std::string WriteSvg(const ResultPage& page) {
            "\" viewBox=\"0 0 " + w + " " + h + "\" shape-rendering=\"crispEdges\">\n";
     out += "<rect x=\"0\" y=\"0\" width=\"" + w + "\" height=\"" + h + "\" fill=\"" +
            Hex(pageBackground) + "\"/>\n";
-    out += "<g font-family=\"'" + page.fontFamily + "', 'Liberation Mono', monospace\" font-size=\"" +
-           fontPx + "px\" xml:space=\"preserve\">\n";
+    out += "<g font-family=\"'" + page.fontFamily +
+           "', 'Liberation Mono', monospace\" font-size=\"" + fontPx +
+           "px\" xml:space=\"preserve\">\n";
     for (const PagePrimitive& op : page.ops) {
         std::visit(
             [&](const auto& p) {
@@ -61,18 +71,19 @@ std::string WriteSvg(const ResultPage& page) {
                 // Pixel centres sit at half coordinates, so one-pixel lines stay sharp.
                 if constexpr (std::is_same_v<T, PageLine>) {
                     char buf[160];
-                    std::snprintf(buf, sizeof buf,
-                                  "<line x1=\"%d.5\" y1=\"%d.5\" x2=\"%d.5\" y2=\"%d.5\" stroke=\"%s\"/>\n",
-                                  p.x1, p.y1, p.x2, p.y2, Hex(p.color).c_str());
+                    std::snprintf(
+                        buf, sizeof buf,
+                        "<line x1=\"%d.5\" y1=\"%d.5\" x2=\"%d.5\" y2=\"%d.5\" stroke=\"%s\"/>\n",
+                        p.x1, p.y1, p.x2, p.y2, Hex(p.color).c_str());
                     out += buf;
                 } else if constexpr (std::is_same_v<T, PageRect>) {
                     char buf[200];
-                    std::snprintf(buf, sizeof buf,
-                                  "<rect x=\"%d.5\" y=\"%d.5\" width=\"%d\" height=\"%d\" fill=\"%s\" "
-                                  "stroke=\"%s\"/>\n",
-                                  p.x1, p.y1, std::max(p.x2 - p.x1 - 1, 0),
-                                  std::max(p.y2 - p.y1 - 1, 0),
-                                  Hex(p.brush).c_str(), Hex(p.pen).c_str());
+                    std::snprintf(
+                        buf, sizeof buf,
+                        "<rect x=\"%d.5\" y=\"%d.5\" width=\"%d\" height=\"%d\" fill=\"%s\" "
+                        "stroke=\"%s\"/>\n",
+                        p.x1, p.y1, std::max(p.x2 - p.x1 - 1, 0), std::max(p.y2 - p.y1 - 1, 0),
+                        Hex(p.brush).c_str(), Hex(p.pen).c_str());
                     out += buf;
                 } else {
                     const double cellWidth =
@@ -81,7 +92,8 @@ std::string WriteSvg(const ResultPage& page) {
                     if (p.opaque) {
                         // The shared formatter: printf's %f would write a German decimal comma.
                         std::snprintf(buf, sizeof buf,
-                                      "<rect x=\"%d\" y=\"%d\" width=\"%s\" height=\"%d\" fill=\"#ffffff\"/>\n",
+                                      "<rect x=\"%d\" y=\"%d\" width=\"%s\" height=\"%d\" "
+                                      "fill=\"#ffffff\"/>\n",
                                       p.x, p.y, FormatFixed(cellWidth, 0, 1).c_str(),
                                       page.fontHeightPx + 2);
                         out += buf;

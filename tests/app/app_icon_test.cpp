@@ -11,7 +11,7 @@ using namespace torvanel;
 class AppIconTest : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void sixteenColours_data();
     void sixteenColours();
     void bothSizesInTheIcon();

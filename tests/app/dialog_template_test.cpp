@@ -19,7 +19,7 @@ using namespace torvanel;
 class DialogTemplateTest : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void controlGeometry_data();
     void controlGeometry();
     void columnsUnderLeaderLines();

@@ -68,7 +68,7 @@ int BlueSketchPixels(const QImage& image) {
 class TorvanelDlgTest : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void initTestCase();
     void init();
     void cleanup();
@@ -89,7 +89,7 @@ class TorvanelDlgTest : public QObject {
     void aboutBoxFromContextMenu();
     void pageSurvivesRepaint();
 
-  private:
+private:
     QLineEdit* edit(int id) const {
         return m_dlg->findChild<QLineEdit*>(QStringLiteral("edit%1").arg(id));
     }

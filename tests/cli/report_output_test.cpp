@@ -80,7 +80,7 @@ TEST(JsonReport, EncodesEveryKindOfPrimitive) {
 }
 
 class StagedFileTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         m_folder = std::filesystem::temp_directory_path() /
                    ("staged_file_test_" + std::to_string(::getpid()) + "_" +

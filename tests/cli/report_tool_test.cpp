@@ -58,7 +58,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // Each test gets its own folder: the tool's input, captured output and whatever it writes.
 class ReportTool : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "torvanel-report-test-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -437,7 +437,7 @@ struct BadCall {
 };
 
 class ReportToolBadCalls : public ReportTool, public testing::WithParamInterface<BadCall> {
-  protected:
+protected:
     std::string Expand(std::string text) const {
         for (const auto& [key, value] :
              {std::pair<std::string, std::string>{"{in}", Path("beam.json")},

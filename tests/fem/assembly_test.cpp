@@ -11,7 +11,7 @@ namespace {
 
 // The start-up beam with element 1 (index 0) changed through the form, read and assembled.
 class AssemblyTest : public ::testing::Test {
-  protected:
+protected:
     void Assemble(const char* firstLengthMm, const char* firstDiameterMm) {
         FillForm(steppedBeams[0], *state);
         state->form.m_lengthText[0] = firstLengthMm;

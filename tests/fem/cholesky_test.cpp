@@ -46,7 +46,7 @@ Eigen::MatrixXd DenseFull(const FullMatrix& full) {
 
 // A stepped beam from the form up to the reduced matrix.
 class Reduction : public ::testing::TestWithParam<BeamCase> {
-  protected:
+protected:
     void SetUp() override {
         PrepareCase(GetParam(), *state);
         ComputeSectionProperties(model, fem);

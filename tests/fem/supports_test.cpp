@@ -14,7 +14,7 @@ namespace {
 // A stepped beam read through the form and assembled; the support and mass steps follow in
 // the tests.
 class SupportsTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         PrepareCase(steppedBeams[2], *state);
         ComputeSectionProperties(state->model, fem);

@@ -13,7 +13,7 @@ namespace {
 // A beam from the form up to the reduced matrix; the tests run the iteration themselves, so
 // that the eigenvectors of the standard problem can be seen before they are transformed.
 class Iteration : public ::testing::Test {
-  protected:
+protected:
     void Reduce(const BeamCase& beam) {
         PrepareCase(beam, *state);
         ComputeSectionProperties(model, fem);

@@ -81,10 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ElementCase{"d_exponent", "1d1", 0.001 * 10, "10.00"},
                     ElementCase{"just_above_limit", "0.012", 0.001 * 0.012, "0.01"},
                     ElementCase{"limit_itself", "0.01", 0, nullptr},
-                    ElementCase{"zero", "0", 0, nullptr},
-                    ElementCase{"negative", "-5", 0, nullptr},
-                    ElementCase{"letters", "abc", 0, nullptr},
-                    ElementCase{"empty", "", 0, nullptr},
+                    ElementCase{"zero", "0", 0, nullptr}, ElementCase{"negative", "-5", 0, nullptr},
+                    ElementCase{"letters", "abc", 0, nullptr}, ElementCase{"empty", "", 0, nullptr},
                     ElementCase{"rounded_half_up", "0.125", 0.001 * 0.125, "0.13"},
                     // Infinity would only give "nan" everywhere: implausible, takes the default.
                     ElementCase{"overflow", "1e400", 0, nullptr}),
@@ -141,18 +139,19 @@ TEST_P(NodeField, AcceptsZeroAndPositiveOnly) {
     EXPECT_EQ(form.m_inertiaText[7], shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NodeField,
-    testing::Values(NodeCase{"empty", "", 0.0, "0.00"},
-                    NodeCase{"zero", "0", 0.0, "0.00"},
-                    NodeCase{"negative", "-1", -1, "0.00"},
-                    // The model keeps the unrounded value for this run.
-                    NodeCase{"unrounded_in_model", "0.126", 0.126, "0.13"},
-                    NodeCase{"mass", "5", 5.0, "5.00"},
-                    NodeCase{"huge_positive", "1e300", 1e300, nullptr},
-                    NodeCase{"negative_overflow", "-1e400", -1, "0.00"},
-                    NodeCase{"positive_overflow", "1e400", -1, "0.00"}),
-    [](const testing::TestParamInfo<NodeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, NodeField,
+                         testing::Values(NodeCase{"empty", "", 0.0, "0.00"},
+                                         NodeCase{"zero", "0", 0.0, "0.00"},
+                                         NodeCase{"negative", "-1", -1, "0.00"},
+                                         // The model keeps the unrounded value for this run.
+                                         NodeCase{"unrounded_in_model", "0.126", 0.126, "0.13"},
+                                         NodeCase{"mass", "5", 5.0, "5.00"},
+                                         NodeCase{"huge_positive", "1e300", 1e300, nullptr},
+                                         NodeCase{"negative_overflow", "-1e400", -1, "0.00"},
+                                         NodeCase{"positive_overflow", "1e400", -1, "0.00"}),
+                         [](const testing::TestParamInfo<NodeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct SupportCase {
     const char* name;
@@ -173,17 +172,17 @@ TEST_P(SupportRule, TooWeakSupportsAreReplacedAsAWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SupportRule,
-    testing::Values(
-        SupportCase{"single_deflection", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
-        SupportCase{"fixed_alone", {0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0}, true},
-        SupportCase{"two_inner_deflections", {0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0}, true},
-        SupportCase{"deflection_and_slope", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}, false},
-        SupportCase{"free_beam", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
-        SupportCase{"slopes_only", {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}, false},
-        SupportCase{"none_checked", {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}, false},
-        // -1 counts nothing but stands where the rest holds the beam.
-        SupportCase{"unchecked_node_kept", {3, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true},
-        SupportCase{"cantilever_with_slopes", {3, 2, 0, 0, 0, 0, 0, 0, 0, 0, 2}, true}),
+    testing::Values(SupportCase{"single_deflection", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+                    SupportCase{"fixed_alone", {0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0}, true},
+                    SupportCase{"two_inner_deflections", {0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0}, true},
+                    SupportCase{"deflection_and_slope", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}, false},
+                    SupportCase{"free_beam", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+                    SupportCase{"slopes_only", {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}, false},
+                    SupportCase{
+                        "none_checked", {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}, false},
+                    // -1 counts nothing but stands where the rest holds the beam.
+                    SupportCase{"unchecked_node_kept", {3, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true},
+                    SupportCase{"cantilever_with_slopes", {3, 2, 0, 0, 0, 0, 0, 0, 0, 0, 2}, true}),
     [](const testing::TestParamInfo<SupportCase>& info) { return std::string(info.param.name); });
 
 // Records the exchanges and what the members held at each.

@@ -32,7 +32,7 @@ long EnvOr(const char* name, long fallback) {
 // huge, negatives, zero, comma decimals, trailing garbage, empty and non-numeric texts, and
 // values so large that the analysis yields nan.
 class FormShaker {
-  public:
+public:
     explicit FormShaker(unsigned seed) : m_random(seed) {}
 
     std::string Text() {
@@ -71,7 +71,7 @@ class FormShaker {
         for (auto& t : form.m_inertiaText) t = Text();
     }
 
-  private:
+private:
     static std::string Number(double v) {
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, "%.6g", v);

@@ -51,7 +51,8 @@ std::vector<PageLine> LinesOf(const ResultPage& page, Rgb color) {
 
 const PageText* TextAt(const ResultPage& page, int x, int y) {
     for (const PagePrimitive& op : page.ops) {
-        if (const auto* t = std::get_if<PageText>(&op); t != nullptr && t->x == x && t->y == y) return t;
+        if (const auto* t = std::get_if<PageText>(&op); t != nullptr && t->x == x && t->y == y)
+            return t;
     }
     return nullptr;
 }
@@ -86,11 +87,13 @@ TEST_P(PageFrame, InformationLinesFollowTheBottomAndWipesTheRightEdge) {
     const auto& l1 = std::get<PageText>(page.ops[0]);
     const auto& l2 = std::get<PageText>(page.ops[1]);
     const auto& l3 = std::get<PageText>(page.ops[2]);
-    EXPECT_EQ(l1, (PageText{300, c.height - 16,
-                            "Das Programm ist ausgelegt für eine Bildschirmauflösung von 1024 x 768",
-                            black, false}));
-    EXPECT_EQ(l2, (PageText{330, c.height - 26,
-                            "Der E-Modul beträgt 210000 N/mm^2, die Dichte 7850 kg/m^3", black, false}));
+    EXPECT_EQ(l1,
+              (PageText{300, c.height - 16,
+                        "Das Programm ist ausgelegt für eine Bildschirmauflösung von 1024 x 768",
+                        black, false}));
+    EXPECT_EQ(
+        l2, (PageText{330, c.height - 26,
+                      "Der E-Modul beträgt 210000 N/mm^2, die Dichte 7850 kg/m^3", black, false}));
     EXPECT_EQ(l3, (PageText{220, c.height - 36,
                             "Bindungen: Typ0: frei  Typ1: Durchbiegung = Null  Typ2: Biegewinkel = "
                             "Null  Typ3: fest",
@@ -146,7 +149,8 @@ TEST(ResultTables, StartupPageRows) {
     EXPECT_EQ(heading->text, "Element  Breite  Durchmesser  Querschnitt  Flächenmoment");
     EXPECT_FALSE(heading->opaque);
     EXPECT_EQ(TextAt(page, 140, 12)->text, "          [mm]       [mm]       [mm^2]        [mm^4]");
-    EXPECT_EQ(TextAt(page, 580, 2)->text, "Knoten  Bindung  Zusatzmasse Zusatzmassenträgheitsmoment");
+    EXPECT_EQ(TextAt(page, 580, 2)->text,
+              "Knoten  Bindung  Zusatzmasse Zusatzmassenträgheitsmoment");
     EXPECT_EQ(TextAt(page, 580, 12)->text, "                     [kg]           [kg*m^2]");
 
     const PageText* row = TextAt(page, 150, 27 + 12 * 9);
@@ -244,18 +248,19 @@ TEST(BeamSketch, StartupEdgesMiddlesAndAxis) {
 
     // Leaders, in drawing order element 1, node 2, element 2, …: a vertical piece from 15 pixels
     // below the outline down to y = 495, a bend to y = 525 and a last piece down to y = 530.
-    const std::vector<PageLine> white = LinesOf(page, {255, 255, 255});
-    ASSERT_EQ(white.size(), (9u + 10u) * 3u);
+    const std::vector<PageLine> leaders = LinesOf(page, white);
+    ASSERT_EQ(leaders.size(), (9u + 10u) * 3u);
     std::set<int> middles;
     std::vector<int> ends;
-    for (std::size_t i = 0; i < white.size(); i += 3) {
-        EXPECT_EQ(white[i].x1, white[i].x2);
-        EXPECT_EQ(white[i].y1, 437 + 38 + 15);
-        EXPECT_EQ(white[i].y2, 495);
-        EXPECT_EQ(white[i + 1].y2, 525);
-        EXPECT_EQ(white[i + 2], (PageLine{white[i + 1].x2, 525, white[i + 1].x2, 530, white[i].color}));
-        if ((i / 3) % 2 == 0) middles.insert(white[i].x1);
-        ends.push_back(white[i + 2].x2);
+    for (std::size_t i = 0; i < leaders.size(); i += 3) {
+        EXPECT_EQ(leaders[i].x1, leaders[i].x2);
+        EXPECT_EQ(leaders[i].y1, 437 + 38 + 15);
+        EXPECT_EQ(leaders[i].y2, 495);
+        EXPECT_EQ(leaders[i + 1].y2, 525);
+        EXPECT_EQ(leaders[i + 2],
+                  (PageLine{leaders[i + 1].x2, 525, leaders[i + 1].x2, 530, leaders[i].color}));
+        if ((i / 3) % 2 == 0) middles.insert(leaders[i].x1);
+        ends.push_back(leaders[i + 2].x2);
     }
     EXPECT_EQ(middles, (std::set<int>{144, 229, 314, 399, 484, 569, 654, 739, 824, 909}));
     std::sort(ends.begin(), ends.end());
@@ -308,10 +313,10 @@ TEST(BeamSketch, NodeLeaderStartsBelowTheThickerNeighbour) {
         form.m_diameterText[0] = "40";  // the rest 20 mm
     });
     // Node 1 between the 40-mm and a 20-mm element: 15 pixels below the 40-mm edge at 475.
-    const std::vector<PageLine> white = LinesOf(page, {255, 255, 255});
-    const auto node1 = std::find_if(white.begin(), white.end(),
+    const std::vector<PageLine> leaders = LinesOf(page, white);
+    const auto node1 = std::find_if(leaders.begin(), leaders.end(),
                                     [](const PageLine& l) { return l.x1 == 187 && l.x2 == 187; });
-    ASSERT_NE(node1, white.end());
+    ASSERT_NE(node1, leaders.end());
     EXPECT_EQ(node1->y1, 490);
 }
 
