@@ -48,13 +48,7 @@ Eigen::MatrixXd DenseFull(const FullMatrix& full) {
 class Reduction : public ::testing::TestWithParam<BeamCase> {
 protected:
     void SetUp() override {
-        PrepareCase(GetParam(), *state);
-        ComputeSectionProperties(model, fem);
-        AssembleBandMatrices(model, fem);
-        AddNodeMasses(model, fem);
-        ApplySupports(model, fem);
-        FactorStiffnessBand(model, fem);
-        BuildReducedMatrix(model, fem);
+        ReduceCase(GetParam(), *state);
         K = DenseFromBand(fem.stiffnessBand, dofs, 4);
         M = DenseFromBand(fem.massBand, dofs, 4);
         U = DenseUpper(fem.choleskyBand);

@@ -100,6 +100,18 @@ void PrepareCase(const BeamCase& beam, ProgramState& state) {
     ReadInputs(host, state.form, state.model);
 }
 
+void ReduceCase(const BeamCase& beam, ProgramState& state) {
+    PrepareCase(beam, state);
+    BeamModel& model = state.model;
+    AnalysisState& fem = state.analysis;
+    ComputeSectionProperties(model, fem);
+    AssembleBandMatrices(model, fem);
+    AddNodeMasses(model, fem);
+    ApplySupports(model, fem);
+    FactorStiffnessBand(model, fem);
+    BuildReducedMatrix(model, fem);
+}
+
 Eigen::MatrixXd DenseFromBand(const BandMatrix& band, int n, int bandWidth) {
     Eigen::MatrixXd full = Eigen::MatrixXd::Zero(n, n);
     for (int r = 0; r < n; ++r) {

@@ -46,6 +46,9 @@ void RunCase(const BeamCase& beam, ProgramState& state);
 // the input rules. The analysis steps can then be called one at a time.
 void PrepareCase(const BeamCase& beam, ProgramState& state);
 
+// PrepareCase, then the analysis up to the reduced matrix: the state IterateModes starts from.
+void ReduceCase(const BeamCase& beam, ProgramState& state);
+
 // The symmetric matrix a band array stands for, order n.
 Eigen::MatrixXd DenseFromBand(const BandMatrix& band, int n, int bandWidth);
 

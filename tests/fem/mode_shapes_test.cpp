@@ -15,15 +15,9 @@ class BackTransformation : public ::testing::TestWithParam<BeamCase> {};
 // amplifies at most: 1e-12 covers it (measured below 3e-16).
 TEST_P(BackTransformation, TurnsEigenvectorsIntoUnitModeShapes) {
     auto state = std::make_unique<ProgramState>();
-    PrepareCase(GetParam(), *state);
+    ReduceCase(GetParam(), *state);
     BeamModel& model = state->model;
     AnalysisState& fem = state->analysis;
-    ComputeSectionProperties(model, fem);
-    AssembleBandMatrices(model, fem);
-    AddNodeMasses(model, fem);
-    ApplySupports(model, fem);
-    FactorStiffnessBand(model, fem);
-    BuildReducedMatrix(model, fem);
     IterateModes(model, fem);
     const auto frequencies = fem.frequencyHz;
     const auto counts = fem.iterationCount;

@@ -15,13 +15,7 @@ namespace {
 class Iteration : public ::testing::Test {
 protected:
     void Reduce(const BeamCase& beam) {
-        PrepareCase(beam, *state);
-        ComputeSectionProperties(model, fem);
-        AssembleBandMatrices(model, fem);
-        AddNodeMasses(model, fem);
-        ApplySupports(model, fem);
-        FactorStiffnessBand(model, fem);
-        BuildReducedMatrix(model, fem);
+        ReduceCase(beam, *state);
     }
 
     double Dot(const double* a, const double* b) const {
