@@ -4,11 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
-
-jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTORVANEL_WERROR=ON
-cmake --build build -j "$jobs"
+bash scripts/build.sh
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     echo "run: no display (neither DISPLAY nor WAYLAND_DISPLAY is set), so the window cannot open; showing the start-up report instead"
