@@ -19,13 +19,10 @@ class ReadNumberTest : public testing::TestWithParam<ReadCase> {};
 TEST_P(ReadNumberTest, ReadsLongestValidPrefix) {
     const ReadCase& c = GetParam();
     const double v = ReadNumber(c.text);
-    if (std::isinf(c.expected)) {
-        EXPECT_EQ(v, c.expected);
-    } else {
-        // Exact: the reader must round correctly, like the C library in the "C" locale.
-        EXPECT_EQ(v, c.expected) << "text \"" << c.text << "\"";
-        EXPECT_EQ(std::signbit(v), std::signbit(c.expected)) << "text \"" << c.text << "\"";
-    }
+    // Exact: the reader must round correctly, like the C library in the "C" locale; the sign
+    // check tells -0 from 0.
+    EXPECT_EQ(v, c.expected) << "text \"" << c.text << "\"";
+    EXPECT_EQ(std::signbit(v), std::signbit(c.expected)) << "text \"" << c.text << "\"";
 }
 
 constexpr double inf = std::numeric_limits<double>::infinity();
