@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "cli/report_error.h"
+#include "model/number_text.h"
 
 namespace torvanel {
 namespace {
@@ -254,12 +254,6 @@ void ApplyBeamDescription(std::string_view jsonText, InputForm& form) {
         }
     }
     form = std::move(result);
-}
-
-std::string ShortestText(double value) {
-    char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    return std::string(buffer, end);
 }
 
 }  // namespace torvanel

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "model/input_form.h"
+#include "model/number_text.h"
 
 namespace torvanel {
 
@@ -18,8 +19,5 @@ std::string ReadInputText(const std::string& path);
 // member of the wrong type, an array that is too long, a support code outside -1 … 3, or an
 // unknown or repeated member; the form is left untouched then.
 void ApplyBeamDescription(std::string_view jsonText, InputForm& form);
-
-// The shortest text that reads back as exactly `value` ("250", "0.1", "1e-07").
-std::string ShortestText(double value);
 
 }  // namespace torvanel

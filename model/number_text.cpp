@@ -128,4 +128,10 @@ std::string FormatFixed(double value, int width, int decimals) {
 
 std::string FormatInt(int value, int width) { return PadLeft(std::to_string(value), width); }
 
+std::string ShortestText(double value) {
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
+}
+
 }  // namespace torvanel

@@ -19,6 +19,10 @@ double ReadNumber(std::string_view text);
 // "inf", "-inf" and "nan". Right-aligned in at least `width` characters. Locale-independent.
 std::string FormatFixed(double value, int width, int decimals);
 
+// The shortest text that reads back as exactly `value` ("250", "0.1", "1e-07"): the shorter of
+// fixed and scientific notation, fixed on a tie. Locale-independent.
+std::string ShortestText(double value);
+
 // printf-style "%<width>d".
 std::string FormatInt(int value, int width);
 
