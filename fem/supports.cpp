@@ -2,10 +2,31 @@
 
 namespace torvanel {
 
+namespace {
+
+bool HoldsDeflection(int code) {
+    return code == static_cast<int>(SupportType::ZeroDeflection) ||
+           code == static_cast<int>(SupportType::Fixed);
+}
+
+bool HoldsSlope(int code) {
+    return code == static_cast<int>(SupportType::ZeroSlope) ||
+           code == static_cast<int>(SupportType::Fixed);
+}
+
+}  // namespace
+
+// A mass on a node whose deflection is held, or an inertia on a node whose slope is held,
+// rests on its support and does not move. A held degree of freedom keeps its own stiffness
+// and mass in the problem (ApplySupports), so an added mass there would give it a spurious
+// low frequency of its own among the lowest three; leaving it out gives exactly the shaft
+// without that mass. Only the held direction loses it: an inertia on a deflection support
+// still turns with the shaft.
 void AddNodeMasses(const BeamModel& model, AnalysisState& fem) {
     for (int n = 0; n < model.nodeCount; ++n) {
-        fem.massBand[2 * n][0] += model.nodeMass[n];
-        fem.massBand[2 * n + 1][0] += model.nodeInertia[n];
+        const int code = model.supportType[n];
+        if (!HoldsDeflection(code)) fem.massBand[2 * n][0] += model.nodeMass[n];
+        if (!HoldsSlope(code)) fem.massBand[2 * n + 1][0] += model.nodeInertia[n];
     }
 }
 
@@ -28,14 +49,8 @@ void Decouple(const BeamModel& model, AnalysisState& fem, int j) {
 void ApplySupports(const BeamModel& model, AnalysisState& fem) {
     for (int n = 0; n < model.nodeCount; ++n) {
         const int code = model.supportType[n];
-        if (code == static_cast<int>(SupportType::ZeroDeflection) ||
-            code == static_cast<int>(SupportType::Fixed)) {
-            Decouple(model, fem, 2 * n);
-        }
-        if (code == static_cast<int>(SupportType::ZeroSlope) ||
-            code == static_cast<int>(SupportType::Fixed)) {
-            Decouple(model, fem, 2 * n + 1);
-        }
+        if (HoldsDeflection(code)) Decouple(model, fem, 2 * n);
+        if (HoldsSlope(code)) Decouple(model, fem, 2 * n + 1);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "model/read_inputs.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "model/number_text.h"
 
@@ -14,16 +16,33 @@ bool AcceptElementValue(double v) { return v > 0.01 && !std::isinf(v); }
 // Added masses and inertias may be zero, never negative or infinite.
 bool AcceptNodeValue(double v) { return !(v < 0.0) && !std::isinf(v); }
 
+// The field is the user's only record of the input, so the text written back must read as
+// exactly the value this run stored, or a second press of the button would calculate another
+// beam. Two decimals stay the normal form (every default has it); a typed value they would
+// change ("0.125", "0.0025", "33.333333") is written back as the shortest text that reads as
+// the number typed. Compared bit for bit, so "-0" keeps its sign.
+bool Same(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
 void ReadElementField(std::string& text, double& value, double fallback) {
     const double v = ReadNumber(text);
-    value = AcceptElementValue(v) ? 0.001 * v : fallback;
+    const bool accepted = AcceptElementValue(v);
+    value = accepted ? 0.001 * v : fallback;
     text = FormatFixed(1000 * value, 4, 2);
+    const double again = ReadNumber(text);
+    if (accepted && !(AcceptElementValue(again) && Same(0.001 * again, value))) {
+        text = ShortestText(v);
+    }
 }
 
 void ReadNodeField(std::string& text, double& value, double fallback) {
     const double v = ReadNumber(text);
-    value = AcceptNodeValue(v) ? v : fallback;
+    const bool accepted = AcceptNodeValue(v);
+    value = accepted ? v : fallback;
     text = FormatFixed(value, 4, 2);
+    const double again = ReadNumber(text);
+    if (accepted && !(AcceptNodeValue(again) && Same(again, value))) text = ShortestText(v);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "app/calculation_run.h"
+#include "model/number_text.h"
 
 namespace torvanel {
 namespace {
@@ -62,6 +66,87 @@ TEST(KnownModels, CantileverOfFiftyMillimetres) {
     for (int n = 1; n < 11; ++n) EXPECT_GT(phi[2 * n], phi[2 * (n - 1)]) << "node " << n;
     EXPECT_NEAR(phi[20], 0.253, 0.0005);
 }
+
+// A mass or inertia on a held degree of freedom rests on its support: the results are exactly
+// those of the same shaft without it, frequencies and counts bit for bit. The same load on a
+// degree of freedom that moves must change them.
+struct HeldLoadCase {
+    const char* name;
+    std::array<int, 11> supports;
+    int node;
+    const char* mass;
+    const char* inertia;
+    bool rests;
+};
+
+class HeldLoads : public testing::TestWithParam<HeldLoadCase> {};
+
+TEST_P(HeldLoads, RestOnTheSupportOrMoveWithTheShaft) {
+    const HeldLoadCase& c = GetParam();
+    const ProgramState bare =
+        Calculate([&](InputForm& form) { form.m_supportChoice = c.supports; });
+    const ProgramState loaded = Calculate([&](InputForm& form) {
+        form.m_supportChoice = c.supports;
+        form.m_massText[c.node] = c.mass;
+        form.m_inertiaText[c.node] = c.inertia;
+    });
+    const AnalysisState& a = bare.analysis;
+    const AnalysisState& b = loaded.analysis;
+    const bool same =
+        std::memcmp(a.frequencyHz.data(), b.frequencyHz.data(), sizeof a.frequencyHz) == 0 &&
+        std::memcmp(a.iterationCount.data(), b.iterationCount.data(), sizeof a.iterationCount) == 0 &&
+        std::memcmp(a.modeShape, b.modeShape, sizeof a.modeShape) == 0;
+    EXPECT_EQ(same, c.rests) << "f = " << b.frequencyHz[0] << ", " << b.frequencyHz[1] << ", "
+                             << b.frequencyHz[2] << " Hz";
+    // The node table echoes the load as entered, whether it moves or not.
+    EXPECT_EQ(loaded.form.m_massText[c.node], FormatFixed(ReadNumber(c.mass), 4, 2));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, HeldLoads, testing::Values(
+    // Both ends on deflection supports, 10 kg on the first: once a false third frequency.
+    HeldLoadCase{"MassOnDeflectionSupport",   {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},  0, "10", "0", true},
+    HeldLoadCase{"MassOnFreeNode",            {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},  1, "10", "0", false},
+    // An inertia on a deflection support still turns with the shaft.
+    HeldLoadCase{"InertiaOnDeflectionSupport",{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 10, "0",  "1", false},
+    // Both ends fixed, 1 kg·m² on the first: once a false first frequency.
+    HeldLoadCase{"InertiaOnFixedEnd",         {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3},  0, "0",  "1", true},
+    HeldLoadCase{"MassAndInertiaOnFixedEnd",  {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3}, 10, "25", "1", true},
+    // A slope support holds the inertia but not the mass.
+    HeldLoadCase{"InertiaOnSlopeSupport",     {3, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0},  5, "0",  "1", true},
+    HeldLoadCase{"MassOnSlopeSupport",        {3, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0},  5, "2",  "0", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// The two shafts the fault showed on, with the frequencies of the same shafts without the
+// load (a false 222.89 Hz and 40.88 Hz before the rule).
+struct KnownShaft {
+    const char* name;
+    std::array<int, 11> supports;
+    const char* inertiaAtFirstNode;
+    const char* massAtFirstNode;
+    int mode;
+    double frequencyHz;
+};
+
+class HeldLoadShafts : public testing::TestWithParam<KnownShaft> {};
+
+TEST_P(HeldLoadShafts, KeepTheFrequenciesOfTheBareShaft) {
+    const KnownShaft& c = GetParam();
+    const ProgramState s = Calculate([&](InputForm& form) {
+        form.m_supportChoice = c.supports;
+        form.m_massText[0] = c.massAtFirstNode;
+        form.m_inertiaText[0] = c.inertiaAtFirstNode;
+    });
+    EXPECT_NEAR(s.analysis.frequencyHz[c.mode], c.frequencyHz, 0.005);  // two decimals
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, HeldLoadShafts, testing::Values(
+    KnownShaft{"PinnedEndsTenKilograms", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, "0", "10", 2, 365.70},
+    KnownShaft{"FixedEndsOneKgM2",       {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3}, "1", "0",  0, 92.09}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace torvanel

@@ -150,12 +150,14 @@ ReferenceModel<Scalar> Build(const BeamCase& beam) {
         ref.K.template block<4, 4>(2 * e, 2 * e) += EI / (L * L * L) * k;
         ref.M.template block<4, 4>(2 * e, 2 * e) += rho * area * L / 420 * m;
     }
+    // An added mass or inertia on a held degree of freedom rests on the support.
     for (int j = 0; j < 11; ++j) {
-        ref.M(2 * j, 2 * j) += Scalar(beam.massKg[j]);
-        ref.M(2 * j + 1, 2 * j + 1) += Scalar(beam.inertiaKgM2[j]);
+        const int code = beam.supports[j];
+        if (code != 1 && code != 3) ref.M(2 * j, 2 * j) += Scalar(beam.massKg[j]);
+        if (code != 2 && code != 3) ref.M(2 * j + 1, 2 * j + 1) += Scalar(beam.inertiaKgM2[j]);
     }
     // A held degree of freedom loses its stiffness couplings and keeps its own diagonal
-    // stiffness and all of its mass.
+    // stiffness and all of its element mass.
     auto hold = [&ref](int dof) {
         const Scalar diagonal = ref.K(dof, dof);
         ref.K.row(dof).setZero();

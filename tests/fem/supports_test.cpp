@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, HeldDegreesOfFreedom, ::testing::Values(
 // clang-format on
 
 // Every node at once, on the real matrices: a held degree of freedom keeps its assembled
-// diagonal (not a penalty or a unit value) and its mass, added masses included.
+// diagonal (not a penalty or a unit value) and its element mass.
 TEST_F(SupportsTest, FixedNodesKeepDiagonalsAndMasses) {
     model.supportType.fill(3);
     model.nodeMass.fill(2.5);
@@ -105,16 +105,23 @@ TEST_F(SupportsTest, FixedNodesKeepDiagonalsAndMasses) {
 }
 
 struct MassCase {
+    const char* name;
     int node;
+    int code;
     double massKg;
     double inertiaKgM2;
+    bool massMoves;     // the mass enters the mass matrix
+    bool inertiaMoves;  // the inertia enters the mass matrix
 };
 
 class AddedMasses : public SupportsTest, public ::testing::WithParamInterface<MassCase> {};
 
-// An added mass or inertia lands on its own diagonal cell only; zero changes nothing.
+// An added mass or inertia lands on its own diagonal cell only, unless its node holds that
+// degree of freedom: then it rests on the support. Zero changes nothing.
 TEST_P(AddedMasses, TouchOnlyTheirDiagonalCells) {
     const MassCase& c = GetParam();
+    model.supportType.fill(0);
+    model.supportType[c.node] = c.code;
     BandMatrix assembled;
     BandMatrix stiffnessBefore;
     std::memcpy(assembled, fem.massBand, sizeof(BandMatrix));
@@ -129,17 +136,26 @@ TEST_P(AddedMasses, TouchOnlyTheirDiagonalCells) {
     for (int r = 0; r < maxDof; ++r) {
         for (int k = 0; k < 4; ++k) {
             double expected = assembled[r][k];
-            if (k == 0 && r == 2 * c.node) expected += c.massKg;
-            if (k == 0 && r == 2 * c.node + 1) expected += c.inertiaKgM2;
+            if (k == 0 && r == 2 * c.node && c.massMoves) expected += c.massKg;
+            if (k == 0 && r == 2 * c.node + 1 && c.inertiaMoves) expected += c.inertiaKgM2;
             EXPECT_EQ(fem.massBand[r][k], expected) << "cell [" << r << "][" << k << "]";
         }
     }
     EXPECT_EQ(std::memcmp(stiffnessBefore, fem.stiffnessBand, sizeof(BandMatrix)), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Nodes, AddedMasses,
-                         ::testing::Values(MassCase{0, 5.0, 0.2}, MassCase{5, 5.0, 0.0},
-                                           MassCase{10, 0.0, 0.2}, MassCase{3, 0.0, 0.0}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Nodes, AddedMasses, ::testing::Values(
+    MassCase{"FirstNodeFree",            0,  0, 5.0, 0.2, true,  true},
+    MassCase{"MassOnly",                 5,  0, 5.0, 0.0, true,  true},
+    MassCase{"LastNodeInertiaOnly",     10,  0, 0.0, 0.2, true,  true},
+    MassCase{"Nothing",                  3,  0, 0.0, 0.0, true,  true},
+    MassCase{"UncheckedNode",            6, -1, 5.0, 0.2, true,  true},
+    MassCase{"DeflectionHeldKeepsTurning", 0, 1, 5.0, 0.2, false, true},
+    MassCase{"SlopeHeldKeepsMoving",     4,  2, 5.0, 0.2, true,  false},
+    MassCase{"FixedNodeHoldsBoth",      10,  3, 5.0, 0.2, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace torvanel::femtest

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -73,19 +75,23 @@ TEST_P(LengthField, ReadsConvertsAndWritesBack) {
 // metres 0 and shown nullptr: the entry takes its own default.
 INSTANTIATE_TEST_SUITE_P(
     Cases, LengthField,
-    testing::Values(ElementCase{"plain", "250", 0.001 * 250, "250.00"},
-                    ElementCase{"unit_suffix", "250mm", 0.001 * 250, "250.00"},
-                    ElementCase{"exponent", "2.5e2", 0.001 * 250, "250.00"},
-                    ElementCase{"leading_blanks", "   250", 0.001 * 250, "250.00"},
-                    ElementCase{"comma", "2,5", 0.001 * 2, "2.00"},
-                    ElementCase{"d_exponent", "1d1", 0.001 * 10, "10.00"},
-                    ElementCase{"just_above_limit", "0.012", 0.001 * 0.012, "0.01"},
-                    ElementCase{"limit_itself", "0.01", 0, nullptr},
-                    ElementCase{"zero", "0", 0, nullptr}, ElementCase{"negative", "-5", 0, nullptr},
-                    ElementCase{"letters", "abc", 0, nullptr}, ElementCase{"empty", "", 0, nullptr},
-                    ElementCase{"rounded_half_up", "0.125", 0.001 * 0.125, "0.13"},
-                    // Infinity would only give "nan" everywhere: implausible, takes the default.
-                    ElementCase{"overflow", "1e400", 0, nullptr}),
+    testing::Values(
+        ElementCase{"plain", "250", 0.001 * 250, "250.00"},
+        ElementCase{"unit_suffix", "250mm", 0.001 * 250, "250.00"},
+        ElementCase{"exponent", "2.5e2", 0.001 * 250, "250.00"},
+        ElementCase{"leading_blanks", "   250", 0.001 * 250, "250.00"},
+        ElementCase{"comma", "2,5", 0.001 * 2, "2.00"},
+        ElementCase{"d_exponent", "1d1", 0.001 * 10, "10.00"},
+        // Two decimals would lose these values: they are written back as typed, shortest form.
+        ElementCase{"just_above_limit", "0.012", 0.001 * 0.012, "0.012"},
+        ElementCase{"limit_itself", "0.01", 0, nullptr}, ElementCase{"zero", "0", 0, nullptr},
+        ElementCase{"negative", "-5", 0, nullptr}, ElementCase{"letters", "abc", 0, nullptr},
+        ElementCase{"empty", "", 0, nullptr},
+        ElementCase{"three_decimals", "0.125", 0.001 * 0.125, "0.125"},
+        ElementCase{"many_decimals", "33.333333", 0.001 * 33.333333, "33.333333"},
+        ElementCase{"exponent_kept_short", "1.5e-2", 0.001 * 0.015, "0.015"},
+        // Infinity would only give "nan" everywhere: implausible, takes the default.
+        ElementCase{"overflow", "1e400", 0, nullptr}),
     [](const testing::TestParamInfo<ElementCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Form, HugeFiniteLengthIsAcceptedAndWrittenInFull) {
@@ -108,19 +114,42 @@ TEST_F(Form, InvalidTextFallsBackToTheDefaultNotThePreviousValue) {
     EXPECT_EQ(form.m_lengthText[0], "100.00");
 }
 
-TEST_F(Form, RoundedWriteBackIsRejectedAtTheNextRun) {
-    form.m_lengthText[5] = "0.012";
+// The written-back form is the user's record: a second run on it, without any edit, must
+// read the same model bit for bit and write the same texts.
+TEST_F(Form, SecondRunOnTheWrittenBackTextsChangesNothing) {
+    const std::array<const char*, 21> awkward{
+        "0.012", "0.0125", "33.333333", "0.125", "1e-5",  "2,5",    "1d1",
+        "abc",   "",       "-5",        "1e200", "1e400", "0.0025", "-0",
+        "-0.0",  " 7 ",    "0.01",      "0.005", "1e308", "9.995",  "100.005"};
+    for (int i = 0; i < 10; ++i) {
+        form.m_lengthText[i] = awkward[i];
+        form.m_diameterText[i] = awkward[i + 10];
+    }
+    for (int j = 0; j < 11; ++j) {
+        form.m_massText[j] = awkward[j];
+        form.m_inertiaText[j] = awkward[j + 10];
+    }
     Read();
-    EXPECT_EQ(form.m_lengthText[5], "0.01");
+    const BeamModel first = model;
+    const InputForm written = form;
     Read();
-    EXPECT_EQ(model.elementLength[5], 0.1);
-    EXPECT_EQ(form.m_lengthText[5], "100.00");
+    const auto sameBits = [](const auto& a, const auto& b) {
+        return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+    };
+    EXPECT_TRUE(sameBits(first.elementLength, model.elementLength));
+    EXPECT_TRUE(sameBits(first.elementDiameter, model.elementDiameter));
+    EXPECT_TRUE(sameBits(first.nodeMass, model.nodeMass));
+    EXPECT_TRUE(sameBits(first.nodeInertia, model.nodeInertia));
+    EXPECT_EQ(form.m_lengthText, written.m_lengthText);
+    EXPECT_EQ(form.m_diameterText, written.m_diameterText);
+    EXPECT_EQ(form.m_massText, written.m_massText);
+    EXPECT_EQ(form.m_inertiaText, written.m_inertiaText);
 }
 
 struct NodeCase {
     const char* name;
     const char* text;
-    double value;       // -1: the default 0
+    double value;       // negative: the default 0
     const char* shown;  // nullptr: the value written in full
 };
 
@@ -134,6 +163,7 @@ TEST_P(NodeField, AcceptsZeroAndPositiveOnly) {
     const double expected = c.value < 0 ? 0.0 : c.value;
     EXPECT_EQ(model.nodeMass[3], expected);
     EXPECT_EQ(model.nodeInertia[7], expected);
+    EXPECT_EQ(std::signbit(model.nodeMass[3]), std::signbit(expected));
     const std::string shown = c.shown != nullptr ? c.shown : FormatFixed(expected, 4, 2);
     EXPECT_EQ(form.m_massText[3], shown);
     EXPECT_EQ(form.m_inertiaText[7], shown);
@@ -143,8 +173,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, NodeField,
                          testing::Values(NodeCase{"empty", "", 0.0, "0.00"},
                                          NodeCase{"zero", "0", 0.0, "0.00"},
                                          NodeCase{"negative", "-1", -1, "0.00"},
-                                         // The model keeps the unrounded value for this run.
-                                         NodeCase{"unrounded_in_model", "0.126", 0.126, "0.13"},
+                                         NodeCase{"three_decimals", "0.126", 0.126, "0.126"},
+                                         NodeCase{"disc_inertia", "0.0025", 0.0025, "0.0025"},
+                                         NodeCase{"tiny", "1e-5", 1e-5, "1e-05"},
+                                         NodeCase{"two_decimals", "2.50", 2.5, "2.50"},
+                                         NodeCase{"negative_zero", "-0", -0.0, "-0.00"},
+                                         NodeCase{"negative_zero_point", "-0.0", -0.0, "-0.00"},
                                          NodeCase{"mass", "5", 5.0, "5.00"},
                                          NodeCase{"huge_positive", "1e300", 1e300, nullptr},
                                          NodeCase{"negative_overflow", "-1e400", -1, "0.00"},
