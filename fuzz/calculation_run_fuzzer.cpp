@@ -1,7 +1,8 @@
 // libFuzzer target: any bytes become the form's 11 support choices and 42 field texts, and one
 // whole headless run is made from them. A run must never crash, hang or trip a sanitizer, and
 // it must always finish its sixteen steps: the page holds every primitive a run draws and the
-// form holds normalised texts and an arrangement of supports that holds the beam.
+// form holds normalised texts and an arrangement of supports that holds the beam. A second run
+// on the written-back form must calculate the same beam: same model, texts, results and page.
 //
 // Input layout, line by line ('\n' ends a line):
 //   line 1      support choices of nodes 0 … 10, one byte each: '-' is no button checked,
@@ -13,12 +14,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/calculation_run.h"
+#include "model/number_text.h"
 #include "model/read_inputs.h"
 
 namespace torvanel {
@@ -61,10 +64,10 @@ void FillForm(std::string_view input, InputForm& form) {
 }
 
 // A normalised text: what "%4.2f" writes for a finite value ([-]digits.dd, right-aligned in
-// four characters at least), or "inf" for a length that overflowed on the way back to
-// millimetres.
+// four characters at least), or, where two decimals would not read back as the value used, the
+// shortest text of that value.
 bool IsNormalisedText(const std::string& text) {
-    if (text == "inf") return true;
+    if (text == ShortestText(ReadNumber(text))) return true;
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
     if (i < text.size() && text[i] == '-') ++i;
@@ -73,6 +76,40 @@ bool IsNormalisedText(const std::string& text) {
     if (i == digitsStart || i + 3 != text.size() || text[i] != '.') return false;
     return text[i + 1] >= '0' && text[i + 1] <= '9' && text[i + 2] >= '0' && text[i + 2] <= '9' &&
            text.size() >= 4;
+}
+
+template <typename Array>
+bool SameBits(const Array& a, const Array& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The written-back form is the user's record of the input: pressing the button again without
+// an edit must not change anything.
+void CheckSecondRun(const ProgramState& first, const ResultPage& firstPage) {
+    auto again = std::make_unique<ProgramState>(first);
+    HeadlessHost host;
+    const ResultPage page = RunCalculation(*again, host);
+    const BeamModel& a = first.model;
+    const BeamModel& b = again->model;
+    if (!SameBits(a.elementLength, b.elementLength) ||
+        !SameBits(a.elementDiameter, b.elementDiameter) || !SameBits(a.nodeMass, b.nodeMass) ||
+        !SameBits(a.nodeInertia, b.nodeInertia) || !SameBits(a.supportType, b.supportType)) {
+        Fail("second run read another model");
+    }
+    const InputForm& f = first.form;
+    const InputForm& g = again->form;
+    if (f.m_lengthText != g.m_lengthText || f.m_diameterText != g.m_diameterText ||
+        f.m_massText != g.m_massText || f.m_inertiaText != g.m_inertiaText ||
+        f.m_supportChoice != g.m_supportChoice) {
+        Fail("second run wrote other texts");
+    }
+    const AnalysisState& x = first.analysis;
+    const AnalysisState& y = again->analysis;
+    if (!SameBits(x.frequencyHz, y.frequencyHz) || !SameBits(x.iterationCount, y.iterationCount) ||
+        !SameBits(x.modeShape, y.modeShape)) {
+        Fail("second run gave other results");
+    }
+    if (!(page.ops == firstPage.ops)) Fail("second run drew another page");
 }
 
 // What every run draws whatever the inputs: steps 1 and 12 on an empty analysis. Steps 2 to 11
@@ -116,7 +153,7 @@ void CheckRun(const ProgramState& state, const ResultPage& page) {
     }
     for (const auto* texts : {&form.m_massText, &form.m_inertiaText}) {
         for (const std::string& t : *texts) {
-            if (t == "inf" || !IsNormalisedText(t)) Fail("node text not normalised:", t);
+            if (!IsNormalisedText(t)) Fail("node text not normalised:", t);
         }
     }
     int score = 0;
@@ -146,5 +183,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HeadlessHost host;
     const ResultPage page = RunCalculation(*state, host);
     CheckRun(*state, page);
+    CheckSecondRun(*state, page);
     return 0;
 }

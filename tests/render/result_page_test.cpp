@@ -393,6 +393,30 @@ TEST(ModeCurves, PeakOfTheStartupBeamIsFiftySevenPixels) {
     EXPECT_EQ(lowest, 437 + 57);
 }
 
+// The curve's own conversion truncates toward zero on both sides of the axis: a point whose
+// scaled deflection is −12.9 pixels lies at y = 437 + 12, one at +12.9 pixels at 437 − 12.
+TEST(ModeCurves, ScaledDeflectionsTruncateTowardTheAxis) {
+    ProgramState state;
+    InitialiseProgram(state);
+    HeadlessHost host;
+    RunCalculation(state, host);  // the start-up model and its sketch scale
+    AnalysisState fem;
+    // Mode 1 alone, all angles zero: between nodes the curve stays between the node values,
+    // so the peak of 1 at node 5 sets the scale and the nodes give exact points.
+    fem.modeShape[0][2 * 5] = 1.0;
+    fem.modeShape[0][2 * 3] = -12.9 / 57.0;
+    fem.modeShape[0][2 * 7] = 12.9 / 57.0;
+
+    ResultCanvas canvas;
+    BeginResultPage(canvas, host.GetClientRect());
+    DrawModeShapes(canvas, state.model, fem, state.sketch);
+    const std::vector<PageLine> curve = LinesOf(EndResultPage(canvas), blue);
+    ASSERT_EQ(curve.size(), 400u);
+    EXPECT_EQ(curve[40 * 3].y1, 449);  // node 3 starts element 3: 40 segments per element
+    EXPECT_EQ(curve[40 * 7].y1, 425);
+    EXPECT_EQ(curve[40 * 5].y1, 437 - 57);
+}
+
 // --- Runs -------------------------------------------------------------------------------------
 
 TEST(CalculationRun, ANewRunLeavesNoRemnantOfTheLastOne) {
