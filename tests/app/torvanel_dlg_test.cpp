@@ -88,6 +88,7 @@ private slots:
     void exchangeMapsEveryControl();
     void aboutBoxFromContextMenu();
     void pageSurvivesRepaint();
+    void secondPressChangesNothing();
 
 private:
     QLineEdit* edit(int id) const {
@@ -445,6 +446,22 @@ void TorvanelDlgTest::pageSurvivesRepaint() {
     typeInto(1005, "250");
     QTest::mouseClick(button(1003), Qt::LeftButton);
     QVERIFY(m_dlg->grab().toImage() != again);
+}
+
+// The fields are the user's record: pressing the button again without an edit must calculate
+// the same shaft (a 100 mm disc's 0.0025 kg·m² was once written back as "0.00" and lost).
+void TorvanelDlgTest::secondPressChangesNothing() {
+    typeInto(inertiaIds[5], "0.0025");
+    typeInto(lengthIds[2], "33.333333");
+    typeInto(massIds[0], "10");  // on the deflection support: rests there
+    QTest::mouseClick(button(1003), Qt::LeftButton);
+    QCOMPARE(edit(inertiaIds[5])->text(), "0.0025");
+    QCOMPARE(edit(lengthIds[2])->text(), "33.333333");
+    QCOMPARE(edit(massIds[0])->text(), "10.00");
+    const ResultPage first = m_dlg->resultPage();
+    QTest::mouseClick(button(1003), Qt::LeftButton);
+    QVERIFY(m_dlg->resultPage().ops == first.ops);
+    QCOMPARE(edit(inertiaIds[5])->text(), "0.0025");
 }
 
 QTEST_MAIN(TorvanelDlgTest)
