@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Set-up, the same Release build as the run and test commands, then the Debian package of
-# Torvanel from CPack in build/. Prints the package's path.
+# Torvanel from CPack in build/. Standard output gets only the package's path, so that
+# `deb=$(bash scripts/package.sh)` works; the build's messages go to standard error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/build.sh
+bash scripts/build.sh >&2
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
