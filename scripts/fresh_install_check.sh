@@ -52,8 +52,8 @@ in_fresh sh -c 'apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get ins
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 echo "fresh-install: $(in_fresh torvanel-report --version)"
-# The README's example design.
-sed -n '/^```json$/,/^```$/p' README.md | sed '1d;$d' >"$root/tmp/shaft.json"
+# The README's first example design.
+awk '/^```json$/ { inside = 1; next } inside && /^```$/ { exit } inside' README.md >"$root/tmp/shaft.json"
 in_fresh sh -c 'cd /tmp && torvanel-report shaft.json --png fresh.png' >"$root/tmp/fresh.txt" ||
     fail "torvanel-report failed on the README's design"
 grep -m3 'Eigenfrequenz' "$root/tmp/fresh.txt" || fail "the report shows no frequencies"
