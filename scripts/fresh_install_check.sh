@@ -37,7 +37,6 @@ cp /etc/resolv.conf "$root/etc/resolv.conf"
 mount -t proc proc "$root/proc"
 mount --rbind /dev "$root/dev"
 cp "$deb" "$root/tmp/"
-cp README.md "$root/tmp/"
 in_fresh() { chroot "$root" env -i PATH=/usr/bin:/bin HOME=/tmp LANG=C.UTF-8 "$@"; }
 
 for tool in cc gcc g++ c++ cmake make; do
