@@ -12,6 +12,7 @@ namespace torvanel {
 const char* const CTorvanelApp::version = TORVANEL_VERSION;
 
 CTorvanelApp::CTorvanelApp(int& argc, char** argv) : QApplication(argc, argv) {
+    setDesktopFileName(QStringLiteral(TORVANEL_APP_ID));
     setApplicationVersion(QString::fromLatin1(version));
     setWindowIcon(Icon128());
 }

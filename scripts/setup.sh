@@ -13,6 +13,13 @@ packages=(
     nlohmann-json3-dev
     fonts-liberation
     locales
+    # The Debian package (scripts/package.sh) and its checks: dpkg-shlibdeps and file for CPack,
+    # the validators of the desktop entry and the AppStream metadata, man and groff for the
+    # manual pages, and the package's own dependencies, so that installing it fetches nothing.
+    dpkg-dev file
+    desktop-file-utils appstream
+    man-db groff-base
+    qt6-translations-l10n
 )
 
 missing=()
