@@ -20,6 +20,7 @@ packages=(
     desktop-file-utils appstream
     man-db groff-base
     qt6-translations-l10n
+    librsvg2-bin poppler-utils
 )
 
 missing=()
