@@ -109,9 +109,8 @@ int Run(const std::vector<std::string>& args) {
 
     // 3. Every output in memory first, then the files staged, then all renamed: a failure on the
     // way leaves no output file behind. An output named "-" takes the text's place.
-    const bool textToStandardOutput = !StandardOutputOption(options);
     std::string standardOutput;
-    if (textToStandardOutput) {
+    if (!StandardOutputOption(options)) {
         standardOutput =
             options.json
                 ? JsonReport(*state, options.page ? &page : nullptr)
@@ -119,21 +118,25 @@ int Run(const std::vector<std::string>& args) {
                       "\n"
                 : PlainReport(page);
     }
-    std::vector<std::pair<std::string, std::string>> outputs;  // file name, content
-    if (options.svgPath) outputs.emplace_back(*options.svgPath, WriteSvg(page));
-    if (options.csvPath) outputs.emplace_back(*options.csvPath, ModesCsv(*state));
+    std::optional<std::string> svg, csv, png, pdf;
+    if (options.svgPath) svg = WriteSvg(page);
+    if (options.csvPath) csv = ModesCsv(*state);
     // The Qt outputs last: their QGuiApplication sets the process locale from the environment.
     std::unique_ptr<QGuiApplication> qt;
     if (options.pngPath || options.pdfPath) qt = StartQt();
-    if (options.pngPath) outputs.emplace_back(*options.pngPath, RenderPng(page));
-    if (options.pdfPath) outputs.emplace_back(*options.pdfPath, RenderPdf(page));
+    if (options.pngPath) png = RenderPng(page);
+    if (options.pdfPath) pdf = RenderPdf(page);
 
+    // Staged in the order of the help text.
     std::vector<std::unique_ptr<StagedFile>> files;
-    for (auto& [path, content] : outputs) {
-        if (path == "-") {
-            standardOutput = std::move(content);
+    for (const auto& [path, content] :
+         {std::pair{&options.pngPath, &png}, std::pair{&options.svgPath, &svg},
+          std::pair{&options.pdfPath, &pdf}, std::pair{&options.csvPath, &csv}}) {
+        if (!*path) continue;
+        if (**path == "-") {
+            standardOutput = std::move(**content);
         } else {
-            files.push_back(std::make_unique<StagedFile>(path, content));
+            files.push_back(std::make_unique<StagedFile>(**path, **content));
         }
     }
     for (const auto& file : files) file->Commit();

@@ -639,19 +639,20 @@ INSTANTIATE_TEST_SUITE_P(ReportTool, ReportToolStandardOutput, testing::Values(
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
-// The CSV is staged before the PDF fails: the staged CSV must go as well.
-TEST_F(ReportTool, AFailingPdfTakesTheCsvWithIt) {
-    std::ofstream(Path("modes.csv")) << "older modes";
-    const ToolRun run = Run({"--csv", Path("modes.csv"), "--pdf", Path("no/page.pdf")});
+// The PDF is staged before the CSV fails: the staged PDF must go as well, and an older PDF
+// stays as it was.
+TEST_F(ReportTool, AFailingCsvTakesThePdfWithIt) {
+    std::ofstream(Path("page.pdf")) << "older page";
+    const ToolRun run = Run({"--csv", Path("no/modes.csv"), "--pdf", Path("page.pdf")});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(
         run.err.rfind(
-            "torvanel-report: \"" + Path("no/page.pdf") + "\" kann nicht geschrieben werden (", 0),
+            "torvanel-report: \"" + Path("no/modes.csv") + "\" kann nicht geschrieben werden (", 0),
         0u)
         << run.err;
-    EXPECT_EQ(FilesLeft(), std::vector<std::string>{"modes.csv"});
-    EXPECT_EQ(FileContent(Path("modes.csv")), "older modes");
+    EXPECT_EQ(FilesLeft(), std::vector<std::string>{"page.pdf"});
+    EXPECT_EQ(FileContent(Path("page.pdf")), "older page");
 }
 
 // The first and last column holding a pixel of ink inside a window of the image (any text
