@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "golden/golden_record.h"
+#include "model/number_text.h"
 
 namespace torvanel::golden {
 namespace {
@@ -74,8 +75,9 @@ std::string Entry(const std::string& name, const std::string& key) {
     return "(missing)";
 }
 
+// The decimal form beside the hexadecimal one, read whatever the process locale.
 double Decimal(const std::string& exactValue) {
-    return std::stod(exactValue.substr(exactValue.find(' ') + 1));
+    return ReadNumber(exactValue.substr(exactValue.find(' ') + 1));
 }
 
 struct Known {
