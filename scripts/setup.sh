@@ -13,6 +13,8 @@ packages=(
     nlohmann-json3-dev
     fonts-liberation
     locales
+    # German texts of Qt's own dialogs; pdftotext reads printed and exported pages in tests.
+    qt6-translations-l10n poppler-utils
 )
 
 missing=()

@@ -18,8 +18,10 @@
 #include <clocale>
 #include <memory>
 
+#include "app/design_document.h"
 #include "app/info_dlg.h"
 #include "app/torvanel_app.h"
+#include "fake_document_dialogs.h"
 
 using namespace torvanel;
 
@@ -122,6 +124,7 @@ private:
     }
 
     std::unique_ptr<CTorvanelDlg> m_dlg;
+    FakeDocumentDialogs* m_dialogs = nullptr;  // owned by the dialog's document
 };
 
 void TorvanelDlgTest::initTestCase() {
@@ -135,6 +138,9 @@ void TorvanelDlgTest::initTestCase() {
 
 void TorvanelDlgTest::init() {
     m_dlg = std::make_unique<CTorvanelDlg>();
+    auto dialogs = std::make_unique<FakeDocumentDialogs>();
+    m_dialogs = dialogs.get();
+    m_dlg->document().SetDialogs(std::move(dialogs));
     m_dlg->OnInitDialog();
     m_dlg->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
@@ -303,6 +309,8 @@ void TorvanelDlgTest::dialogEnds() {
             break;
     }
     QTRY_VERIFY(!m_dlg->isVisible());
+    // The typed "7" is an unsaved change: asked once, answered "Verwerfen".
+    QCOMPARE(m_dialogs->asked, QStringList{"question"});
     QCOMPARE(m_dlg->result(), result);
     QCOMPARE(QString::fromStdString(m_dlg->form().m_lengthText[0]), member);
 }
@@ -381,7 +389,7 @@ void TorvanelDlgTest::aboutBoxFromContextMenu() {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             menu && menu != seenMenu) {
             seenMenu = menu;
-            if (!menu->actions().isEmpty()) entry = menu->actions().front()->text();
+            if (!menu->actions().isEmpty()) entry = menu->actions().back()->text();
             QTest::keyClick(menu, Qt::Key_O);  // the entry's mnemonic
             return;
         }
