@@ -19,6 +19,7 @@
 #include "cli/report_input.h"
 #include "cli/report_options.h"
 #include "cli/report_output.h"
+#include "design/design_file.h"
 #include "render/qt_page_painter.h"
 #include "render/svg_writer.h"
 
@@ -78,8 +79,8 @@ int Run(const std::vector<std::string>& args) {
             *options.inputPath == "-" ? std::string("Standardeingabe") : *options.inputPath;
         const std::string text = ReadInputText(*options.inputPath);
         try {
-            ApplyBeamDescription(text, state->form);
-        } catch (const ReportError& error) {
+            ReadDesign(text, state->form);
+        } catch (const DesignError& error) {
             throw ReportError(source + ": " + error.what());
         }
     }
