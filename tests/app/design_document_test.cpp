@@ -188,12 +188,17 @@ void DesignDocumentTest::cleanup() {
 }
 
 void DesignDocumentTest::contextMenuListsCommands() {
+    // The menu's own entries (separator, about) go with the menu: only what they show is kept.
     QList<QAction*> entries;
+    QStringList shown;
     QTimer poll;
     poll.setInterval(20);
     connect(&poll, &QTimer::timeout, this, [&] {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
             entries = menu->actions();
+            for (const QAction* entry : entries) {
+                shown << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
+            }
             menu->close();
         }
     });
@@ -213,8 +218,8 @@ void DesignDocumentTest::contextMenuListsCommands() {
         QCOMPARE(entries[i]->shortcutContext(), Qt::WindowShortcut);
         QVERIFY(m_dlg->actions().contains(entries[i]));  // the shortcut works without the menu
     }
-    QVERIFY(entries[count]->isSeparator());
-    QCOMPARE(entries[count + 1]->text(), QString::fromUtf8("Inf&o über Torvanel..."));
+    QCOMPARE(shown[count], "-");
+    QCOMPARE(shown[count + 1], QString::fromUtf8("Inf&o über Torvanel..."));
     QCOMPARE(m_dlg->commands(), entries.mid(0, count));
 }
 
