@@ -52,10 +52,10 @@ void DesignDocument::SetCurrentFile(const QString& path) {
     m_tracking = true;
     m_window.setWindowFilePath(m_currentFile);
     // The file's name first, as desktop programs show a document; "[*]" becomes the marker.
-    m_window.setWindowTitle(m_currentFile.isEmpty()
-                                ? QStringLiteral("Torvanel[*]")
-                                : QStringLiteral("%1[*] — Torvanel")
-                                      .arg(QFileInfo(m_currentFile).fileName()));
+    m_window.setWindowTitle(
+        m_currentFile.isEmpty()
+            ? QStringLiteral("Torvanel[*]")
+            : QStringLiteral("%1[*] — Torvanel").arg(QFileInfo(m_currentFile).fileName()));
     m_window.setWindowModified(false);
 }
 
@@ -68,8 +68,9 @@ std::optional<InputForm> DesignDocument::ReadDesignFile(const QString& path) {
         InputForm form;
         SetStartupValues(model, form);
         try {
-            ReadDesign(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())),
-                       form);
+            ReadDesign(
+                std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())),
+                form);
             return form;
         } catch (const std::exception& error) {
             reason = QString::fromUtf8(error.what());
@@ -129,9 +130,7 @@ void DesignDocument::Open() {
     if (!path.isEmpty()) LoadFile(path);
 }
 
-bool DesignDocument::Save() {
-    return m_currentFile.isEmpty() ? SaveAs() : SaveFile(m_currentFile);
-}
+bool DesignDocument::Save() { return m_currentFile.isEmpty() ? SaveAs() : SaveFile(m_currentFile); }
 
 bool DesignDocument::SaveAs() {
     const ChosenFile chosen =
@@ -146,7 +145,8 @@ void DesignDocument::ExportPage() {
                                 ProposedPath(QStringLiteral("png")), PageExportFilters());
     if (chosen.fileName.isEmpty()) return;
     const CalculatedCopy copy = RunCalculatedCopy();
-    const QByteArray bytes = EncodePage(copy.page, ChoosePageFormat(chosen.fileName, chosen.filter));
+    const QByteArray bytes =
+        EncodePage(copy.page, ChoosePageFormat(chosen.fileName, chosen.filter));
     QString reason = QStringLiteral("Das Bild kann nicht angelegt werden: zu wenig Speicher.");
     if (bytes.isEmpty() || !WriteFileAtomically(chosen.fileName, bytes, reason)) {
         Fail(QStringLiteral("Die Seite kann nicht als %1 exportiert werden.\n\n%2")

@@ -33,10 +33,9 @@ ChosenFile StandardDocumentDialogs::SaveFileName(QWidget* parent, const QString&
     // The suffix follows the filter, so the dialog asks before overwriting the file that will
     // really be written, not one without the suffix.
     dialog.setDefaultSuffix(SuffixOfFilter(filters.value(0)));
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&dialog](const QString& filter) {
-                         dialog.setDefaultSuffix(SuffixOfFilter(filter));
-                     });
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog](const QString& filter) { dialog.setDefaultSuffix(SuffixOfFilter(filter)); });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return {dialog.selectedFiles().front(), dialog.selectedNameFilter()};
 }

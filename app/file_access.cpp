@@ -18,7 +18,8 @@ QString Quoted(const QString& path) {
 QString WriteFailureReason(const QString& path, qint64 size, const QString& systemReason) {
     const QFileInfo target(path);
     const QFileInfo folder(target.absolutePath());
-    if (!folder.exists()) return QStringLiteral("Der Ordner %1 existiert nicht.").arg(Quoted(folder.filePath()));
+    if (!folder.exists())
+        return QStringLiteral("Der Ordner %1 existiert nicht.").arg(Quoted(folder.filePath()));
     if (!folder.isDir())
         return QStringLiteral("%1 ist kein Ordner.").arg(Quoted(folder.filePath()));
     if (target.isDir()) return QStringLiteral("Unter diesem Namen steht ein Ordner.");
@@ -47,9 +48,8 @@ std::optional<QByteArray> ReadWholeFile(const QString& path, QString& reason) {
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        reason = info.isReadable()
-                     ? QStringLiteral("Das System meldet: %1").arg(file.errorString())
-                     : QStringLiteral("Die Datei darf nicht gelesen werden.");
+        reason = info.isReadable() ? QStringLiteral("Das System meldet: %1").arg(file.errorString())
+                                   : QStringLiteral("Die Datei darf nicht gelesen werden.");
         return std::nullopt;
     }
     if (file.size() > maxReadFileBytes) {

@@ -1,7 +1,7 @@
 #include "app/torvanel_dlg.h"
 
-#include <QButtonGroup>
 #include <QAction>
+#include <QButtonGroup>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -138,8 +138,7 @@ void CTorvanelDlg::CreateCommands() {
                [&doc] { doc.CopyResults(); });
 }
 
-QAction* CTorvanelDlg::AddCommand(const char* name, const char* text,
-                                  const QKeySequence& shortcut,
+QAction* CTorvanelDlg::AddCommand(const char* name, const char* text, const QKeySequence& shortcut,
                                   const std::function<void()>& handler) {
     auto* action = new QAction(QString::fromUtf8(text), this);
     action->setObjectName(QString::fromLatin1(name));

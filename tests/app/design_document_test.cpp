@@ -71,7 +71,8 @@ InputForm ReadDesignFileForm(const QString& path) {
 // The text of a PDF through poppler, as a reader's search would see it.
 QString PdfText(const QString& path) {
     QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
     if (!process.waitForFinished(30000)) return {};
     return QString::fromUtf8(process.readAllStandardOutput());
 }
@@ -79,7 +80,8 @@ QString PdfText(const QString& path) {
 // Runs the report tool on a design and returns the picture it writes.
 QImage ReportToolPng(const QString& designPath, const QString& pngPath) {
     QProcess process;
-    process.start(QStringLiteral(TORVANEL_REPORT_TOOL), {designPath, QStringLiteral("--png"), pngPath});
+    process.start(QStringLiteral(TORVANEL_REPORT_TOOL),
+                  {designPath, QStringLiteral("--png"), pngPath});
     if (!process.waitForFinished(60000) || process.exitCode() != 0) {
         qWarning() << process.readAllStandardError();
         return {};
@@ -277,7 +279,7 @@ void DesignDocumentTest::openHandWrittenDesign() {
 void DesignDocumentTest::saveWritesWhatTheFieldsShow() {
     const ResultPage before = m_dlg->resultPage();
     const InputForm membersBefore = m_dlg->form();
-    typeInto(1001, "abc");  // not calculated, and not even a number
+    typeInto(1001, "abc");                           // not calculated, and not even a number
     QTest::mouseClick(radio(1027), Qt::LeftButton);  // node 1 fixed
     m_dialogs->saveChoice = {path("welle.json"), DesignFileFilter()};
     QTest::keyClick(edit(1001), Qt::Key_S, Qt::ControlModifier);
@@ -373,12 +375,18 @@ void DesignDocumentTest::unsavedChangesQuestion_data() {
     const int save = int(SaveChangesAnswer::Save);
     const int discard = int(SaveChangesAnswer::Discard);
     const int cancel = int(SaveChangesAnswer::Cancel);
-    QTest::newRow("save to the current file") << save << true << false << int(EndBy::Escape) << true << "7";
-    QTest::newRow("save under a new name") << save << false << true << int(EndBy::CloseBox) << true << "7";
-    QTest::newRow("save, name dialog cancelled") << save << false << false << int(EndBy::ExitButton) << false << "";
-    QTest::newRow("discard") << discard << true << false << int(EndBy::ExitButton) << true << "100.00";
-    QTest::newRow("cancel by Escape") << cancel << true << false << int(EndBy::Escape) << false << "100.00";
-    QTest::newRow("cancel at the close box") << cancel << true << false << int(EndBy::CloseBox) << false << "100.00";
+    QTest::newRow("save to the current file")
+        << save << true << false << int(EndBy::Escape) << true << "7";
+    QTest::newRow("save under a new name")
+        << save << false << true << int(EndBy::CloseBox) << true << "7";
+    QTest::newRow("save, name dialog cancelled")
+        << save << false << false << int(EndBy::ExitButton) << false << "";
+    QTest::newRow("discard") << discard << true << false << int(EndBy::ExitButton) << true
+                             << "100.00";
+    QTest::newRow("cancel by Escape")
+        << cancel << true << false << int(EndBy::Escape) << false << "100.00";
+    QTest::newRow("cancel at the close box")
+        << cancel << true << false << int(EndBy::CloseBox) << false << "100.00";
 }
 
 void DesignDocumentTest::unsavedChangesQuestion() {
@@ -457,10 +465,12 @@ void DesignDocumentTest::dropOpensDesign() {
     };
     const auto design = dataFor({QUrl::fromLocalFile(path("drop.json"))});
     const auto text = dataFor({QUrl::fromLocalFile(path("notes.txt"))});
-    const auto two = dataFor({QUrl::fromLocalFile(path("drop.json")), QUrl::fromLocalFile(path("drop.json"))});
+    const auto two =
+        dataFor({QUrl::fromLocalFile(path("drop.json")), QUrl::fromLocalFile(path("drop.json"))});
 
     // On the background and on a field alike; anything else is refused by the window.
-    for (QWidget* target : {static_cast<QWidget*>(m_dlg.get()), static_cast<QWidget*>(edit(1011))}) {
+    for (QWidget* target :
+         {static_cast<QWidget*>(m_dlg.get()), static_cast<QWidget*>(edit(1011))}) {
         const QPoint at = target == m_dlg.get() ? QPoint(700, 250) : QPoint(5, 5);
         for (const QMimeData* refused : {text.get(), two.get()}) {
             QDragEnterEvent enter(at, Qt::CopyAction, refused, Qt::LeftButton, Qt::NoModifier);
@@ -511,14 +521,23 @@ void DesignDocumentTest::commandLineParsing_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("textPart");
     using A = CommandLine::Action;
-    QTest::newRow("nothing") << QStringList{} << int(A::Run) << "" << "";
-    QTest::newRow("a design") << QStringList{"welle.json"} << int(A::Run) << "welle.json" << "";
-    QTest::newRow("a file address") << QStringList{"file:///tmp/a%20b.json"} << int(A::Run) << "/tmp/a b.json" << "";
-    QTest::newRow("help") << QStringList{"--help"} << int(A::Help) << "" << "DATEI";
-    QTest::newRow("short help") << QStringList{"-h"} << int(A::Help) << "" << "Optionen";
-    QTest::newRow("version") << QStringList{"--version"} << int(A::Version) << "" << "torvanel 1.0.0.1\n";
-    QTest::newRow("unknown option") << QStringList{"--png", "x"} << int(A::Error) << "" << "png";
-    QTest::newRow("two designs") << QStringList{"a.json", "b.json"} << int(A::Error) << "" << "nur eine DATEI";
+    QTest::newRow("nothing") << QStringList{} << int(A::Run) << ""
+                             << "";
+    QTest::newRow("a design") << QStringList{"welle.json"} << int(A::Run) << "welle.json"
+                              << "";
+    QTest::newRow("a file address")
+        << QStringList{"file:///tmp/a%20b.json"} << int(A::Run) << "/tmp/a b.json"
+        << "";
+    QTest::newRow("help") << QStringList{"--help"} << int(A::Help) << ""
+                          << "DATEI";
+    QTest::newRow("short help") << QStringList{"-h"} << int(A::Help) << ""
+                                << "Optionen";
+    QTest::newRow("version") << QStringList{"--version"} << int(A::Version) << ""
+                             << "torvanel 1.0.0.1\n";
+    QTest::newRow("unknown option") << QStringList{"--png", "x"} << int(A::Error) << ""
+                                    << "png";
+    QTest::newRow("two designs") << QStringList{"a.json", "b.json"} << int(A::Error) << ""
+                                 << "nur eine DATEI";
 }
 
 void DesignDocumentTest::commandLineParsing() {
@@ -535,23 +554,27 @@ void DesignDocumentTest::commandLineParsing() {
 // Like the report tool's, help, version and errors need no display.
 void DesignDocumentTest::helpWithoutDisplay() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
     struct Case {
         QStringList arguments;
         int status;
         const char* out;
         const char* err;
     };
-    for (const Case& c : {Case{{"--help"}, 0, "Aufruf:", ""}, Case{{"--version"}, 0, "torvanel 1.0.0.1", ""},
-                          Case{{"--gibtsnicht"}, 2, "", "torvanel: Unbekannte Option"}}) {
+    for (const Case& c :
+         {Case{{"--help"}, 0, "Aufruf:", ""}, Case{{"--version"}, 0, "torvanel 1.0.0.1", ""},
+          Case{{"--gibtsnicht"}, 2, "", "torvanel: Unbekannte Option"}}) {
         QProcess process;
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(TORVANEL_PROGRAM), c.arguments);
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), c.status);
-        QVERIFY(QString::fromUtf8(process.readAllStandardOutput()).contains(QString::fromUtf8(c.out)));
-        QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(QString::fromUtf8(c.err)));
+        QVERIFY(
+            QString::fromUtf8(process.readAllStandardOutput()).contains(QString::fromUtf8(c.out)));
+        QVERIFY(
+            QString::fromUtf8(process.readAllStandardError()).contains(QString::fromUtf8(c.err)));
     }
 }
 
@@ -559,21 +582,28 @@ enum class Failing { Open, Save, Export };
 
 void DesignDocumentTest::failuresChangeNothing_data() {
     QTest::addColumn<int>("command");
-    QTest::addColumn<QString>("target");   // relative to the test folder
+    QTest::addColumn<QString>("target");      // relative to the test folder
     QTest::addColumn<QByteArray>("content");  // written to the target first, unless empty
     QTest::addColumn<QString>("reasonPart");
-    QTest::newRow("open: no such file") << int(Failing::Open) << "fehlt.json" << QByteArray() << "existiert nicht";
-    QTest::newRow("open: a folder") << int(Failing::Open) << "ordner.json" << QByteArray() << "Ordner";
-    QTest::newRow("open: malformed JSON") << int(Failing::Open) << "kaputt.json"
-                                         << QByteArray("{\n  \"length\": [\"1\",, ]\n}\n") << "Zeile 2";
+    QTest::newRow("open: no such file")
+        << int(Failing::Open) << "fehlt.json" << QByteArray() << "existiert nicht";
+    QTest::newRow("open: a folder")
+        << int(Failing::Open) << "ordner.json" << QByteArray() << "Ordner";
+    QTest::newRow("open: malformed JSON")
+        << int(Failing::Open) << "kaputt.json" << QByteArray("{\n  \"length\": [\"1\",, ]\n}\n")
+        << "Zeile 2";
     QTest::newRow("open: another format") << int(Failing::Open) << "fremd.json"
-                                         << QByteArray(R"({"format": "torvanel-design/9"})") << "";
-    QTest::newRow("open: wrong type") << int(Failing::Open) << "typ.json"
-                                     << QByteArray(R"({"support": ["1"]})") << "";
-    QTest::newRow("save: no such folder") << int(Failing::Save) << "fehlt/entwurf.json" << QByteArray() << "existiert nicht";
-    QTest::newRow("save: a folder of that name") << int(Failing::Save) << "ordner.json" << QByteArray() << "Ordner";
-    QTest::newRow("save: folder is a file") << int(Failing::Save) << "datei.txt/entwurf.json" << QByteArray() << "kein Ordner";
-    QTest::newRow("export: no such folder") << int(Failing::Export) << "fehlt/seite.png" << QByteArray() << "existiert nicht";
+                                          << QByteArray(R"({"format": "torvanel-design/9"})") << "";
+    QTest::newRow("open: wrong type")
+        << int(Failing::Open) << "typ.json" << QByteArray(R"({"support": ["1"]})") << "";
+    QTest::newRow("save: no such folder")
+        << int(Failing::Save) << "fehlt/entwurf.json" << QByteArray() << "existiert nicht";
+    QTest::newRow("save: a folder of that name")
+        << int(Failing::Save) << "ordner.json" << QByteArray() << "Ordner";
+    QTest::newRow("save: folder is a file")
+        << int(Failing::Save) << "datei.txt/entwurf.json" << QByteArray() << "kein Ordner";
+    QTest::newRow("export: no such folder")
+        << int(Failing::Export) << "fehlt/seite.png" << QByteArray() << "existiert nicht";
 }
 
 void DesignDocumentTest::failuresChangeNothing() {
@@ -701,7 +731,8 @@ void DesignDocumentTest::printIntoPdf() {
     info.start(QStringLiteral("pdfinfo"), {pdf});
     QVERIFY(info.waitForFinished(30000));
     const QRegularExpression size(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)"));
-    const QRegularExpressionMatch match = size.match(QString::fromUtf8(info.readAllStandardOutput()));
+    const QRegularExpressionMatch match =
+        size.match(QString::fromUtf8(info.readAllStandardOutput()));
     QVERIFY(match.hasMatch());
     QVERIFY(match.captured(1).toDouble() > match.captured(2).toDouble());
 

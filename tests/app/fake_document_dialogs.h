@@ -12,10 +12,10 @@ namespace torvanel {
 class FakeDocumentDialogs final : public DocumentDialogs {
 public:
     // The answers.
-    QString openName;                                     // empty: cancelled
-    ChosenFile saveChoice;                                // empty name: cancelled
+    QString openName;       // empty: cancelled
+    ChosenFile saveChoice;  // empty name: cancelled
     SaveChangesAnswer answer = SaveChangesAnswer::Discard;
-    std::function<bool(QPrinter&)> setUpPrinter;          // none: cancelled
+    std::function<bool(QPrinter&)> setUpPrinter;  // none: cancelled
 
     // What was asked, in order: "open", "save: <caption>", "question", "printer".
     QStringList asked;
