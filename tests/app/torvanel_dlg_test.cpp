@@ -89,6 +89,7 @@ private slots:
     void tabOrderSkipsRadiosAndLabels();
     void exchangeMapsEveryControl();
     void aboutBoxFromContextMenu();
+    void aboutBoxCannotBeMinimisedAway();
     void pageSurvivesRepaint();
 
 private:
@@ -432,6 +433,20 @@ void TorvanelDlgTest::aboutBoxFromContextMenu() {
     QVERIFY(m_dlg->isVisible());
     QCOMPARE(m_dlg->result(), 0);
     QVERIFY(BlueSketchPixels(m_dlg->grab().toImage()) > 0);
+}
+
+// No minimise or maximise button is asked for, and the size is fixed. Where a window manager
+// offers minimising anyway, the modal box comes back rather than leave the form blocked.
+void TorvanelDlgTest::aboutBoxCannotBeMinimisedAway() {
+    CInfoDlg info(m_dlg.get());
+    QVERIFY(!(info.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(info.windowFlags() & Qt::WindowCloseButtonHint);
+    QCOMPARE(info.minimumSize(), info.maximumSize());
+    info.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&info));
+    info.setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(!(info.windowState() & Qt::WindowMinimized));
+    QVERIFY(info.isVisible());
 }
 
 void TorvanelDlgTest::pageSurvivesRepaint() {
