@@ -29,7 +29,7 @@
 #include "app/torvanel_app.h"
 #include "app/torvanel_dlg.h"
 #include "design/design_file.h"
-#include "fake_document_dialogs.h"
+#include "dialog_fixture.h"
 #include "model/read_inputs.h"
 #include "render/qt_page_painter.h"
 #include "render/svg_writer.h"
@@ -38,15 +38,6 @@
 using namespace torvanel;
 
 namespace {
-
-bool PageShowsText(const ResultPage& page, const std::string& text) {
-    for (const PagePrimitive& op : page.ops) {
-        if (const auto* t = std::get_if<PageText>(&op);
-            t && t->text.find(text) != std::string::npos)
-            return true;
-    }
-    return false;
-}
 
 QByteArray FileBytes(const QString& path) {
     QFile file(path);
@@ -105,7 +96,7 @@ const Command commands[] = {
 
 }  // namespace
 
-class DesignDocumentTest : public QObject {
+class DesignDocumentTest : public DialogFixture {
     Q_OBJECT
 
 private slots:
@@ -136,40 +127,12 @@ private slots:
     void copyResults();
 
 private:
-    QLineEdit* edit(int id) const {
-        return m_dlg->findChild<QLineEdit*>(QStringLiteral("edit%1").arg(id));
-    }
-    QRadioButton* radio(int id) const {
-        return m_dlg->findChild<QRadioButton*>(QStringLiteral("radio%1").arg(id));
-    }
-    void typeInto(int id, const QString& text) {
-        QLineEdit* e = edit(id);
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, text);
-    }
-    void calculate() {
-        QTest::mouseClick(m_dlg->findChild<QPushButton*>("button1003"), Qt::LeftButton);
-    }
-    // A dialog with scripted answers, shown and run once, like the program starts it.
-    void startDialog(const QString& designFile = QString()) {
-        m_dlg = std::make_unique<CTorvanelDlg>();
-        auto dialogs = std::make_unique<FakeDocumentDialogs>();
-        m_dialogs = dialogs.get();
-        m_dlg->document().SetDialogs(std::move(dialogs));
-        m_dlg->SetStartupDesign(designFile);
-        m_dlg->OnInitDialog();
-        m_dlg->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
-    }
+    void calculate() { QTest::mouseClick(button(1003), Qt::LeftButton); }
     QString path(const QString& name) const { return m_dir->filePath(name); }
     // The title the window manager shows.
     QString shownTitle() const { return m_dlg->windowHandle()->title(); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<CTorvanelDlg> m_dlg;
-    FakeDocumentDialogs* m_dialogs = nullptr;  // owned by the dialog's document
 };
 
 void DesignDocumentTest::initTestCase() {
@@ -414,7 +377,7 @@ void DesignDocumentTest::unsavedChangesQuestion() {
             m_dlg->close();
             break;
         case EndBy::ExitButton:
-            QTest::mouseClick(m_dlg->findChild<QPushButton*>("button1000"), Qt::LeftButton);
+            QTest::mouseClick(button(1000), Qt::LeftButton);
             break;
     }
     QCOMPARE(m_dialogs->asked.front(), "question");

@@ -21,7 +21,7 @@
 #include "app/design_document.h"
 #include "app/info_dlg.h"
 #include "app/torvanel_app.h"
-#include "fake_document_dialogs.h"
+#include "dialog_fixture.h"
 
 using namespace torvanel;
 
@@ -45,15 +45,6 @@ const std::array<std::array<int, 4>, 11> radioIds{{{1016, 1025, 1026, 1027},
                                                    {1073, 1074, 1075, 1076},
                                                    {1077, 1078, 1079, 1080}}};
 
-bool PageShowsText(const ResultPage& page, const std::string& text) {
-    for (const PagePrimitive& op : page.ops) {
-        if (const auto* t = std::get_if<PageText>(&op);
-            t && t->text.find(text) != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
 // Pixels of the first mode's blue curve in the sketch area of a picture of the window.
 int BlueSketchPixels(const QImage& image) {
     int count = 0;
@@ -67,7 +58,7 @@ int BlueSketchPixels(const QImage& image) {
 
 }  // namespace
 
-class TorvanelDlgTest : public QObject {
+class TorvanelDlgTest : public DialogFixture {
     Q_OBJECT
 
 private slots:
@@ -93,23 +84,6 @@ private slots:
     void pageSurvivesRepaint();
 
 private:
-    QLineEdit* edit(int id) const {
-        return m_dlg->findChild<QLineEdit*>(QStringLiteral("edit%1").arg(id));
-    }
-    QRadioButton* radio(int id) const {
-        return m_dlg->findChild<QRadioButton*>(QStringLiteral("radio%1").arg(id));
-    }
-    QPushButton* button(int id) const {
-        return m_dlg->findChild<QPushButton*>(QStringLiteral("button%1").arg(id));
-    }
-    // Replaces a field's text by typing, as a user would.
-    void typeInto(int id, const QString& text) {
-        QLineEdit* e = edit(id);
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, text);
-    }
     std::array<int, 11> checkedRows() const {
         std::array<int, 11> rows{};
         for (int j = 0; j < 11; ++j) {
@@ -123,9 +97,6 @@ private:
         }
         return rows;
     }
-
-    std::unique_ptr<CTorvanelDlg> m_dlg;
-    FakeDocumentDialogs* m_dialogs = nullptr;  // owned by the dialog's document
 };
 
 void TorvanelDlgTest::initTestCase() {
@@ -137,15 +108,7 @@ void TorvanelDlgTest::initTestCase() {
     CTorvanelApp::SetDialogBkColor();
 }
 
-void TorvanelDlgTest::init() {
-    m_dlg = std::make_unique<CTorvanelDlg>();
-    auto dialogs = std::make_unique<FakeDocumentDialogs>();
-    m_dialogs = dialogs.get();
-    m_dlg->document().SetDialogs(std::move(dialogs));
-    m_dlg->OnInitDialog();
-    m_dlg->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
-}
+void TorvanelDlgTest::init() { startDialog(); }
 
 void TorvanelDlgTest::cleanup() { m_dlg.reset(); }
 
