@@ -111,6 +111,7 @@ private slots:
     void saveWritesWhatTheFieldsShow();
     void saveAsMakesTheFileCurrent();
     void titleAndModifiedMarker();
+    void escapeRightAfterStartEnds();
     void unsavedChangesQuestion_data();
     void unsavedChangesQuestion();
     void questionSpeaksGerman();
@@ -324,6 +325,14 @@ void DesignDocumentTest::titleAndModifiedMarker() {
     QCOMPARE(shownTitle(), QString::fromUtf8("rotor.json — Torvanel"));
     typeInto(1001, "91");
     QCOMPARE(shownTitle(), QString::fromUtf8("rotor.json* — Torvanel"));
+}
+
+// The start-up texts ("%7.2f", with leading blanks) differ from what the first run writes back;
+// the form after that run is the one that counts as saved.
+void DesignDocumentTest::escapeRightAfterStartEnds() {
+    QTest::keyClick(edit(1001), Qt::Key_Escape);
+    QVERIFY(!m_dlg->isVisible());
+    QVERIFY(m_dialogs->asked.isEmpty());
 }
 
 enum class EndBy { Escape, CloseBox, ExitButton };
