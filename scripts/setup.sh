@@ -13,8 +13,9 @@ packages=(
     nlohmann-json3-dev
     fonts-liberation
     locales
-    # German texts of Qt's own dialogs; pdftotext reads printed and exported pages in tests.
-    qt6-translations-l10n poppler-utils
+    # German texts of Qt's own dialogs.
+    qt6-translations-l10n
+    librsvg2-bin poppler-utils
 )
 
 missing=()
