@@ -13,8 +13,9 @@ packages=(
     nlohmann-json3-dev
     fonts-liberation
     locales
-    # German texts of Qt's own dialogs.
+    # German texts of Qt's own dialogs
     qt6-translations-l10n
+    # SVG and PDF checks in the tests (rsvg-convert, pdftotext, pdfinfo)
     librsvg2-bin poppler-utils
 )
 
