@@ -14,6 +14,7 @@ public:
 
 protected:
     bool focusNextPrevChild(bool next) override;
+    void changeEvent(QEvent* event) override;
 };
 
 }  // namespace torvanel

@@ -1,8 +1,10 @@
 #include "app/torvanel_app.h"
 
+#include <QLibraryInfo>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTranslator>
 
 #include "app/app_icon.h"
 #include "app/torvanel_dlg.h"
@@ -15,14 +17,26 @@ CTorvanelApp::CTorvanelApp(int& argc, char** argv) : QApplication(argc, argv) {
     setDesktopFileName(QStringLiteral(TORVANEL_APP_ID));
     setApplicationVersion(QString::fromLatin1(version));
     setWindowIcon(Icon128());
+    LoadQtTranslations(*this);
 }
 
-int CTorvanelApp::InitInstance() {
+int CTorvanelApp::InitInstance(const QString& designFile) {
     Enable3dControlsStatic();
     SetDialogBkColor(QColor(192, 192, 192), QColor(0, 0, 0));
     CTorvanelDlg dlg;
+    dlg.SetStartupDesign(designFile);
     dlg.DoModal();  // how the dialog ended changes nothing
     return 0;
+}
+
+bool CTorvanelApp::LoadQtTranslations(QCoreApplication& app) {
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QStringLiteral("qtbase_de"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }
 
 void CTorvanelApp::Enable3dControlsStatic() {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QString>
 
 namespace torvanel {
 
@@ -15,13 +16,18 @@ public:
     CTorvanelApp(int& argc, char** argv);
 
     // Sets the look, runs the main dialog modally and returns the process's exit status.
-    int InitInstance();
+    // `designFile`, if given, is opened before the first run.
+    int InitInstance(const QString& designFile = QString());
 
     // The 3-D control look: the classic bevelled style where the platform has it.
     static void Enable3dControlsStatic();
     // Background and text colour of every dialog and its static controls.
     static void SetDialogBkColor(QColor background = QColor(192, 192, 192),
                                  QColor text = QColor(0, 0, 0));
+    // Qt's own texts (file, print and message dialogs, shortcut names, the command line's
+    // help) in German, whatever the system's locale: Debian's qt6-translations-l10n. The
+    // translator belongs to `app`. False if the translations are not installed.
+    static bool LoadQtTranslations(QCoreApplication& app);
 
     static const char* const version;
 };

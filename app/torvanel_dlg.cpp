@@ -1,20 +1,27 @@
 #include "app/torvanel_dlg.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QWindow>
 #include <array>
+#include <optional>
+#include <utility>
 
 #include "app/app_icon.h"
+#include "app/design_document.h"
 #include "app/dialog_template.h"
 #include "app/info_dlg.h"
 #include "render/qt_page_painter.h"
@@ -46,6 +53,15 @@ constexpr std::array<NodeFieldExchange, 22> nodeFieldOrder{{
     {1092, NodeField::Mass, 6},    {1093, NodeField::Mass, 7},     {1094, NodeField::Mass, 8},
     {1095, NodeField::Mass, 9},
 }};
+
+// Every control with its entry of `form`, in the template's exchange order.
+void ExchangeForm(DataExchange& dx, InputForm& form);
+
+// The design file a drag or drop carries, if any.
+std::optional<QString> DraggedDesign(const QDropEvent& event) {
+    const QMimeData* data = event.mimeData();
+    return data != nullptr ? DesignDocument::DroppedDesign(*data) : std::nullopt;
+}
 
 }  // namespace
 
@@ -91,9 +107,48 @@ CTorvanelDlg::CTorvanelDlg(QWidget* parent) : QDialog(parent), m_hIcon(Icon128()
             &CTorvanelDlg::OnCalculate);
     connect(findChild<QPushButton*>(QStringLiteral("button1000")), &QPushButton::clicked, this,
             &CTorvanelDlg::OnExit);
+
+    // The design: every change of a field or a support may set or clear the title's marker.
+    m_document = std::make_unique<DesignDocument>(*this);
+    for (QLineEdit* edit : findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+        connect(edit, &QLineEdit::textChanged, m_document.get(), &DesignDocument::FormEdited);
+        edit->installEventFilter(this);
+    }
+    for (QRadioButton* radio : findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)) {
+        connect(radio, &QRadioButton::toggled, m_document.get(), &DesignDocument::FormEdited);
+    }
+    setAcceptDrops(true);
+    CreateCommands();
 }
 
 CTorvanelDlg::~CTorvanelDlg() = default;
+
+// One line per command, in the context menu's order: object name, text, shortcut, handler.
+void CTorvanelDlg::CreateCommands() {
+    DesignDocument& doc = *m_document;
+    AddCommand("actionOpen", "Entwurf &öffnen...", Qt::CTRL | Qt::Key_O, [&doc] { doc.Open(); });
+    AddCommand("actionSave", "Entwurf &speichern", Qt::CTRL | Qt::Key_S, [&doc] { doc.Save(); });
+    AddCommand("actionSaveAs", "Entwurf speichern &unter...", Qt::CTRL | Qt::SHIFT | Qt::Key_S,
+               [&doc] { doc.SaveAs(); });
+    AddCommand("actionExport", "Seite &exportieren...", Qt::CTRL | Qt::Key_E,
+               [&doc] { doc.ExportPage(); });
+    AddCommand("actionPrint", "Seite &drucken...", Qt::CTRL | Qt::Key_P,
+               [&doc] { doc.PrintPage(); });
+    AddCommand("actionCopy", "Ergebnisse &kopieren", Qt::CTRL | Qt::SHIFT | Qt::Key_C,
+               [&doc] { doc.CopyResults(); });
+}
+
+QAction* CTorvanelDlg::AddCommand(const char* name, const char* text, const QKeySequence& shortcut,
+                                  const std::function<void()>& handler) {
+    auto* action = new QAction(QString::fromUtf8(text), this);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, handler);
+    addAction(action);  // the shortcut lives as long as the window, menu or not
+    m_commands.append(action);
+    return action;
+}
 
 void CTorvanelDlg::OnInitDialog() {
     // 1. The still empty members: empty fields, no radio button checked.
@@ -107,12 +162,22 @@ void CTorvanelDlg::OnInitDialog() {
     if (QScreen* s = screen()) resize(size().boundedTo(s->availableGeometry().size()));
     showMaximized();
     WaitUntilExposed();
-    // 5. Start-up values of the model and the form.
+    // 5. Start-up values of the model and the form, and over them the design named on the
+    // command line; one that cannot be read leaves the start-up form after its message.
     InitialiseProgram(m_state);
+    if (!m_startupDesign.isEmpty()) {
+        if (std::optional<InputForm> form = m_document->ReadDesignFile(m_startupDesign)) {
+            m_state.form = *form;
+        } else {
+            m_startupDesign.clear();
+        }
+    }
     // 6. The form shows them.
     UpdateData(false);
     // 7. The first results appear without any user action.
     RunCalculation();
+    // 8. The run has written back the normalised texts: that form counts as saved.
+    m_document->SetCurrentFile(m_startupDesign);
 }
 
 int CTorvanelDlg::DoModal() {
@@ -136,8 +201,24 @@ void CTorvanelDlg::UpdateData(bool saveAndValidate) {
     DoDataExchange(dx);
 }
 
-void CTorvanelDlg::DoDataExchange(DataExchange& dx) {
-    InputForm& form = m_state.form;
+void CTorvanelDlg::DoDataExchange(DataExchange& dx) { ExchangeForm(dx, m_state.form); }
+
+InputForm CTorvanelDlg::ControlsForm() const {
+    InputForm form;
+    // Towards the form only: the controls are read, not changed.
+    DataExchange dx{const_cast<CTorvanelDlg&>(*this), true};
+    ExchangeForm(dx, form);
+    return form;
+}
+
+void CTorvanelDlg::ShowForm(const InputForm& form) {
+    m_state.form = form;
+    UpdateData(false);
+}
+
+namespace {
+
+void ExchangeForm(DataExchange& dx, InputForm& form) {
     for (std::size_t i = 0; i < lengthIds.size(); ++i) {
         DDX_Text(dx, lengthIds[i], form.m_lengthText[i]);
     }
@@ -153,10 +234,13 @@ void CTorvanelDlg::DoDataExchange(DataExchange& dx) {
     }
 }
 
+}  // namespace
+
 ClientRect CTorvanelDlg::GetClientRect() const { return {0, 0, width(), height()}; }
 
 void CTorvanelDlg::RunCalculation() {
     m_page = torvanel::RunCalculation(m_state, *this);
+    m_document->FormCalculated(m_state.form);
     update();
 }
 
@@ -165,6 +249,11 @@ void CTorvanelDlg::OnCalculate() { RunCalculation(); }
 void CTorvanelDlg::OnExit() {
     UpdateData(true);
     accept();
+}
+
+void CTorvanelDlg::done(int result) {
+    if (!m_document->MaybeSave()) return;
+    QDialog::done(result);
 }
 
 void CTorvanelDlg::OnSysCommand(unsigned id) {
@@ -209,9 +298,60 @@ bool CTorvanelDlg::focusNextPrevChild(bool next) {
 void CTorvanelDlg::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("contextMenu"));
+    menu.addActions(m_commands);
+    menu.addSeparator();
     QAction* about = menu.addAction(QString::fromUtf8(aboutMenuText));
     about->setObjectName(QStringLiteral("actionAbout"));
     if (menu.exec(event->globalPos()) == about) OnSysCommand(idmAboutBox);
+}
+
+void CTorvanelDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (DraggedDesign(*event)) event->acceptProposedAction();
+}
+
+void CTorvanelDlg::dragMoveEvent(QDragMoveEvent* event) {
+    if (DraggedDesign(*event)) event->acceptProposedAction();
+}
+
+void CTorvanelDlg::dropEvent(QDropEvent* event) {
+    const std::optional<QString> path = DraggedDesign(*event);
+    if (!path) return;
+    event->acceptProposedAction();
+    m_document->OpenDropped(*path);
+}
+
+bool CTorvanelDlg::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::ShortcutOverride: {
+            // A field claims some keys for itself (under X11 Ctrl+E moves to the line's end);
+            // a command's shortcut works wherever the focus is.
+            const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+            for (const QAction* command : std::as_const(m_commands)) {
+                if (command->shortcut() == pressed) {
+                    event->ignore();
+                    return true;
+                }
+            }
+            break;
+        }
+        // A field would take a dropped file's name as text; a design is for the window.
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+            if (DraggedDesign(*static_cast<QDropEvent*>(event))) {
+                static_cast<QDropEvent*>(event)->acceptProposedAction();
+                return true;
+            }
+            break;
+        case QEvent::Drop:
+            if (DraggedDesign(*static_cast<QDropEvent*>(event))) {
+                dropEvent(static_cast<QDropEvent*>(event));
+                return true;
+            }
+            break;
+        default:
+            break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace torvanel

@@ -2,12 +2,20 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QKeySequence>
+#include <QList>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "app/calculation_run.h"
 #include "render/result_page.h"
 
+class QAction;
+
 namespace torvanel {
+
+class DesignDocument;
 
 // The direction of one exchange between the dialog's controls and its input members.
 struct DataExchange {
@@ -57,19 +65,47 @@ public:
     static constexpr unsigned idmAboutBox = 0x0010;
     static const char* const aboutMenuText;
 
+    // The design behind the form: its file, its commands and the form as last calculated.
+    DesignDocument& document() { return *m_document; }
+    const ProgramState& state() const { return m_state; }
+    // The form as the controls show it now; the members stay as the latest run left them.
+    InputForm ControlsForm() const;
+    // The members become `form` and the controls show it; nothing is calculated.
+    void ShowForm(const InputForm& form);
+    // A design file to open before the first run (the one named on the command line).
+    void SetStartupDesign(const QString& path) { m_startupDesign = path; }
+    // The commands, in the context menu's order above the about entry; their shortcuts work
+    // wherever the focus is in the window.
+    const QList<QAction*>& commands() const { return m_commands; }
+
+public slots:
+    // Every way of ending (button, Alt+B, Escape, close box) passes here: unsaved changes are
+    // offered for saving first, and cancelling that keeps the dialog open.
+    void done(int result) override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void DoDataExchange(DataExchange& dx);
     void WaitUntilExposed();
+    void CreateCommands();
+    QAction* AddCommand(const char* name, const char* text, const QKeySequence& shortcut,
+                        const std::function<void()>& handler);
 
     ProgramState m_state;
     QIcon m_hIcon;
     ResultPage m_page;
+    std::unique_ptr<DesignDocument> m_document;
+    QList<QAction*> m_commands;
+    QString m_startupDesign;
 };
 
 }  // namespace torvanel

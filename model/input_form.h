@@ -15,6 +15,7 @@ struct InputForm {
     std::array<int, 11> m_supportChoice{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     std::array<std::string, 11> m_massText;
     std::array<std::string, 11> m_inertiaText;
+    friend bool operator==(const InputForm&, const InputForm&) = default;
 };
 
 // The host's side of the data exchange: UpdateData(true) copies the controls into the

@@ -18,8 +18,10 @@
 #include <clocale>
 #include <memory>
 
+#include "app/design_document.h"
 #include "app/info_dlg.h"
 #include "app/torvanel_app.h"
+#include "dialog_fixture.h"
 
 using namespace torvanel;
 
@@ -43,15 +45,6 @@ const std::array<std::array<int, 4>, 11> radioIds{{{1016, 1025, 1026, 1027},
                                                    {1073, 1074, 1075, 1076},
                                                    {1077, 1078, 1079, 1080}}};
 
-bool PageShowsText(const ResultPage& page, const std::string& text) {
-    for (const PagePrimitive& op : page.ops) {
-        if (const auto* t = std::get_if<PageText>(&op);
-            t && t->text.find(text) != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
 // Pixels of the first mode's blue curve in the sketch area of a picture of the window.
 int BlueSketchPixels(const QImage& image) {
     int count = 0;
@@ -65,7 +58,7 @@ int BlueSketchPixels(const QImage& image) {
 
 }  // namespace
 
-class TorvanelDlgTest : public QObject {
+class TorvanelDlgTest : public DialogFixture {
     Q_OBJECT
 
 private slots:
@@ -87,27 +80,11 @@ private slots:
     void tabOrderSkipsRadiosAndLabels();
     void exchangeMapsEveryControl();
     void aboutBoxFromContextMenu();
+    void aboutBoxCannotBeMinimisedAway();
     void pageSurvivesRepaint();
     void secondPressChangesNothing();
 
 private:
-    QLineEdit* edit(int id) const {
-        return m_dlg->findChild<QLineEdit*>(QStringLiteral("edit%1").arg(id));
-    }
-    QRadioButton* radio(int id) const {
-        return m_dlg->findChild<QRadioButton*>(QStringLiteral("radio%1").arg(id));
-    }
-    QPushButton* button(int id) const {
-        return m_dlg->findChild<QPushButton*>(QStringLiteral("button%1").arg(id));
-    }
-    // Replaces a field's text by typing, as a user would.
-    void typeInto(int id, const QString& text) {
-        QLineEdit* e = edit(id);
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, text);
-    }
     std::array<int, 11> checkedRows() const {
         std::array<int, 11> rows{};
         for (int j = 0; j < 11; ++j) {
@@ -121,8 +98,6 @@ private:
         }
         return rows;
     }
-
-    std::unique_ptr<CTorvanelDlg> m_dlg;
 };
 
 void TorvanelDlgTest::initTestCase() {
@@ -134,12 +109,7 @@ void TorvanelDlgTest::initTestCase() {
     CTorvanelApp::SetDialogBkColor();
 }
 
-void TorvanelDlgTest::init() {
-    m_dlg = std::make_unique<CTorvanelDlg>();
-    m_dlg->OnInitDialog();
-    m_dlg->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
-}
+void TorvanelDlgTest::init() { startDialog(); }
 
 void TorvanelDlgTest::cleanup() { m_dlg.reset(); }
 
@@ -304,6 +274,8 @@ void TorvanelDlgTest::dialogEnds() {
             break;
     }
     QTRY_VERIFY(!m_dlg->isVisible());
+    // The typed "7" is an unsaved change: asked once, answered "Verwerfen".
+    QCOMPARE(m_dialogs->asked, QStringList{"question"});
     QCOMPARE(m_dlg->result(), result);
     QCOMPARE(QString::fromStdString(m_dlg->form().m_lengthText[0]), member);
 }
@@ -382,7 +354,7 @@ void TorvanelDlgTest::aboutBoxFromContextMenu() {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             menu && menu != seenMenu) {
             seenMenu = menu;
-            if (!menu->actions().isEmpty()) entry = menu->actions().front()->text();
+            if (!menu->actions().isEmpty()) entry = menu->actions().back()->text();
             QTest::keyClick(menu, Qt::Key_O);  // the entry's mnemonic
             return;
         }
@@ -425,6 +397,20 @@ void TorvanelDlgTest::aboutBoxFromContextMenu() {
     QVERIFY(m_dlg->isVisible());
     QCOMPARE(m_dlg->result(), 0);
     QVERIFY(BlueSketchPixels(m_dlg->grab().toImage()) > 0);
+}
+
+// No minimise or maximise button is asked for, and the size is fixed. Where a window manager
+// offers minimising anyway, the modal box comes back rather than leave the form blocked.
+void TorvanelDlgTest::aboutBoxCannotBeMinimisedAway() {
+    CInfoDlg info(m_dlg.get());
+    QVERIFY(!(info.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(info.windowFlags() & Qt::WindowCloseButtonHint);
+    QCOMPARE(info.minimumSize(), info.maximumSize());
+    info.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&info));
+    info.setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(!(info.windowState() & Qt::WindowMinimized));
+    QVERIFY(info.isVisible());
 }
 
 void TorvanelDlgTest::pageSurvivesRepaint() {

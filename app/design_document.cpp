@@ -1,0 +1,206 @@
+#include "app/design_document.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPrinter>
+#include <QUrl>
+#include <exception>
+
+#include "app/file_access.h"
+#include "app/page_output.h"
+#include "app/torvanel_dlg.h"
+#include "design/design_file.h"
+#include "model/read_inputs.h"
+
+namespace torvanel {
+namespace {
+
+QString Quoted(const QString& path) {
+    return QStringLiteral("„%1“").arg(QDir::toNativeSeparators(path));
+}
+
+}  // namespace
+
+DesignDocument::DesignDocument(CTorvanelDlg& window)
+    : m_window(window), m_dialogs(std::make_unique<StandardDocumentDialogs>()) {}
+
+DesignDocument::~DesignDocument() = default;
+
+void DesignDocument::SetDialogs(std::unique_ptr<DocumentDialogs> dialogs) {
+    m_dialogs = std::move(dialogs);
+}
+
+bool DesignDocument::IsModified() const {
+    return m_tracking && m_window.ControlsForm() != m_savedForm;
+}
+
+void DesignDocument::FormCalculated(const InputForm& form) {
+    m_calculatedForm = form;
+    FormEdited();
+}
+
+void DesignDocument::FormEdited() {
+    if (m_tracking) m_window.setWindowModified(IsModified());
+}
+
+void DesignDocument::SetCurrentFile(const QString& path) {
+    m_currentFile = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    m_savedForm = m_window.ControlsForm();
+    m_tracking = true;
+    m_window.setWindowFilePath(m_currentFile);
+    // The file's name first, as desktop programs show a document; "[*]" becomes the marker.
+    m_window.setWindowTitle(
+        m_currentFile.isEmpty()
+            ? QStringLiteral("Torvanel[*]")
+            : QStringLiteral("%1[*] — Torvanel").arg(QFileInfo(m_currentFile).fileName()));
+    m_window.setWindowModified(false);
+}
+
+std::optional<InputForm> DesignDocument::ReadDesignFile(const QString& path) {
+    QString reason;
+    const std::optional<QByteArray> bytes = ReadWholeFile(path, reason);
+    if (bytes) {
+        // Members the file does not give keep their start-up entries.
+        BeamModel model;
+        InputForm form;
+        SetStartupValues(model, form);
+        try {
+            ReadDesign(
+                std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())),
+                form);
+            return form;
+        } catch (const std::exception& error) {
+            reason = QString::fromUtf8(error.what());
+        }
+    }
+    Fail(QStringLiteral("Der Entwurf %1 kann nicht geöffnet werden.\n\n%2")
+             .arg(Quoted(path), reason));
+    return std::nullopt;
+}
+
+bool DesignDocument::LoadFile(const QString& path) {
+    const std::optional<InputForm> form = ReadDesignFile(path);
+    if (!form) return false;
+    m_window.ShowForm(*form);
+    m_window.RunCalculation();
+    SetCurrentFile(path);
+    return true;
+}
+
+bool DesignDocument::SaveFile(const QString& path) {
+    // What the user sees, also where it has not been calculated yet.
+    const std::string text = WriteDesign(m_window.ControlsForm());
+    QString reason;
+    if (!WriteFileAtomically(path, QByteArray::fromStdString(text), reason)) {
+        Fail(QStringLiteral("Der Entwurf kann nicht als %1 gespeichert werden.\n\n%2")
+                 .arg(Quoted(path), reason));
+        return false;
+    }
+    SetCurrentFile(path);
+    return true;
+}
+
+bool DesignDocument::MaybeSave() {
+    if (!IsModified()) return true;
+    switch (m_dialogs->AskSaveChanges(&m_window, DesignName())) {
+        case SaveChangesAnswer::Save:
+            return Save();
+        case SaveChangesAnswer::Discard:
+            return true;
+        case SaveChangesAnswer::Cancel:
+            break;
+    }
+    return false;
+}
+
+CalculatedCopy DesignDocument::RunCalculatedCopy() const {
+    CalculatedCopy copy{std::make_unique<ProgramState>(m_window.state()), {}};
+    copy.state->form = m_calculatedForm;
+    HeadlessHost host;  // the report tool's 1024 × 768 page, wherever the window's edge is
+    copy.page = RunCalculation(*copy.state, host);
+    return copy;
+}
+
+void DesignDocument::Open() {
+    if (!MaybeSave()) return;
+    const QString path = m_dialogs->OpenFileName(&m_window, ProposedPath(QString()));
+    if (!path.isEmpty()) LoadFile(path);
+}
+
+bool DesignDocument::Save() { return m_currentFile.isEmpty() ? SaveAs() : SaveFile(m_currentFile); }
+
+bool DesignDocument::SaveAs() {
+    const ChosenFile chosen =
+        m_dialogs->SaveFileName(&m_window, QStringLiteral("Entwurf speichern unter"),
+                                ProposedPath(QStringLiteral("json")), {DesignFileFilter()});
+    return !chosen.fileName.isEmpty() && SaveFile(chosen.fileName);
+}
+
+void DesignDocument::ExportPage() {
+    const ChosenFile chosen =
+        m_dialogs->SaveFileName(&m_window, QStringLiteral("Seite exportieren"),
+                                ProposedPath(QStringLiteral("png")), PageExportFilters());
+    if (chosen.fileName.isEmpty()) return;
+    const CalculatedCopy copy = RunCalculatedCopy();
+    const QByteArray bytes =
+        EncodePage(copy.page, ChoosePageFormat(chosen.fileName, chosen.filter));
+    QString reason = QStringLiteral("Das Bild kann nicht angelegt werden: zu wenig Speicher.");
+    if (bytes.isEmpty() || !WriteFileAtomically(chosen.fileName, bytes, reason)) {
+        Fail(QStringLiteral("Die Seite kann nicht als %1 exportiert werden.\n\n%2")
+                 .arg(Quoted(chosen.fileName), reason));
+    }
+}
+
+void DesignDocument::PrintPage() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);  // the page is wider than high
+    printer.setDocName(m_currentFile.isEmpty() ? QStringLiteral("Torvanel") : DesignName());
+    if (!m_dialogs->SetUpPrinter(&m_window, printer)) return;
+    const CalculatedCopy copy = RunCalculatedCopy();
+    if (!PrintResultPage(printer, copy.page)) {
+        const QString target = printer.outputFileName().isEmpty()
+                                   ? printer.printerName()
+                                   : QDir::toNativeSeparators(printer.outputFileName());
+        Fail(QStringLiteral("Die Seite kann nicht gedruckt werden: „%1“ lässt sich nicht "
+                            "öffnen.")
+                 .arg(target));
+    }
+}
+
+void DesignDocument::CopyResults() {
+    const CalculatedCopy copy = RunCalculatedCopy();
+    QGuiApplication::clipboard()->setMimeData(ResultsMimeData(*copy.state, copy.page).release());
+}
+
+void DesignDocument::OpenDropped(const QString& path) {
+    if (MaybeSave()) LoadFile(path);
+}
+
+std::optional<QString> DesignDocument::DroppedDesign(const QMimeData& data) {
+    const QList<QUrl> urls = data.urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
+    const QString path = urls.front().toLocalFile();
+    if (QFileInfo(path).suffix().compare(QLatin1String("json"), Qt::CaseInsensitive) != 0) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+QString DesignDocument::DesignName() const { return QFileInfo(m_currentFile).fileName(); }
+
+// Beside the current design and named after it; without one, "Entwurf" in the working folder.
+QString DesignDocument::ProposedPath(const QString& suffix) const {
+    const QFileInfo current(m_currentFile);
+    const QString folder = m_currentFile.isEmpty() ? QDir::currentPath() : current.absolutePath();
+    if (suffix.isEmpty()) return folder;
+    const QString base =
+        m_currentFile.isEmpty() ? QStringLiteral("Entwurf") : current.completeBaseName();
+    return QDir(folder).filePath(base + QLatin1Char('.') + suffix);
+}
+
+void DesignDocument::Fail(const QString& message) { m_dialogs->ShowFailure(&m_window, message); }
+
+}  // namespace torvanel

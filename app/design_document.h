@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "app/calculation_run.h"
+#include "app/document_dialogs.h"
+#include "model/input_form.h"
+#include "render/result_page.h"
+
+class QMimeData;
+
+namespace torvanel {
+
+class CTorvanelDlg;
+
+// A run of the calculated form on a copy of the program state, as the report tool makes it:
+// what leaves the window as a page, a picture or tables. Owns both for its lifetime.
+struct CalculatedCopy {
+    std::unique_ptr<ProgramState> state;
+    ResultPage page;
+};
+
+// The design behind the main window: its current file, the form as it stood when that file was
+// last read or written (so unsaved changes are seen), and the form as the latest run
+// calculated it. It carries out the file, export, print and copy commands for the window it is
+// made for, and asks the user through its DocumentDialogs. Lives as long as that window.
+class DesignDocument : public QObject {
+    Q_OBJECT
+
+public:
+    explicit DesignDocument(CTorvanelDlg& window);
+    ~DesignDocument() override;
+
+    // Replaces the dialogs the commands ask through (tests answer without showing anything).
+    void SetDialogs(std::unique_ptr<DocumentDialogs> dialogs);
+    DocumentDialogs& dialogs() { return *m_dialogs; }
+
+    // The current design file; empty before the first open or save.
+    const QString& currentFile() const { return m_currentFile; }
+    // The form as the latest run calculated it: its normalised texts and choices. Pages, tables
+    // and pictures that leave the window come from it, whatever has been typed since.
+    const InputForm& calculatedForm() const { return m_calculatedForm; }
+    // The controls differ from the form as it stood after the last open or save.
+    bool IsModified() const;
+
+    // Told by the window after every run, and whenever a field or support changes.
+    void FormCalculated(const InputForm& form);
+    void FormEdited();
+
+    // The current design file is `path` (empty: none), its form what the controls show now.
+    // The one place that sets the window's file path, title and modification marker.
+    void SetCurrentFile(const QString& path);
+    // Reads a design file over the start-up form; on failure tells the user and returns nothing.
+    std::optional<InputForm> ReadDesignFile(const QString& path);
+    // Opens a design: reads it, shows it, runs it, and makes it the current file. On failure
+    // the form, the page and the current file stay as they were.
+    bool LoadFile(const QString& path);
+    // Writes the controls' texts and choices to `path`, which becomes the current file.
+    bool SaveFile(const QString& path);
+    // With unsaved changes, asks whether to save them. False if the user cancels (or the save
+    // fails): what was about to happen must not.
+    bool MaybeSave();
+
+    // The page, results and picture of the calculated form on a 1024 × 768 client area, on a
+    // copy of the window's program state; the window's state and page stay as they are.
+    CalculatedCopy RunCalculatedCopy() const;
+
+    // The commands.
+    void Open();
+    bool Save();
+    bool SaveAs();
+    void ExportPage();
+    void PrintPage();
+    void CopyResults();
+    // Opens a design dropped on the window, after the unsaved-changes question.
+    void OpenDropped(const QString& path);
+
+    // The design file named by a drag, if it carries exactly one local .json file.
+    static std::optional<QString> DroppedDesign(const QMimeData& data);
+
+private:
+    QString DesignName() const;
+    QString ProposedPath(const QString& suffix) const;
+    void Fail(const QString& message);
+
+    CTorvanelDlg& m_window;
+    std::unique_ptr<DocumentDialogs> m_dialogs;
+    QString m_currentFile;
+    bool m_tracking = false;  // the saved form is known: after the start's first run
+    InputForm m_savedForm;
+    InputForm m_calculatedForm;
+};
+
+}  // namespace torvanel

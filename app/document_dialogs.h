@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QPrinter;
+class QWidget;
+
+namespace torvanel {
+
+enum class SaveChangesAnswer { Save, Discard, Cancel };
+
+// A file name chosen in a save dialog, with the filter that was selected beside it.
+struct ChosenFile {
+    QString fileName;  // empty when the user cancelled
+    QString filter;
+};
+
+// Every question the design commands put to the user: file names, the unsaved-changes
+// question, the printer and the failure messages. The window asks through Qt's standard
+// dialogs; tests answer without showing anything.
+class DocumentDialogs {
+public:
+    virtual ~DocumentDialogs() = default;
+
+    // A design file to open; empty when the user cancelled.
+    virtual QString OpenFileName(QWidget* parent, const QString& startPath) = 0;
+    // A name to write to, offered with `filters` (the first is preselected).
+    virtual ChosenFile SaveFileName(QWidget* parent, const QString& caption,
+                                    const QString& proposal, const QStringList& filters) = 0;
+    // "Änderungen am Entwurf speichern?" for the design called `designName`.
+    virtual SaveChangesAnswer AskSaveChanges(QWidget* parent, const QString& designName) = 0;
+    // The print dialog on `printer`; false when the user cancelled.
+    virtual bool SetUpPrinter(QWidget* parent, QPrinter& printer) = 0;
+    // One message box that says what failed and why.
+    virtual void ShowFailure(QWidget* parent, const QString& message) = 0;
+};
+
+// The dialogs a user sees: QFileDialog, QMessageBox and QPrintDialog, modal to the window.
+class StandardDocumentDialogs final : public DocumentDialogs {
+public:
+    QString OpenFileName(QWidget* parent, const QString& startPath) override;
+    ChosenFile SaveFileName(QWidget* parent, const QString& caption, const QString& proposal,
+                            const QStringList& filters) override;
+    SaveChangesAnswer AskSaveChanges(QWidget* parent, const QString& designName) override;
+    bool SetUpPrinter(QWidget* parent, QPrinter& printer) override;
+    void ShowFailure(QWidget* parent, const QString& message) override;
+};
+
+// The filter of design files in the open and save dialogs.
+QString DesignFileFilter();
+
+}  // namespace torvanel

@@ -1,0 +1,102 @@
+#pragma once
+
+// What the main dialog's tests share: the dialog started as the program starts it, with the
+// design commands' questions answered by a script, and the ways a user touches its controls.
+
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringList>
+#include <QtTest>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "app/design_document.h"
+#include "app/document_dialogs.h"
+#include "app/torvanel_dlg.h"
+
+namespace torvanel {
+
+// Answers the design commands' questions as scripted, shows nothing, and records what was asked.
+class FakeDocumentDialogs final : public DocumentDialogs {
+public:
+    // The answers.
+    QString openName;       // empty: cancelled
+    ChosenFile saveChoice;  // empty name: cancelled
+    SaveChangesAnswer answer = SaveChangesAnswer::Discard;
+    std::function<bool(QPrinter&)> setUpPrinter;  // none: cancelled
+
+    // What was asked, in order: "open", "save: <caption>", "question", "printer".
+    QStringList asked;
+    QStringList failures;  // the failure messages
+    QStringList lastFilters;
+
+    QString OpenFileName(QWidget*, const QString&) override {
+        asked << QStringLiteral("open");
+        return openName;
+    }
+    ChosenFile SaveFileName(QWidget*, const QString& caption, const QString&,
+                            const QStringList& filters) override {
+        asked << QStringLiteral("save: ") + caption;
+        lastFilters = filters;
+        return saveChoice;
+    }
+    SaveChangesAnswer AskSaveChanges(QWidget*, const QString&) override {
+        asked << QStringLiteral("question");
+        return answer;
+    }
+    bool SetUpPrinter(QWidget*, QPrinter& printer) override {
+        asked << QStringLiteral("printer");
+        return setUpPrinter && setUpPrinter(printer);
+    }
+    void ShowFailure(QWidget*, const QString& message) override { failures << message; }
+};
+
+inline bool PageShowsText(const ResultPage& page, const std::string& text) {
+    for (const PagePrimitive& op : page.ops) {
+        if (const auto* t = std::get_if<PageText>(&op);
+            t && t->text.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+class DialogFixture : public QObject {
+protected:
+    // A dialog with scripted answers, shown and run once, like the program starts it.
+    void startDialog(const QString& designFile = QString()) {
+        m_dlg = std::make_unique<CTorvanelDlg>();
+        auto dialogs = std::make_unique<FakeDocumentDialogs>();
+        m_dialogs = dialogs.get();
+        m_dlg->document().SetDialogs(std::move(dialogs));
+        m_dlg->SetStartupDesign(designFile);
+        m_dlg->OnInitDialog();
+        m_dlg->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
+    }
+    QLineEdit* edit(int id) const {
+        return m_dlg->findChild<QLineEdit*>(QStringLiteral("edit%1").arg(id));
+    }
+    QRadioButton* radio(int id) const {
+        return m_dlg->findChild<QRadioButton*>(QStringLiteral("radio%1").arg(id));
+    }
+    QPushButton* button(int id) const {
+        return m_dlg->findChild<QPushButton*>(QStringLiteral("button%1").arg(id));
+    }
+    // Replaces a field's text by typing, as a user would.
+    void typeInto(int id, const QString& text) {
+        QLineEdit* e = edit(id);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, text);
+    }
+
+    std::unique_ptr<CTorvanelDlg> m_dlg;
+    FakeDocumentDialogs* m_dialogs = nullptr;  // owned by the dialog's document
+};
+
+}  // namespace torvanel
