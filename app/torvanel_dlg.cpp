@@ -16,6 +16,7 @@
 
 #include "app/app_icon.h"
 #include "app/dialog_template.h"
+#include "app/form_scaling.h"
 #include "app/info_dlg.h"
 #include "render/qt_page_painter.h"
 
@@ -91,6 +92,14 @@ CTorvanelDlg::CTorvanelDlg(QWidget* parent) : QDialog(parent), m_hIcon(Icon128()
             &CTorvanelDlg::OnCalculate);
     connect(findChild<QPushButton*>(QStringLiteral("button1000")), &QPushButton::clicked, this,
             &CTorvanelDlg::OnExit);
+
+    // Scaling to fit. The kept page's frame follows every change of size or factor, so that a
+    // resize leaves no information line at an earlier bottom edge.
+    m_scaling = new FormScaling(*this, MainTemplate());
+    connect(m_scaling, &FormScaling::changed, this, [this] {
+        m_page = FitPageToClient(std::move(m_page), GetClientRect());
+        update();
+    });
 }
 
 CTorvanelDlg::~CTorvanelDlg() = default;
@@ -102,9 +111,9 @@ void CTorvanelDlg::OnInitDialog() {
     // 3. Large and small icon.
     setWindowIcon(m_hIcon);
     // 4. Visible and maximised before the first run draws, so that it sees the real client area.
-    // The template is larger than a 1024 × 768 screen; bounded by the screen, the window also
-    // fits where no window manager maximises it, and when it is restored.
-    if (QScreen* s = screen()) resize(size().boundedTo(s->availableGeometry().size()));
+    // The template is larger than a 1024 × 768 screen; within the screen's available area, the
+    // window also fits where no window manager maximises it, and when it is restored.
+    KeepWithinScreen(*this);
     showMaximized();
     WaitUntilExposed();
     // 5. Start-up values of the model and the form.
@@ -153,7 +162,8 @@ void CTorvanelDlg::DoDataExchange(DataExchange& dx) {
     }
 }
 
-ClientRect CTorvanelDlg::GetClientRect() const { return {0, 0, width(), height()}; }
+// The client area in the page's coordinates: the real one where the form is shown unscaled.
+ClientRect CTorvanelDlg::GetClientRect() const { return m_scaling->pageClientRect(); }
 
 void CTorvanelDlg::RunCalculation() {
     m_page = torvanel::RunCalculation(m_state, *this);
@@ -178,6 +188,8 @@ void CTorvanelDlg::OnSysCommand(unsigned id) {
 void CTorvanelDlg::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(pageBackground.r, pageBackground.g, pageBackground.b));
+    // The same operations at the form's factor: the pens are cosmetic and stay one pixel wide.
+    painter.setTransform(m_scaling->pageTransform());
     PaintResultPage(painter, m_page);
 }
 
@@ -211,6 +223,12 @@ void CTorvanelDlg::contextMenuEvent(QContextMenuEvent* event) {
     menu.setObjectName(QStringLiteral("contextMenu"));
     QAction* about = menu.addAction(QString::fromUtf8(aboutMenuText));
     about->setObjectName(QStringLiteral("actionAbout"));
+    // Scaling up to fill a large window, on request; not remembered.
+    QAction* fit = menu.addAction(QString::fromUtf8("An &Fenstergröße anpassen"));
+    fit->setObjectName(QStringLiteral("actionFitToWindow"));
+    fit->setCheckable(true);
+    fit->setChecked(m_scaling->fill());
+    connect(fit, &QAction::toggled, m_scaling, &FormScaling::setFill);
     if (menu.exec(event->globalPos()) == about) OnSysCommand(idmAboutBox);
 }
 

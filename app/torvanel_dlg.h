@@ -9,6 +9,8 @@
 
 namespace torvanel {
 
+class FormScaling;
+
 // The direction of one exchange between the dialog's controls and its input members.
 struct DataExchange {
     QWidget& dialog;
@@ -70,6 +72,9 @@ private:
     ProgramState m_state;
     QIcon m_hIcon;
     ResultPage m_page;
+
+    // Scaling to fit: controls, fonts and page at one factor that follows the window's size.
+    FormScaling* m_scaling = nullptr;  // child of the dialog
 };
 
 }  // namespace torvanel
