@@ -16,6 +16,7 @@
 
 #include "app/app_icon.h"
 #include "app/dialog_template.h"
+#include "app/form_keyboard.h"
 #include "app/form_scaling.h"
 #include "app/info_dlg.h"
 #include "render/qt_page_painter.h"
@@ -100,6 +101,9 @@ CTorvanelDlg::CTorvanelDlg(QWidget* parent) : QDialog(parent), m_hIcon(Icon128()
         m_page = FitPageToClient(std::move(m_page), GetClientRect());
         update();
     });
+
+    // The arrow keys move the check within a support group.
+    InstallRadioGroupKeys(*this, MainTemplate());
 }
 
 CTorvanelDlg::~CTorvanelDlg() = default;
@@ -210,10 +214,10 @@ void CTorvanelDlg::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-// The tab key follows the template's tab stops. Qt's own chain would also visit a radio button
-// once a click has checked it.
+// The tab key follows the beam from left to right and enters each support group at its checked
+// button. Qt's own chain would visit every radio button once a click has checked it.
 bool CTorvanelDlg::focusNextPrevChild(bool next) {
-    return FocusNextTabStop(*this, MainTemplate(), next);
+    return FocusNextInOrder(*this, MainTemplate(), MainTabOrder(), next);
 }
 
 // The window manager's menu takes no entries of an application, so the about entry sits in
