@@ -19,6 +19,7 @@
 #include "app/form_keyboard.h"
 #include "app/form_scaling.h"
 #include "app/info_dlg.h"
+#include "app/input_markers.h"
 #include "render/qt_page_painter.h"
 
 namespace torvanel {
@@ -48,6 +49,29 @@ constexpr std::array<NodeFieldExchange, 22> nodeFieldOrder{{
     {1092, NodeField::Mass, 6},    {1093, NodeField::Mass, 7},     {1094, NodeField::Mass, 8},
     {1095, NodeField::Mass, 9},
 }};
+
+// The form's controls entry by entry, for the markers.
+FormControls FindFormControls(QWidget& dialog) {
+    const auto edit = [&dialog](int id) {
+        return dialog.findChild<QLineEdit*>(QStringLiteral("edit%1").arg(id),
+                                            Qt::FindDirectChildrenOnly);
+    };
+    FormControls controls;
+    for (std::size_t i = 0; i < lengthIds.size(); ++i) {
+        controls.length[i] = edit(lengthIds[i]);
+        controls.diameter[i] = edit(diameterIds[i]);
+    }
+    for (std::size_t j = 0; j < supportGroupIds.size(); ++j) {
+        auto* first = dialog.findChild<QRadioButton*>(
+            QStringLiteral("radio%1").arg(supportGroupIds[j]), Qt::FindDirectChildrenOnly);
+        controls.support[j] = first != nullptr ? first->group() : nullptr;
+    }
+    for (const NodeFieldExchange& f : nodeFieldOrder) {
+        auto& edits = f.field == NodeField::Mass ? controls.mass : controls.inertia;
+        edits[static_cast<std::size_t>(f.node)] = edit(f.id);
+    }
+    return controls;
+}
 
 }  // namespace
 
@@ -104,6 +128,10 @@ CTorvanelDlg::CTorvanelDlg(QWidget* parent) : QDialog(parent), m_hIcon(Icon128()
 
     // The arrow keys move the check within a support group.
     InstallRadioGroupKeys(*this, MainTemplate());
+
+    // What the page shows belongs to the fields, or the form says otherwise.
+    m_markers = new InputMarkers(FindFormControls(*this),
+                                 *findChild<QPushButton*>(QStringLiteral("button1003")), *this);
 }
 
 CTorvanelDlg::~CTorvanelDlg() = default;
@@ -170,7 +198,9 @@ void CTorvanelDlg::DoDataExchange(DataExchange& dx) {
 ClientRect CTorvanelDlg::GetClientRect() const { return m_scaling->pageClientRect(); }
 
 void CTorvanelDlg::RunCalculation() {
+    m_markers->RunStarting();
     m_page = torvanel::RunCalculation(m_state, *this);
+    m_markers->RunFinished(m_state.model);
     update();
 }
 

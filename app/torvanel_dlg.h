@@ -10,6 +10,7 @@
 namespace torvanel {
 
 class FormScaling;
+class InputMarkers;
 
 // The direction of one exchange between the dialog's controls and its input members.
 struct DataExchange {
@@ -75,6 +76,8 @@ private:
 
     // Scaling to fit: controls, fonts and page at one factor that follows the window's size.
     FormScaling* m_scaling = nullptr;  // child of the dialog
+    // Stale results and replaced inputs marked on the form.
+    InputMarkers* m_markers = nullptr;  // child of the dialog
 };
 
 }  // namespace torvanel
