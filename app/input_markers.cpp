@@ -17,6 +17,7 @@
 namespace torvanel {
 
 const QColor InputMarkers::replacedColor(255, 200, 200);
+const QColor InputMarkers::staleColor(255, 240, 150);
 const char* const InputMarkers::staleToolTip = "Die Ergebnisse gehören nicht mehr zu den Eingaben";
 
 namespace {
@@ -198,20 +199,32 @@ void InputMarkers::RunFinished(const BeamModel& calculated) {
     UpdateStale();
 }
 
-// Stale where a run now would compute with other values than the page was calculated with:
-// "250" after "250.00" changes nothing, a new support choice does.
+// Stale where a run now would compute with other values than the page was calculated with, or
+// would replace something the form shows: "250" after "250.00" changes nothing, "abc" for a
+// length does, although the run would fall back to the length of the page.
 void InputMarkers::UpdateStale() {
     bool stale = false;
     if (m_haveRun) {
         InputForm now = ReadControls();
+        const InputAcceptance accepted = CheckInputs(now);
+        const auto all = [](const auto& entries) {
+            return std::all_of(entries.begin(), entries.end(), [](bool b) { return b; });
+        };
         BeamModel wouldCalculate = m_calculated;
         NoControls noControls;
         ReadInputs(noControls, now, wouldCalculate);
-        stale = !SameWorkingArrays(wouldCalculate, m_calculated);
+        stale = !SameWorkingArrays(wouldCalculate, m_calculated) || !accepted.supports ||
+                !all(accepted.length) || !all(accepted.diameter) || !all(accepted.mass) ||
+                !all(accepted.inertia);
     }
     if (stale == m_stale) return;
     m_stale = stale;
     if (m_calculate) {
+        // The default button's frame alone is easily overlooked; a coloured face is not. Bold
+        // text would no longer fit the button.
+        QPalette palette;
+        if (stale) palette.setColor(QPalette::Button, staleColor);
+        m_calculate->setPalette(palette);
         m_calculate->setDefault(stale);
         m_calculate->setToolTip(stale ? QString::fromUtf8(staleToolTip) : QString());
     }

@@ -28,8 +28,9 @@ struct FormControls {
 };
 
 // Shows on the form whether the page belongs to it:
-// - while the controls would give a run other values than the page was calculated with, the
-//   calculate button is drawn as the default button with a tooltip saying so;
+// - while the controls would give a run other values than the page was calculated with, or hold
+//   something a run would replace, the calculate button is drawn as the default button on a
+//   light yellow face, with a tooltip saying so;
 // - after a run, each field whose text the input rules replaced by its default, and each support
 //   group after the support rule replaced the choices, is light red with a tooltip saying what
 //   was replaced and why, until its content changes or a run accepts it.
@@ -52,6 +53,7 @@ public:
     // The marks, for anyone who looks: a marked control carries this property as true.
     static constexpr const char* replacedProperty = "inputReplaced";
     static const QColor replacedColor;
+    static const QColor staleColor;  // the calculate button's face while the page is stale
     static const char* const staleToolTip;
 
 private:

@@ -57,10 +57,12 @@ private:
         return m_dlg->findChild<QGroupBox*>(QStringLiteral("group%1").arg(id));
     }
     QPushButton* calculate() const { return m_dlg->findChild<QPushButton*>("button1003"); }
-    // 1 while the calculate button is emphasised and says why, 0 while it is neither, -1 for
-    // one without the other.
+    // 1 while the calculate button is emphasised (default button, light yellow face) and says
+    // why, 0 while it is neither, -1 for one without the other.
     int stale() const {
-        const bool emphasised = calculate()->isDefault();
+        const bool emphasised =
+            calculate()->isDefault() &&
+            calculate()->palette().color(QPalette::Button) == InputMarkers::staleColor;
         const bool explained =
             calculate()->toolTip() ==
             QString::fromUtf8("Die Ergebnisse gehören nicht mehr zu den Eingaben");
@@ -118,11 +120,13 @@ void InputMarkersTest::staleWhileInputsDiffer_data() {
     QTest::newRow("new inertia") << int(Change::Type) << 1102 << "0.5" << true;
     // A run would compute with exactly the same values: the page still belongs to them.
     QTest::newRow("same length, other text") << int(Change::Type) << 1004 << "100" << false;
-    QTest::newRow("text a run replaces by the value used")
-        << int(Change::Type) << 1013 << "abc" << false;
     QTest::newRow("support that stands") << int(Change::Click) << 1049 << "" << true;
+    // The run would fall back to what the page was calculated with, but the form shows
+    // something else: the run would change the form.
+    QTest::newRow("text a run replaces by the value used")
+        << int(Change::Type) << 1013 << "abc" << true;
     QTest::newRow("supports the rule would reset to the ones used")
-        << int(Change::Click) << 1016 << "" << false;
+        << int(Change::Click) << 1016 << "" << true;
 }
 
 void InputMarkersTest::staleWhileInputsDiffer() {
