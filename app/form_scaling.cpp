@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "app/dialog_template.h"
@@ -45,8 +46,8 @@ constexpr double smallestFactor = 0.5;
 // Title bar and borders of a usual window manager, for a window not yet framed.
 constexpr QMargins assumedFrame(4, 32, 4, 4);
 
-// How long after leaving the maximised state the window manager may still be placing the window.
-constexpr qint64 restorePlacementMs = 1000;
+// When a restored window's placement has surely arrived from the window manager.
+constexpr std::array<int, 2> restoreSettleMs{300, 1000};
 
 // A page coordinate extent in client pixels back to page coordinates, up to the next whole
 // pixel, so that the frame reaches the edge; exact where the factor divides evenly.
@@ -76,12 +77,15 @@ void KeepWithinScreen(QWidget& window) {
     QRect frame = window.frameGeometry();
     QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
                      frame.right() - client.right(), frame.bottom() - client.bottom());
-    const bool framed = window.isVisible() && !margins.isNull();
-    if (!framed) {
+    const bool shown = window.isVisible();
+    if (!shown) {
         margins = assumedFrame;
         frame = client.marginsAdded(margins);
     }
-    if (available.contains(frame)) return;
+    // A shown window that fits stays where it is. One not yet shown is always placed: a window
+    // manager restoring it from maximised goes back to that place and size, and without them
+    // to a size of its own (openbox: the whole screen again).
+    if (shown && available.contains(frame)) return;
 
     const QSize size = client.size()
                            .boundedTo(available.marginsRemoved(margins).size())
@@ -89,13 +93,14 @@ void KeepWithinScreen(QWidget& window) {
     frame.setSize(size.grownBy(margins));
     // Where the frame sticks out, it moves in; an unplaced window goes to the middle.
     QPoint topLeft =
-        framed ? frame.topLeft() : available.center() - frame.center() + frame.topLeft();
+        shown ? frame.topLeft() : available.center() - frame.center() + frame.topLeft();
     topLeft.setX(std::clamp(topLeft.x(), available.left(),
                             std::max(available.left(), available.right() + 1 - frame.width())));
     topLeft.setY(std::clamp(topLeft.y(), available.top(),
                             std::max(available.top(), available.bottom() + 1 - frame.height())));
-    window.resize(size);
-    window.move(topLeft);  // a window's position is that of its frame
+    // The client rectangle inside the frame: exact for a framed window on every platform,
+    // where a frame position is not always taken as meant.
+    window.setGeometry(QRect(topLeft + QPoint(margins.left(), margins.top()), size));
 }
 
 FormScaling::FormScaling(QWidget& dialog, const DialogTemplate& tmpl)
@@ -180,30 +185,14 @@ void FormScaling::Apply() {
 }
 
 bool FormScaling::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &m_dialog) {
-        switch (event->type()) {
-            case QEvent::Resize:
-                Apply();
-                if (m_restored.isValid() && m_restored.elapsed() < restorePlacementMs) {
-                    QTimer::singleShot(0, this, [this] { KeepWithinScreen(m_dialog); });
-                }
-                break;
-            case QEvent::Move:
-                if (m_restored.isValid() && m_restored.elapsed() < restorePlacementMs) {
-                    QTimer::singleShot(0, this, [this] { KeepWithinScreen(m_dialog); });
-                }
-                break;
-            case QEvent::WindowStateChange:
-                if (!(m_dialog.windowState() &
-                      (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
-                    m_restored.start();
-                    QTimer::singleShot(0, this, [this] { KeepWithinScreen(m_dialog); });
-                } else {
-                    m_restored.invalidate();
-                }
-                break;
-            default:
-                break;
+    if (watched == &m_dialog && event->type() == QEvent::Resize) Apply();
+    if (watched == &m_dialog && event->type() == QEvent::WindowStateChange &&
+        !(m_dialog.windowState() &
+          (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
+        // Right at the state change the window still has its maximised geometry, which is no
+        // guide to the restored one; the window manager's placement arrives a little later.
+        for (int delayMs : restoreSettleMs) {
+            QTimer::singleShot(delayMs, this, [this] { KeepWithinScreen(m_dialog); });
         }
     }
     return QObject::eventFilter(watched, event);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QFont>
 #include <QObject>
 #include <QPointer>
@@ -30,8 +29,9 @@ inline constexpr int formRoomHeight = 743;
 double FitFactor(QSize client, bool fill);
 
 // Sizes and places a window that is not maximised so that it lies, frame included, within the
-// available area of its screen (without panels and docks), keeping its size where it fits.
-// Before the window manager has framed the window, a typical frame stands in for the real one.
+// available area of its screen (without panels and docks), keeping its size where it fits. A
+// shown window that fits is left alone; one not yet shown is centred, with a typical frame
+// standing in for the one the window manager will give it.
 void KeepWithinScreen(QWidget& window);
 
 // Shows a dialog's template controls and its result page at one factor that follows every
@@ -84,7 +84,6 @@ private:
     double m_factor = 1.0;
     int m_offsetX = 0;
     bool m_placed = false;
-    QElapsedTimer m_restored;  // running for a moment after the window left the maximised state
 };
 
 }  // namespace torvanel

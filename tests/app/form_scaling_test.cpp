@@ -400,8 +400,8 @@ void FormScalingTest::restoredWindowWithinTheScreen() {
     huge.setMinimumSize(100, 100);
     huge.resize(available.size() + QSize(500, 400));
     KeepWithinScreen(huge);
-    // Not yet framed: the position asked for is the frame's, the frame a usual one.
-    QVERIFY(available.contains(QRect(huge.pos(), huge.size().grownBy(QMargins(4, 32, 4, 4)))));
+    // Not yet framed: room for a usual frame around it.
+    QVERIFY(available.contains(huge.geometry().marginsAdded(QMargins(4, 32, 4, 4))));
     huge.show();
     QVERIFY(QTest::qWaitForWindowExposed(&huge));
     huge.resize(available.size() + QSize(500, 400));
@@ -410,6 +410,16 @@ void FormScalingTest::restoredWindowWithinTheScreen() {
     KeepWithinScreen(huge);
     QTRY_VERIFY(available.contains(huge.frameGeometry()));
     QVERIFY(huge.width() > available.width() - 20);  // as large as still fits
+
+    // Restored from maximised to a size larger than the screen, the dialog comes back within it
+    // once the restored geometry has arrived.
+    m_dlg->resize(available.size() + QSize(500, 400));
+    m_dlg->showMaximized();
+    QTRY_VERIFY(m_dlg->windowState() & Qt::WindowMaximized);
+    m_dlg->showNormal();
+    QTRY_VERIFY(!(m_dlg->windowState() & Qt::WindowMaximized));
+    QTRY_VERIFY(available.contains(m_dlg->frameGeometry()));
+    QVERIFY(m_dlg->width() > available.width() - 20);
 
     // The dialog made larger than the screen before it starts opens within it when restored.
     CTorvanelDlg large;
