@@ -202,15 +202,15 @@ void FormKeyboardTest::designCalculatedWithKeyboardAlone() {
     press(Qt::Key_Down);
     press(Qt::Key_Down);  // node 1 fixed (Typ3)
     QVERIFY(tabTo(Radio(radioIds[10][1])));
-    press(Qt::Key_Up);  // node 11 free (Typ0)
+    press(Qt::Key_Up);      // node 11 free (Typ0)
+    press(Qt::Key_Return);  // calculates from a support group, too
+    QCOMPARE(m_dlg->form().m_supportChoice, (std::array<int, 11>{3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     press(Qt::Key_Tab);
     QCOMPARE(focusedName(), Edit(massIds[10]));
     QTest::keyClicks(focused(), "2.5");  // Tab selected the old text; typing replaces it
     press(Qt::Key_Return);
 
-    const InputForm& form = m_dlg->form();
-    QCOMPARE(form.m_supportChoice, (std::array<int, 11>{3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    QCOMPARE(form.m_massText[10], "2.50");
+    QCOMPARE(m_dlg->form().m_massText[10], "2.50");
     QVERIFY(m_dlg->isVisible());
 }
 
