@@ -22,20 +22,13 @@
 #include "app/dialog_template.h"
 #include "app/torvanel_app.h"
 #include "app/torvanel_dlg.h"
+#include "form_test_support.h"
 #include "render/qt_page_painter.h"
 
 using namespace torvanel;
+using namespace torvanel::test;
 
 namespace {
-
-bool PageShowsText(const ResultPage& page, const std::string& text) {
-    for (const PagePrimitive& op : page.ops) {
-        if (const auto* t = std::get_if<PageText>(&op);
-            t && t->text.find(text) != std::string::npos)
-            return true;
-    }
-    return false;
-}
 
 // The window as it is on the screen, in device pixels.
 QImage Picture(QWidget& w) { return w.grab().toImage().convertToFormat(QImage::Format_RGB32); }
@@ -115,10 +108,8 @@ void FormScalingTest::initTestCase() {
 }
 
 void FormScalingTest::init() {
-    m_dlg = std::make_unique<CTorvanelDlg>();
-    m_dlg->OnInitDialog();
-    m_dlg->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
+    m_dlg = StartDialog();
+    QVERIFY(m_dlg != nullptr);
     m_dlg->showNormal();
     QTRY_VERIFY(!(m_dlg->windowState() & Qt::WindowMaximized));
 }

@@ -12,19 +12,27 @@
 #include <QtTest>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "app/torvanel_app.h"
 #include "app/torvanel_dlg.h"
+#include "form_test_support.h"
 
 using namespace torvanel;
+using namespace torvanel::test;
 
 namespace {
 
-// Every edit field of the form and every group box around a support group.
-const std::array<int, 42> fieldIds{1001, 1002, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1013,
-                                   1015, 1017, 1018, 1019, 1020, 1021, 1022, 1023, 1024, 1032, 1081,
-                                   1083, 1084, 1086, 1087, 1092, 1093, 1094, 1095, 1096, 1082, 1085,
-                                   1088, 1089, 1090, 1091, 1097, 1098, 1099, 1100, 1102};
+// Every edit field of the form, and every group box around a support group.
+std::vector<int> FieldIds() {
+    std::vector<int> ids;
+    ids.insert(ids.end(), lengthIds.begin(), lengthIds.end());
+    ids.insert(ids.end(), diameterIds.begin(), diameterIds.end());
+    ids.insert(ids.end(), massIds.begin(), massIds.end());
+    ids.insert(ids.end(), inertiaIds.begin(), inertiaIds.end());
+    return ids;
+}
+const std::vector<int> fieldIds = FieldIds();
 const std::array<int, 11> groupBoxIds{1028, 1029, 1030, 1040, 1041, 1042,
                                       1043, 1060, 1061, 1062, 1063};
 
@@ -69,13 +77,7 @@ private:
         if (emphasised != explained) return -1;
         return emphasised ? 1 : 0;
     }
-    void typeInto(int id, const QString& text) {
-        QLineEdit* e = edit(id);
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, text);
-    }
+    void typeInto(int id, const QString& text) { TypeInto(*m_dlg, id, text); }
     void run() { QTest::mouseClick(calculate(), Qt::LeftButton); }
     // The colour the window shows a few pixels inside a control's left edge, away from its
     // text and frame.
@@ -94,10 +96,8 @@ void InputMarkersTest::initTestCase() {
 }
 
 void InputMarkersTest::init() {
-    m_dlg = std::make_unique<CTorvanelDlg>();
-    m_dlg->OnInitDialog();
-    m_dlg->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
+    m_dlg = StartDialog();
+    QVERIFY(m_dlg != nullptr);
 }
 
 void InputMarkersTest::cleanup() { m_dlg.reset(); }
