@@ -23,7 +23,10 @@
 #include "app/app_icon.h"
 #include "app/design_document.h"
 #include "app/dialog_template.h"
+#include "app/form_keyboard.h"
+#include "app/form_scaling.h"
 #include "app/info_dlg.h"
+#include "app/input_markers.h"
 #include "render/qt_page_painter.h"
 
 namespace torvanel {
@@ -61,6 +64,29 @@ void ExchangeForm(DataExchange& dx, InputForm& form);
 std::optional<QString> DraggedDesign(const QDropEvent& event) {
     const QMimeData* data = event.mimeData();
     return data != nullptr ? DesignDocument::DroppedDesign(*data) : std::nullopt;
+}
+
+// The form's controls entry by entry, for the markers.
+FormControls FindFormControls(QWidget& dialog) {
+    const auto edit = [&dialog](int id) {
+        return dialog.findChild<QLineEdit*>(QStringLiteral("edit%1").arg(id),
+                                            Qt::FindDirectChildrenOnly);
+    };
+    FormControls controls;
+    for (std::size_t i = 0; i < lengthIds.size(); ++i) {
+        controls.length[i] = edit(lengthIds[i]);
+        controls.diameter[i] = edit(diameterIds[i]);
+    }
+    for (std::size_t j = 0; j < supportGroupIds.size(); ++j) {
+        auto* first = dialog.findChild<QRadioButton*>(
+            QStringLiteral("radio%1").arg(supportGroupIds[j]), Qt::FindDirectChildrenOnly);
+        controls.support[j] = first != nullptr ? first->group() : nullptr;
+    }
+    for (const NodeFieldExchange& f : nodeFieldOrder) {
+        auto& edits = f.field == NodeField::Mass ? controls.mass : controls.inertia;
+        edits[static_cast<std::size_t>(f.node)] = edit(f.id);
+    }
+    return controls;
 }
 
 }  // namespace
@@ -119,6 +145,21 @@ CTorvanelDlg::CTorvanelDlg(QWidget* parent) : QDialog(parent), m_hIcon(Icon128()
     }
     setAcceptDrops(true);
     CreateCommands();
+
+    // Scaling to fit. The kept page's frame follows every change of size or factor, so that a
+    // resize leaves no information line at an earlier bottom edge.
+    m_scaling = new FormScaling(*this, MainTemplate());
+    connect(m_scaling, &FormScaling::changed, this, [this] {
+        m_page = FitPageToClient(std::move(m_page), GetClientRect());
+        update();
+    });
+
+    // The arrow keys move the check within a support group.
+    InstallRadioGroupKeys(*this, MainTemplate());
+
+    // What the page shows belongs to the fields, or the form says otherwise.
+    m_markers = new InputMarkers(FindFormControls(*this),
+                                 *findChild<QPushButton*>(QStringLiteral("button1003")), *this);
 }
 
 CTorvanelDlg::~CTorvanelDlg() = default;
@@ -157,9 +198,9 @@ void CTorvanelDlg::OnInitDialog() {
     // 3. Large and small icon.
     setWindowIcon(m_hIcon);
     // 4. Visible and maximised before the first run draws, so that it sees the real client area.
-    // The template is larger than a 1024 × 768 screen; bounded by the screen, the window also
-    // fits where no window manager maximises it, and when it is restored.
-    if (QScreen* s = screen()) resize(size().boundedTo(s->availableGeometry().size()));
+    // The template is larger than a 1024 × 768 screen; within the screen's available area, the
+    // window also fits where no window manager maximises it, and when it is restored.
+    KeepWithinScreen(*this);
     showMaximized();
     WaitUntilExposed();
     // 5. Start-up values of the model and the form, and over them the design named on the
@@ -236,11 +277,14 @@ void ExchangeForm(DataExchange& dx, InputForm& form) {
 
 }  // namespace
 
-ClientRect CTorvanelDlg::GetClientRect() const { return {0, 0, width(), height()}; }
+// The client area in the page's coordinates: the real one where the form is shown unscaled.
+ClientRect CTorvanelDlg::GetClientRect() const { return m_scaling->pageClientRect(); }
 
 void CTorvanelDlg::RunCalculation() {
+    m_markers->RunStarting();
     m_page = torvanel::RunCalculation(m_state, *this);
     m_document->FormCalculated(m_state.form);
+    m_markers->RunFinished(m_state.model);
     update();
 }
 
@@ -267,6 +311,8 @@ void CTorvanelDlg::OnSysCommand(unsigned id) {
 void CTorvanelDlg::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(pageBackground.r, pageBackground.g, pageBackground.b));
+    // The same operations at the form's factor: the pens are cosmetic and stay one pixel wide.
+    painter.setTransform(m_scaling->pageTransform());
     PaintResultPage(painter, m_page);
 }
 
@@ -287,10 +333,10 @@ void CTorvanelDlg::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-// The tab key follows the template's tab stops. Qt's own chain would also visit a radio button
-// once a click has checked it.
+// The tab key follows the beam from left to right and enters each support group at its checked
+// button. Qt's own chain would visit every radio button once a click has checked it.
 bool CTorvanelDlg::focusNextPrevChild(bool next) {
-    return FocusNextTabStop(*this, MainTemplate(), next);
+    return FocusNextInOrder(*this, MainTemplate(), MainTabOrder(), next);
 }
 
 // The window manager's menu takes no entries of an application, so the about entry sits in
@@ -299,6 +345,12 @@ void CTorvanelDlg::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("contextMenu"));
     menu.addActions(m_commands);
+    // Scaling up to fill a large window, on request; not remembered.
+    QAction* fit = menu.addAction(QString::fromUtf8("An &Fenstergröße anpassen"));
+    fit->setObjectName(QStringLiteral("actionFitToWindow"));
+    fit->setCheckable(true);
+    fit->setChecked(m_scaling->fill());
+    connect(fit, &QAction::toggled, m_scaling, &FormScaling::setFill);
     menu.addSeparator();
     QAction* about = menu.addAction(QString::fromUtf8(aboutMenuText));
     about->setObjectName(QStringLiteral("actionAbout"));

@@ -16,6 +16,8 @@ class QAction;
 namespace torvanel {
 
 class DesignDocument;
+class FormScaling;
+class InputMarkers;
 
 // The direction of one exchange between the dialog's controls and its input members.
 struct DataExchange {
@@ -106,6 +108,11 @@ private:
     std::unique_ptr<DesignDocument> m_document;
     QList<QAction*> m_commands;
     QString m_startupDesign;
+
+    // Scaling to fit: controls, fonts and page at one factor that follows the window's size.
+    FormScaling* m_scaling = nullptr;  // child of the dialog
+    // Stale results and replaced inputs marked on the form.
+    InputMarkers* m_markers = nullptr;  // child of the dialog
 };
 
 }  // namespace torvanel

@@ -7,7 +7,6 @@
 #include "model/number_text.h"
 
 namespace torvanel {
-namespace {
 
 // A length or diameter in millimetres is plausible above 0.01 mm. Infinity is not: it would
 // only turn every result into "nan".
@@ -15,6 +14,14 @@ bool AcceptElementValue(double v) { return v > 0.01 && !std::isinf(v); }
 
 // Added masses and inertias may be zero, never negative or infinite.
 bool AcceptNodeValue(double v) { return !(v < 0.0) && !std::isinf(v); }
+
+bool SupportsHoldBeam(const std::array<int, 11>& choice) {
+    int constraintScore = 0;
+    for (int j = 0; j < 11; ++j) constraintScore += supportWeight(choice[j]);
+    return constraintScore >= 2;
+}
+
+namespace {
 
 // The field is the user's only record of the input, so the text written back must read as
 // exactly the value this run stored, or a second press of the button would calculate another
@@ -60,6 +67,20 @@ void SetStartupValues(BeamModel& model, InputForm& form) {
     }
 }
 
+InputAcceptance CheckInputs(const InputForm& form) {
+    InputAcceptance accepted;
+    for (int i = 0; i < 10; ++i) {
+        accepted.length[i] = AcceptElementValue(ReadNumber(form.m_lengthText[i]));
+        accepted.diameter[i] = AcceptElementValue(ReadNumber(form.m_diameterText[i]));
+    }
+    accepted.supports = SupportsHoldBeam(form.m_supportChoice);
+    for (int j = 0; j < 11; ++j) {
+        accepted.mass[j] = AcceptNodeValue(ReadNumber(form.m_massText[j]));
+        accepted.inertia[j] = AcceptNodeValue(ReadNumber(form.m_inertiaText[j]));
+    }
+    return accepted;
+}
+
 void ReadInputs(FormExchange& host, InputForm& form, BeamModel& model) {
     // 1. Controls into the members.
     host.UpdateData(true);
@@ -74,9 +95,7 @@ void ReadInputs(FormExchange& host, InputForm& form, BeamModel& model) {
     }
 
     // 4. Supports that cannot hold the beam are replaced as a whole, not node by node.
-    int constraintScore = 0;
-    for (int j = 0; j < 11; ++j) constraintScore += supportWeight(form.m_supportChoice[j]);
-    if (constraintScore < 2) form.m_supportChoice = defaultSupportChoice;
+    if (!SupportsHoldBeam(form.m_supportChoice)) form.m_supportChoice = defaultSupportChoice;
     for (int j = 0; j < 11; ++j) model.supportType[j] = form.m_supportChoice[j];
 
     // 5.-6. Added masses, then inertias, unchanged units.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "model/beam_model.h"
 #include "model/input_form.h"
 
@@ -16,6 +18,28 @@ constexpr int supportWeight(int choice) {
     if (choice == static_cast<int>(SupportType::Fixed)) return 2;
     return 0;
 }
+
+// The input rules' verdicts, shared by ReadInputs and by the window that shows what a run
+// replaced: a length or diameter in millimetres is kept above 0.01 mm, an added mass or inertia
+// from zero up; anything else (infinity included) takes its entry's default.
+bool AcceptElementValue(double v);
+bool AcceptNodeValue(double v);
+// Whether the support choices hold the beam: a score of at least 2 (two deflection supports or
+// one fixed node). Choices that do not are replaced by the default arrangement as a whole.
+bool SupportsHoldBeam(const std::array<int, 11>& choice);
+
+// Which entries of a form a run keeps as entered (true) and which it replaces by their default
+// (false); `supports` covers all eleven choices together, as the rule replaces them together.
+struct InputAcceptance {
+    std::array<bool, 10> length{};
+    std::array<bool, 10> diameter{};
+    bool supports = false;
+    std::array<bool, 11> mass{};
+    std::array<bool, 11> inertia{};
+};
+
+// The verdicts of ReadInputs on `form`, without changing anything.
+InputAcceptance CheckInputs(const InputForm& form);
 
 // Step 3 of a run: fetches the controls, turns every text and choice into the model's working
 // arrays (implausible values take their entry's default, too weak supports the default

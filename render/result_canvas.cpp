@@ -92,4 +92,23 @@ void DrawTableRules(ResultCanvas& canvas) {
 
 ResultPage EndResultPage(ResultCanvas& canvas) { return std::move(canvas.page); }
 
+ResultPage FitPageToClient(ResultPage page, ClientRect client) {
+    ResultCanvas canvas;
+    BeginResultPage(canvas, client);
+    ResultPage frame = EndResultPage(canvas);
+    if (page.ops.size() < frame.ops.size()) return page;
+    // Every page starts with its frame; one whose texts are not the frame's is left alone.
+    for (std::size_t i = 0; i < frame.ops.size(); ++i) {
+        const auto* text = std::get_if<PageText>(&frame.ops[i]);
+        const auto* old = std::get_if<PageText>(&page.ops[i]);
+        if (page.ops[i].index() != frame.ops[i].index() || (text && text->text != old->text)) {
+            return page;
+        }
+    }
+    std::move(frame.ops.begin(), frame.ops.end(), page.ops.begin());
+    page.width = frame.width;
+    page.height = frame.height;
+    return page;
+}
+
 }  // namespace torvanel

@@ -88,4 +88,11 @@ void DrawTableRules(ResultCanvas& canvas);
 // Step 16: hands the recorded page over; the canvas is spent afterwards.
 ResultPage EndResultPage(ResultCanvas& canvas);
 
+// The page as its run would have drawn it on a client area of another size. Only the frame
+// follows the client size (information lines along the bottom edge, wipe rectangles to the right
+// edge), so the frame is drawn anew and every other operation stays exactly as it was: a resize
+// needs no new run and leaves nothing of the old frame behind. A page that does not begin with
+// a frame (no run yet) is returned unchanged.
+ResultPage FitPageToClient(ResultPage page, ClientRect client);
+
 }  // namespace torvanel

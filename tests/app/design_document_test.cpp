@@ -174,9 +174,9 @@ void DesignDocumentTest::contextMenuListsCommands() {
     QApplication::sendEvent(m_dlg.get(), &event);
     poll.stop();
 
-    // The commands, a separator, the about entry last.
+    // The commands, the filling of a large window, a separator, the about entry last.
     const int count = int(std::size(commands));
-    QCOMPARE(entries.size(), count + 2);
+    QCOMPARE(entries.size(), count + 3);
     for (int i = 0; i < count; ++i) {
         QCOMPARE(entries[i]->objectName(), QString::fromLatin1(commands[i].name));
         QCOMPARE(entries[i]->text(), QString::fromUtf8(commands[i].text));
@@ -184,8 +184,9 @@ void DesignDocumentTest::contextMenuListsCommands() {
         QCOMPARE(entries[i]->shortcutContext(), Qt::WindowShortcut);
         QVERIFY(m_dlg->actions().contains(entries[i]));  // the shortcut works without the menu
     }
-    QCOMPARE(shown[count], "-");
-    QCOMPARE(shown[count + 1], QString::fromUtf8("Inf&o über Torvanel..."));
+    QCOMPARE(entries[count]->objectName(), "actionFitToWindow");
+    QCOMPARE(shown[count + 1], "-");
+    QCOMPARE(shown[count + 2], QString::fromUtf8("Inf&o über Torvanel..."));
     QCOMPARE(m_dlg->commands(), entries.mid(0, count));
 }
 

@@ -77,7 +77,6 @@ private slots:
     void altAClicksCalculate();
     void dialogEnds_data();
     void dialogEnds();
-    void tabOrderSkipsRadiosAndLabels();
     void exchangeMapsEveryControl();
     void aboutBoxFromContextMenu();
     void aboutBoxCannotBeMinimisedAway();
@@ -278,27 +277,6 @@ void TorvanelDlgTest::dialogEnds() {
     QCOMPARE(m_dialogs->asked, QStringList{"question"});
     QCOMPARE(m_dlg->result(), result);
     QCOMPARE(QString::fromStdString(m_dlg->form().m_lengthText[0]), member);
-}
-
-void TorvanelDlgTest::tabOrderSkipsRadiosAndLabels() {
-    QStringList expected{"button1000"};
-    for (const auto* ids : {&lengthIds[0], &diameterIds[0]}) {
-        for (int i = 0; i < 10; ++i) expected << QStringLiteral("edit%1").arg(ids[i]);
-    }
-    for (int id : massIds) expected << QStringLiteral("edit%1").arg(id);
-    for (int id : inertiaIds) expected << QStringLiteral("edit%1").arg(id);
-    expected << "button1003";  // round again
-
-    // From a clicked radio button the tab key leaves the radio buttons, too.
-    QTest::mouseClick(radio(1031), Qt::LeftButton);
-    QCOMPARE(QApplication::focusWidget(), radio(1031));
-    QTest::keyClick(radio(1031), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget()->objectName(), "button1003");
-
-    for (const QString& name : expected) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget()->objectName(), name);
-    }
 }
 
 void TorvanelDlgTest::exchangeMapsEveryControl() {

@@ -72,6 +72,18 @@ TEST_P(LengthField, ReadsConvertsAndWritesBack) {
     EXPECT_EQ(model.elementDiameter[3], 0.02);
 }
 
+// The verdict the window shows must name exactly the fields whose entry took its default.
+TEST_P(LengthField, CheckInputsNamesTheReplacedFields) {
+    const ElementCase& c = GetParam();
+    form.m_lengthText[2] = c.text;
+    form.m_diameterText[4] = c.text;
+    const InputAcceptance accepted = CheckInputs(form);
+    EXPECT_EQ(accepted.length[2], c.metres != 0);
+    EXPECT_EQ(accepted.diameter[4], c.metres != 0);
+    EXPECT_TRUE(accepted.length[1]);
+    EXPECT_TRUE(accepted.diameter[3]);
+}
+
 // metres 0 and shown nullptr: the entry takes its own default.
 INSTANTIATE_TEST_SUITE_P(
     Cases, LengthField,
@@ -169,6 +181,17 @@ TEST_P(NodeField, AcceptsZeroAndPositiveOnly) {
     EXPECT_EQ(form.m_inertiaText[7], shown);
 }
 
+TEST_P(NodeField, CheckInputsNamesTheReplacedFields) {
+    const NodeCase& c = GetParam();
+    form.m_massText[3] = c.text;
+    form.m_inertiaText[7] = c.text;
+    const InputAcceptance accepted = CheckInputs(form);
+    EXPECT_EQ(accepted.mass[3], c.value >= 0);
+    EXPECT_EQ(accepted.inertia[7], c.value >= 0);
+    EXPECT_TRUE(accepted.mass[7]);
+    EXPECT_TRUE(accepted.inertia[3]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, NodeField,
                          testing::Values(NodeCase{"empty", "", 0.0, "0.00"},
                                          NodeCase{"zero", "0", 0.0, "0.00"},
@@ -202,6 +225,16 @@ TEST_P(SupportRule, TooWeakSupportsAreReplacedAsAWhole) {
     const std::array<int, 11> expected = c.kept ? c.chosen : defaultSupportChoice;
     EXPECT_EQ(form.m_supportChoice, expected);
     for (int j = 0; j < 11; ++j) EXPECT_EQ(model.supportType[j], expected[j]) << "node " << j;
+}
+
+TEST_P(SupportRule, CheckInputsNamesTheReset) {
+    const SupportCase& c = GetParam();
+    form.m_supportChoice = c.chosen;
+    const InputAcceptance accepted = CheckInputs(form);
+    EXPECT_EQ(accepted.supports, c.kept);
+    EXPECT_EQ(form.m_supportChoice, c.chosen);  // only looked at
+    // A reset concerns the choices alone: every field still stands.
+    for (int j = 0; j < 11; ++j) EXPECT_TRUE(accepted.mass[j] && accepted.inertia[j]);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -115,6 +115,32 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PageFrame,
                              return std::string(info.param.name);
                          });
 
+// A page kept from a run at one size and fitted to another is the page a run at that size
+// draws: no fragment of the old information lines or wipe rectangles is left.
+TEST(PageFrame, FittedPageEqualsARunAtTheNewSize) {
+    const auto longer = [](InputForm& form) { form.m_lengthText[3] = "250"; };
+    const ResultPage small = RunPage(longer, 800, 600);
+    for (const ClientCase& c : {ClientCase{"larger", 1920, 1050}, ClientCase{"same", 800, 600},
+                                ClientCase{"smaller", 640, 480}}) {
+        const ResultPage fitted = FitPageToClient(small, ClientRect{0, 0, c.width, c.height});
+        const ResultPage direct = RunPage(longer, c.width, c.height);
+        EXPECT_EQ(fitted.width, c.width) << c.name;
+        EXPECT_EQ(fitted.height, c.height) << c.name;
+        EXPECT_TRUE(fitted.ops == direct.ops) << c.name;
+    }
+}
+
+TEST(PageFrame, PageWithoutFrameIsNotFitted) {
+    EXPECT_TRUE(FitPageToClient(ResultPage{}, ClientRect{0, 0, 1024, 768}).ops.empty());
+    ResultPage drawn;
+    drawn.width = 100;
+    drawn.height = 100;
+    for (int i = 0; i < 6; ++i) drawn.ops.emplace_back(PageLine{0, i, 10, i, black});
+    const ResultPage fitted = FitPageToClient(drawn, ClientRect{0, 0, 1024, 768});
+    EXPECT_TRUE(fitted.ops == drawn.ops);
+    EXPECT_EQ(fitted.width, 100);
+}
+
 TEST(PageFrame, ClientRectangleIsNormalised) {
     ResultCanvas canvas;
     BeginResultPage(canvas, ClientRect{1024, 768, 0, 0});

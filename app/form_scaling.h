@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QFont>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QTransform>
+#include <vector>
+
+#include "render/result_canvas.h"
+
+class QRadioButton;
+class QWidget;
+
+namespace torvanel {
+
+struct DialogTemplate;
+class RadioIndicatorStyle;
+
+// The room the form and its page need in pixels: the page's width, and the height at which the
+// lowest information line (36 pixels above the bottom edge) starts just below the inertia row.
+inline constexpr int formRoomWidth = 1024;
+inline constexpr int formRoomHeight = 743;
+
+// The factor at which a client area of `client` pixels shows the form: 1 where the room is
+// there, min(width / 1024, height / 743) where it is not, and that factor also above 1 when the
+// user asked the content to `fill` the window.
+double FitFactor(QSize client, bool fill);
+
+// Sizes and places a window that is not maximised so that it lies, frame included, within the
+// available area of its screen (without panels and docks), keeping its size where it fits. A
+// shown window that fits is left alone; one not yet shown is centred, with a typical frame
+// standing in for the one the window manager will give it.
+void KeepWithinScreen(QWidget& window);
+
+// Shows a dialog's template controls and its result page at one factor that follows every
+// resize: it places and sizes the controls, scales the dialog font and the radio buttons'
+// indicators, and tells the painter and the run where the page lies. At factor 1 every control
+// and font is exactly what the template makes. It also keeps a window that is restored from
+// maximised within the screen. A child of the dialog, living as long as it.
+class FormScaling : public QObject {
+    Q_OBJECT
+
+public:
+    FormScaling(QWidget& dialog, const DialogTemplate& tmpl);
+    ~FormScaling() override;
+
+    // Whether the content grows beyond factor 1 to fill the window. Off at start.
+    bool fill() const { return m_fill; }
+    void setFill(bool fill);
+
+    double factor() const { return m_factor; }
+    // Page coordinates to the dialog's client pixels: the factor, and in the filling mode an
+    // offset that centres the content horizontally.
+    QTransform pageTransform() const;
+    // The client area in page coordinates, what a run lays the page's frame out on: the real
+    // client area at factor 1.
+    ClientRect pageClientRect() const;
+
+signals:
+    // The factor or the client size changed: the page's frame has to follow.
+    void changed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Apply();
+    QRect Scaled(const QRect& templateRect) const;
+
+    struct PlacedControl {
+        QPointer<QWidget> widget;
+        QRect templateRect;  // pixels at factor 1
+    };
+
+    QWidget& m_dialog;
+    const DialogTemplate& m_tmpl;
+    QFont m_templateFont;
+    std::vector<PlacedControl> m_controls;
+    std::vector<QPointer<QRadioButton>> m_radios;
+    RadioIndicatorStyle* m_radioStyle = nullptr;  // owned; set on the radios while factor ≠ 1
+    bool m_fill = false;
+    double m_factor = 1.0;
+    int m_offsetX = 0;
+    bool m_placed = false;
+};
+
+}  // namespace torvanel

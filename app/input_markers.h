@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <array>
+
+#include "model/beam_model.h"
+#include "model/input_form.h"
+
+class QButtonGroup;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace torvanel {
+
+// The form's input controls entry by entry, as InputForm holds the entries. The widgets belong
+// to the dialog.
+struct FormControls {
+    std::array<QLineEdit*, 10> length{};
+    std::array<QLineEdit*, 10> diameter{};
+    std::array<QButtonGroup*, 11> support{};
+    std::array<QLineEdit*, 11> mass{};
+    std::array<QLineEdit*, 11> inertia{};
+};
+
+// Shows on the form whether the page belongs to it:
+// - while the controls would give a run other values than the page was calculated with, or hold
+//   something a run would replace, the calculate button is drawn as the default button on a
+//   light yellow face, with a tooltip saying so;
+// - after a run, each field whose text the input rules replaced by its default, and each support
+//   group after the support rule replaced the choices, is light red with a tooltip saying what
+//   was replaced and why, until its content changes or a run accepts it.
+// The verdicts are the input rules' own (CheckInputs); nothing is judged here. A child of the
+// dialog, living as long as it.
+class InputMarkers : public QObject {
+    Q_OBJECT
+
+public:
+    InputMarkers(const FormControls& controls, QPushButton& calculate, QWidget& dialog);
+
+    // Right before a run reads the controls: what they hold is what the run reads.
+    void RunStarting();
+    // Right after the run: `calculated` is the model it computed with (working arrays and
+    // defaults); the controls hold what it wrote back.
+    void RunFinished(const BeamModel& calculated);
+
+    bool stale() const { return m_stale; }
+
+    // The marks, for anyone who looks: a marked control carries this property as true.
+    static constexpr const char* replacedProperty = "inputReplaced";
+    static const QColor replacedColor;
+    static const QColor staleColor;  // the calculate button's face while the page is stale
+    static const char* const staleToolTip;
+
+private:
+    InputForm ReadControls() const;
+    void UpdateStale();
+    void MarkField(QLineEdit* edit, const QString& toolTip);
+    void MarkSupportGroup(int node, const QString& toolTip);
+    void Unmark(QWidget* widget);
+    void UnmarkSupportGroup(int node);
+
+    FormControls m_controls;
+    std::array<QPointer<QGroupBox>, 11> m_supportBoxes;  // the frame around each group
+    QPointer<QPushButton> m_calculate;
+    InputForm m_entered;     // the controls as the last run read them
+    BeamModel m_calculated;  // what the page was calculated with
+    bool m_haveRun = false;
+    bool m_stale = false;
+};
+
+}  // namespace torvanel
