@@ -1,5 +1,6 @@
 #include "app/torvanel_dlg.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -13,10 +14,13 @@
 #include <QScreen>
 #include <QWindow>
 #include <array>
+#include <optional>
+#include <utility>
 
 #include "app/app_icon.h"
 #include "app/dialog_template.h"
 #include "app/info_dlg.h"
+#include "app/study_dialog.h"
 #include "render/qt_page_painter.h"
 
 namespace torvanel {
@@ -91,6 +95,14 @@ CTorvanelDlg::CTorvanelDlg(QWidget* parent) : QDialog(parent), m_hIcon(Icon128()
             &CTorvanelDlg::OnCalculate);
     connect(findChild<QPushButton*>(QStringLiteral("button1000")), &QPushButton::clicked, this,
             &CTorvanelDlg::OnExit);
+
+    // Parameter study: one action for the shortcut and the context menu.
+    m_studyAction = new QAction(QStringLiteral("&Parameterstudie..."), this);
+    m_studyAction->setObjectName(QStringLiteral("actionParameterStudy"));
+    m_studyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    m_studyAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_studyAction);
+    connect(m_studyAction, &QAction::triggered, this, &CTorvanelDlg::OnParameterStudy);
 }
 
 CTorvanelDlg::~CTorvanelDlg() = default;
@@ -211,7 +223,72 @@ void CTorvanelDlg::contextMenuEvent(QContextMenuEvent* event) {
     menu.setObjectName(QStringLiteral("contextMenu"));
     QAction* about = menu.addAction(QString::fromUtf8(aboutMenuText));
     about->setObjectName(QStringLiteral("actionAbout"));
+    // Parameter study.
+    menu.addSeparator();
+    menu.addAction(m_studyAction);
     if (menu.exec(event->globalPos()) == about) OnSysCommand(idmAboutBox);
 }
+
+// --- Parameter study (app/study_dialog.*) ---
+
+namespace {
+
+// The form's field behind an edit control of the template, if it is one a study can vary.
+std::optional<std::pair<StudyMember, int>> StudyFieldOfControl(int id) {
+    for (std::size_t i = 0; i < lengthIds.size(); ++i) {
+        if (lengthIds[i] == id) return std::pair{StudyMember::Length, static_cast<int>(i) + 1};
+        if (diameterIds[i] == id) return std::pair{StudyMember::Diameter, static_cast<int>(i) + 1};
+    }
+    for (const NodeFieldExchange& f : nodeFieldOrder) {
+        if (f.id == id) {
+            return std::pair{f.field == NodeField::Mass ? StudyMember::Mass : StudyMember::Inertia,
+                             f.node + 1};
+        }
+    }
+    return std::nullopt;
+}
+
+int ControlOfStudyField(StudyMember member, int index) {
+    const auto i = static_cast<std::size_t>(index - 1);
+    if (member == StudyMember::Length) return lengthIds.at(i);
+    if (member == StudyMember::Diameter) return diameterIds.at(i);
+    const NodeField field = member == StudyMember::Mass ? NodeField::Mass : NodeField::Inertia;
+    for (const NodeFieldExchange& f : nodeFieldOrder) {
+        if (f.field == field && f.node == index - 1) return f.id;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void CTorvanelDlg::OnParameterStudy() {
+    std::pair<StudyMember, int> field{StudyMember::Length, 1};
+    if (QWidget* focused = focusWidget()) {
+        const QString name = focused->objectName();
+        if (name.startsWith(QLatin1String("edit"))) {
+            if (const auto f = StudyFieldOfControl(name.mid(4).toInt())) field = *f;
+        }
+    }
+    // The design as the fields stand, also where it has not been calculated yet.
+    UpdateData(true);
+    CStudyDlg study(m_state.form, field.first, field.second, this);
+    connect(&study, &CStudyDlg::valueTaken, this,
+            [this, &study](StudyMember member, int index, const QString& text) {
+                TakeStudyValue(member, index, text);
+                study.SetDesign(m_state.form);
+            });
+    study.exec();
+}
+
+void CTorvanelDlg::TakeStudyValue(StudyMember member, int index, const QString& text) {
+    auto* edit =
+        findChild<QLineEdit*>(QStringLiteral("edit%1").arg(ControlOfStudyField(member, index)),
+                              Qt::FindDirectChildrenOnly);
+    if (edit == nullptr) return;
+    edit->setText(text);
+    RunCalculation();
+}
+
+// --- end of parameter study ---
 
 }  // namespace torvanel
