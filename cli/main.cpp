@@ -20,6 +20,7 @@
 #include "cli/report_options.h"
 #include "cli/report_output.h"
 #include "cli/report_sweep.h"
+#include "design/design_file.h"
 #include "render/qt_page_painter.h"
 #include "render/svg_writer.h"
 #include "study/study_chart.h"
@@ -114,8 +115,8 @@ int Run(std::vector<std::string> args) {
             *options.inputPath == "-" ? std::string("Standardeingabe") : *options.inputPath;
         const std::string text = ReadInputText(*options.inputPath);
         try {
-            ApplyBeamDescription(text, state->form);
-        } catch (const ReportError& error) {
+            ReadDesign(text, state->form);
+        } catch (const DesignError& error) {
             throw ReportError(source + ": " + error.what());
         }
     }

@@ -26,6 +26,21 @@ void DrawBeamSketch(ResultCanvas& canvas, const BeamModel& model, SketchScale& s
 void DrawModeShapes(ResultCanvas& canvas, const BeamModel& model, const AnalysisState& fem,
                     SketchScale& scale);
 
+// What a row of the element table and of a mode table shows, before formatting. The rows
+// format exactly these values, so an export that takes them shows what the page shows.
+struct ElementTableValues {
+    double lengthMm;
+    double diameterMm;
+    double areaMm2;
+    double areaMomentMm4;
+};
+struct ModeTableValues {
+    double deflection;  // the normalised shape's deflection component, as held
+    double angleDeg;    // the normalised shape's angle component, in degrees
+};
+ElementTableValues ElementTableRow(int e, const BeamModel& model, const AnalysisState& fem);
+ModeTableValues ModeTableRow(int m, int n, const BeamModel& model, const AnalysisState& fem);
+
 // Table rows, as the tables write them.
 std::string ElementRow(int e, const BeamModel& model, const AnalysisState& fem);
 std::string NodeRow(int n, const BeamModel& model);

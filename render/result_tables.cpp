@@ -5,18 +5,28 @@ namespace torvanel {
 
 // Rows are built by appending: GCC 12 reports a bogus -Wrestrict for `"literal" + string`.
 
+ElementTableValues ElementTableRow(int e, const BeamModel& model, const AnalysisState& fem) {
+    return {1000 * model.elementLength[e], 1000 * model.elementDiameter[e],
+            1000000 * fem.elementArea[e], 1000000000000 * fem.elementAreaMoment[e]};
+}
+
+ModeTableValues ModeTableRow(int m, int n, const BeamModel& model, const AnalysisState& fem) {
+    return {fem.modeShape[m][2 * n], (fem.modeShape[m][2 * n + 1] * 180) / model.pi};
+}
+
 // "%3d %9.2f %10.2f %12.2f %14.2f": number, length and diameter in mm, area in mm², second
 // moment of area in mm⁴.
 std::string ElementRow(int e, const BeamModel& model, const AnalysisState& fem) {
+    const ElementTableValues values = ElementTableRow(e, model, fem);
     std::string row = FormatInt(e + 1, 3);
     row += ' ';
-    row += FormatFixed(1000 * model.elementLength[e], 9, 2);
+    row += FormatFixed(values.lengthMm, 9, 2);
     row += ' ';
-    row += FormatFixed(1000 * model.elementDiameter[e], 10, 2);
+    row += FormatFixed(values.diameterMm, 10, 2);
     row += ' ';
-    row += FormatFixed(1000000 * fem.elementArea[e], 12, 2);
+    row += FormatFixed(values.areaMm2, 12, 2);
     row += ' ';
-    row += FormatFixed(1000000000000 * fem.elementAreaMoment[e], 14, 2);
+    row += FormatFixed(values.areaMomentMm4, 14, 2);
     return row;
 }
 
@@ -35,12 +45,13 @@ std::string NodeRow(int n, const BeamModel& model) {
 
 // " %3d  %11.4f  %11.2f ": node, deflection as held, angle in degrees.
 std::string ModeRow(int m, int n, const BeamModel& model, const AnalysisState& fem) {
+    const ModeTableValues values = ModeTableRow(m, n, model, fem);
     std::string row = " ";
     row += FormatInt(n + 1, 3);
     row += "  ";
-    row += FormatFixed(fem.modeShape[m][2 * n], 11, 4);
+    row += FormatFixed(values.deflection, 11, 4);
     row += "  ";
-    row += FormatFixed((fem.modeShape[m][2 * n + 1] * 180) / model.pi, 11, 2);
+    row += FormatFixed(values.angleDeg, 11, 2);
     row += ' ';
     return row;
 }

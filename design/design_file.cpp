@@ -1,0 +1,436 @@
+#include "design/design_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "model/number_text.h"
+
+namespace torvanel {
+namespace {
+
+// Members keep their order, so the first bad one in the file is the one reported.
+using Json = nlohmann::ordered_json;
+
+constexpr std::string_view formatName = "torvanel-design/";
+
+// A name or text from the file inside a message: quoted and escaped as JSON writes it, so the
+// message stays one valid UTF-8 line, and cut after 40 characters, so it stays readable.
+std::string Quoted(const std::string& text) {
+    constexpr std::size_t maxCharacters = 40;
+    std::string shown;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte & 0xC0) != 0x80 && ++characters > maxCharacters) {
+            shown = Json(text.substr(0, i)).dump(-1, ' ', false, Json::error_handler_t::replace);
+            shown.insert(shown.size() - 1, "…");
+            return shown;
+        }
+    }
+    return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string TypeName(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "Wahrheitswert";
+        case Json::value_t::string:
+            return "Zeichenkette";
+        case Json::value_t::array:
+            return "Array";
+        case Json::value_t::object:
+            return "Objekt";
+        case Json::value_t::number_float:
+            return "Zahl " + ShortestText(value.get<double>());
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+            return "Zahl " + value.dump();
+        default:
+            return "anderer Wert";
+    }
+}
+
+// "Zeile L, Spalte C" of the byte at `offset`, both counted from 1; the column counts characters
+// (UTF-8 sequences), as an editor shows them.
+std::string Where(std::string_view text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    const std::size_t lineBreak = text.substr(0, offset).rfind('\n');
+    const std::size_t lineStart = lineBreak == std::string_view::npos ? 0 : lineBreak + 1;
+    const auto line =
+        1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(lineStart), '\n');
+    const auto column = 1 + std::count_if(text.begin() + static_cast<std::ptrdiff_t>(lineStart),
+                                          text.begin() + static_cast<std::ptrdiff_t>(offset),
+                                          [](char c) { return (c & 0xC0) != 0x80; });
+    return "Zeile " + std::to_string(line) + ", Spalte " + std::to_string(column);
+}
+
+// The JSON library's token names (its lexer's token_type_name) in German, as what was found
+// and as what was expected instead.
+struct TokenName {
+    std::string_view library;
+    std::string_view found;
+    std::string_view expected;
+};
+constexpr std::array<TokenName, 13> tokenNames{{
+    {"true literal", "unerwarteter Wert true", "true"},
+    {"false literal", "unerwarteter Wert false", "false"},
+    {"null literal", "unerwarteter Wert null", "null"},
+    {"string literal", "unerwartete Zeichenkette", "eine Zeichenkette in \"…\""},
+    {"number literal", "unerwartete Zahl", "eine Zahl"},
+    {"'['", "unerwartetes Zeichen '['", "'['"},
+    {"'{'", "unerwartetes Zeichen '{'", "'{'"},
+    {"']'", "unerwartetes Zeichen ']'", "']'"},
+    {"'}'", "unerwartetes Zeichen '}'", "'}'"},
+    {"':'", "unerwartetes Zeichen ':'", "':'"},
+    {"','", "unerwartetes Zeichen ','", "','"},
+    {"end of input", "unerwartetes Ende der Eingabe", "das Ende der Eingabe"},
+    {"'[', '{', or a literal", "unerwarteter Wert",
+     "ein Wert (Zeichenkette, Zahl, Array, Objekt, true, false oder null)"},
+}};
+
+const TokenName* FindToken(std::string_view library) {
+    for (const TokenName& token : tokenNames) {
+        if (token.library == library) return &token;
+    }
+    return nullptr;
+}
+
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The lexer's own error messages (an invalid string, number or word) in German.
+std::string LexerMessage(const std::string& message) {
+    static constexpr std::pair<std::string_view, std::string_view> fixed[] = {
+        {"invalid string: ill-formed UTF-8 byte",
+         "ungültiges UTF-8 in einer Zeichenkette (die Datei muss UTF-8 sein)"},
+        {"invalid string: missing closing quote",
+         "Zeichenkette ohne schließendes Anführungszeichen"},
+        {"invalid string: '\\u' must be followed by 4 hex digits",
+         "auf \\u müssen vier Hexadezimalziffern folgen"},
+        {"invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF",
+         "auf \\uD800 … \\uDBFF muss \\uDC00 … \\uDFFF folgen"},
+        {"invalid string: surrogate U+DC00..U+DFFF must follow U+D800..U+DBFF",
+         "\\uDC00 … \\uDFFF muss auf \\uD800 … \\uDBFF folgen"},
+        {"invalid string: forbidden character after backslash",
+         "unzulässiges Zeichen nach \\ in einer Zeichenkette"},
+        {"invalid number; expected digit after '-'", "ungültige Zahl: nach '-' fehlt eine Ziffer"},
+        {"invalid number; expected digit after '.'", "ungültige Zahl: nach '.' fehlt eine Ziffer"},
+        {"invalid number; expected '+', '-', or digit after exponent",
+         "ungültige Zahl: nach 'e' bzw. 'E' fehlt '+', '-' oder eine Ziffer"},
+        {"invalid number; expected digit after exponent sign",
+         "ungültige Zahl: nach dem Vorzeichen des Exponenten fehlt eine Ziffer"},
+        {"invalid BOM; must be 0xEF 0xBB 0xBF if given",
+         "ungültige Markierung am Dateianfang (nur die UTF-8-Markierung EF BB BF ist erlaubt)"},
+    };
+    for (const auto& [library, german] : fixed) {
+        if (message == library) return std::string(german);
+    }
+    // "invalid string: control character U+000A (LF) must be escaped to \u000A or \n"
+    constexpr std::string_view control = "invalid string: control character ";
+    constexpr std::string_view escapedTo = " must be escaped to ";
+    if (message.starts_with(control) && message.find(escapedTo) != std::string::npos) {
+        const std::string code = message.substr(control.size(), 6);
+        const std::string spelling = ReplaceAll(
+            message.substr(message.find(escapedTo) + escapedTo.size()), " or ", " oder ");
+        return "Steuerzeichen " + code + " in einer Zeichenkette (als " + spelling + " schreiben)";
+    }
+    if (message == "invalid literal") {
+        return "ungültiges Zeichen oder Wort";
+    }
+    return "Syntaxfehler";
+}
+
+// The JSON library's message for a syntax error, rebuilt in German from its parts:
+//   "... syntax error while parsing <context> - <detail>[; expected <token>]"
+// where <detail> is "unexpected <token>" or "<lexer message>; last read: '<text>'". A message of
+// another shape (a later library version) still gives a German line, only a less specific one.
+std::string SyntaxMessage(const std::string& libraryMessage, const std::string& lastRead) {
+    constexpr std::string_view marker = "syntax error ";
+    std::size_t at = libraryMessage.find(marker);
+    if (at == std::string::npos) return "Syntaxfehler";
+    std::string rest = libraryMessage.substr(at + marker.size());
+    std::string context;
+    constexpr std::string_view whileParsing = "while parsing ";
+    if (rest.starts_with(whileParsing)) {
+        at = rest.find(" - ");
+        if (at == std::string::npos) return "Syntaxfehler";
+        context = rest.substr(whileParsing.size(), at - whileParsing.size());
+        rest = rest.substr(at + 3);
+    } else if (rest.starts_with("- ")) {
+        rest = rest.substr(2);
+    }
+
+    // The expected token, if any: the message ends with one of the library's token names.
+    const TokenName* expected = nullptr;
+    constexpr std::string_view expectedMarker = "; expected ";
+    for (const TokenName& token : tokenNames) {
+        const std::string suffix = std::string(expectedMarker) + std::string(token.library);
+        if (rest.ends_with(suffix)) {
+            expected = &token;
+            rest.resize(rest.size() - suffix.size());
+            break;
+        }
+    }
+
+    std::string german;
+    constexpr std::string_view unexpected = "unexpected ";
+    const std::string lastReadSuffix = "; last read: '" + lastRead + "'";
+    if (rest.starts_with(unexpected)) {
+        const TokenName* found = FindToken(std::string_view(rest).substr(unexpected.size()));
+        german = found != nullptr ? std::string(found->found) : "unerwartetes Zeichen";
+    } else if (rest.ends_with(lastReadSuffix)) {
+        german = LexerMessage(rest.substr(0, rest.size() - lastReadSuffix.size()));
+    } else {
+        german = "Syntaxfehler";
+    }
+
+    if (expected == nullptr && german == "ungültiges Zeichen oder Wort") {
+        german += " (Zeichenketten stehen in \"…\")";
+    }
+    if (expected != nullptr) {
+        // After an entry of an array or object the library names only the closing bracket,
+        // although a comma would do as well.
+        std::string what(expected->expected);
+        if (context == "array" && expected->library == "']'") what = "',' oder ']'";
+        if (context == "object" && expected->library == "'}'") what = "',' oder '}'";
+        if (context == "object key" && expected->library == "string literal")
+            what = "ein Schlüssel in \"…\"";
+        german += ", erwartet: " + what;
+    }
+    return german;
+}
+
+// Builds the document like nlohmann's own parser, but keeps where a syntax error or an
+// unreadable number is, and rejects a repeated member of the top-level object (the library
+// would silently keep the last one).
+class DocumentBuilder final : public Json::json_sax_t {
+public:
+    DocumentBuilder(std::string_view text, Json& root) : m_text(text), m_root(root) {}
+
+    bool null() override { return Add(Json(nullptr)); }
+    bool boolean(bool value) override { return Add(Json(value)); }
+    bool number_integer(number_integer_t value) override { return Add(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) override { return Add(Json(value)); }
+    bool number_float(number_float_t value, const string_t&) override { return Add(Json(value)); }
+    bool string(string_t& value) override { return Add(Json(std::move(value))); }
+    bool binary(binary_t& value) override { return Add(Json(Json::binary_t(value))); }
+
+    bool start_object(std::size_t) override {
+        if (!Add(Json::object())) return false;
+        m_open.push_back(m_last);
+        m_keys.emplace_back();
+        return true;
+    }
+    bool key(string_t& name) override {
+        if (m_open.size() == 1 && !m_keys.back().insert(name).second) {
+            m_error = "Schlüssel " + Quoted(name) + " ist doppelt angegeben";
+            return false;
+        }
+        m_key = name;
+        return true;
+    }
+    bool end_object() override {
+        m_open.pop_back();
+        m_keys.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        if (!Add(Json::array())) return false;
+        m_open.push_back(m_last);
+        m_keys.emplace_back();
+        return true;
+    }
+    bool end_array() override {
+        m_open.pop_back();
+        m_keys.pop_back();
+        return true;
+    }
+
+    bool parse_error(std::size_t position, const std::string& lastToken,
+                     const nlohmann::detail::exception& error) override {
+        if (error.id == 406) {
+            // A number beyond the range of a double: point at its first character.
+            const std::size_t start =
+                position >= lastToken.size() ? position - lastToken.size() : 0;
+            // The token is the number's own text, plain ASCII.
+            m_error = "fehlerhaftes JSON in " + Where(m_text, start) + ": die Zahl " + lastToken +
+                      " liegt außerhalb des Bereichs einer double-Zahl (als Zeichenkette angeben)";
+            return false;
+        }
+        m_error = "fehlerhaftes JSON in " + Where(m_text, position > 0 ? position - 1 : 0) + ": " +
+                  SyntaxMessage(error.what(), lastToken);
+        return false;
+    }
+
+    const std::string& Error() const { return m_error; }
+
+private:
+    bool Add(Json value) {
+        if (m_open.empty()) {
+            m_root = std::move(value);
+            m_last = &m_root;
+        } else if (m_open.back()->is_object()) {
+            m_last = &(*m_open.back())[m_key];
+            *m_last = std::move(value);
+        } else {
+            m_open.back()->push_back(std::move(value));
+            m_last = &m_open.back()->back();
+        }
+        return true;
+    }
+
+    std::string_view m_text;
+    Json& m_root;
+    Json* m_last = nullptr;
+    std::vector<Json*> m_open;
+    std::vector<std::set<std::string>> m_keys;
+    std::string m_key;
+    std::string m_error;
+};
+
+Json Parse(std::string_view text) {
+    Json root;
+    DocumentBuilder builder(text, root);
+    if (!Json::sax_parse(text, &builder)) throw DesignError(builder.Error());
+    return root;
+}
+
+// Accepts designFormat only. "torvanel-design/<n>" with a larger n is a newer version, which may
+// hold members this reader does not know; anything else is another file format.
+void CheckFormat(const Json& value) {
+    if (!value.is_string()) {
+        throw DesignError("format: Zeichenkette erwartet, " + TypeName(value) + " gefunden");
+    }
+    const std::string name = value.get<std::string>();
+    if (name == designFormat) return;
+    const std::string_view version = std::string_view(name).substr(
+        name.starts_with(formatName) ? formatName.size() : name.size());
+    const bool isVersion =
+        name.starts_with(formatName) && !version.empty() && version.front() != '0' &&
+        std::all_of(version.begin(), version.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (isVersion) {
+        throw DesignError("das Format " + Quoted(name) +
+                          " stammt von einer neueren Version von Torvanel; diese liest nur \"" +
+                          std::string(designFormat) + "\"");
+    }
+    throw DesignError("unbekanntes Format " + Quoted(name) + " (erwartet: \"" +
+                      std::string(designFormat) + "\")");
+}
+
+const Json& ArrayMember(const Json& value, const std::string& name, std::size_t capacity) {
+    if (!value.is_array()) {
+        throw DesignError(name + ": Array erwartet, " + TypeName(value) + " gefunden");
+    }
+    if (value.size() > capacity) {
+        throw DesignError(name + ": höchstens " + std::to_string(capacity) + " Einträge erlaubt, " +
+                          std::to_string(value.size()) + " gefunden");
+    }
+    return value;
+}
+
+template <std::size_t N>
+void ReadTexts(const Json& value, const std::string& name, std::array<std::string, N>& texts) {
+    const Json& array = ArrayMember(value, name, N);
+    for (std::size_t i = 0; i < array.size(); ++i) {
+        const Json& entry = array[i];
+        if (entry.is_string()) {
+            texts[i] = entry.get<std::string>();
+        } else if (entry.is_number_integer()) {
+            // Integers keep all their digits, even beyond the 17 a double holds.
+            texts[i] = entry.dump();
+        } else if (entry.is_number_float()) {
+            texts[i] = ShortestText(entry.get<double>());
+        } else {
+            throw DesignError(name + "[" + std::to_string(i) +
+                              "]: Zeichenkette oder Zahl erwartet, " + TypeName(entry) +
+                              " gefunden");
+        }
+    }
+}
+
+void ReadChoices(const Json& value, std::array<int, 11>& choices) {
+    const Json& array = ArrayMember(value, "support", choices.size());
+    for (std::size_t i = 0; i < array.size(); ++i) {
+        const Json& entry = array[i];
+        bool inRange = false;
+        if (entry.is_number_unsigned()) {
+            inRange = entry.get<std::uint64_t>() <= 3;
+        } else if (entry.is_number_integer()) {
+            inRange = entry.get<std::int64_t>() >= -1 && entry.get<std::int64_t>() <= 3;
+        }
+        if (!inRange) {
+            throw DesignError("support[" + std::to_string(i) +
+                              "]: ganze Zahl von -1 bis 3 erwartet, " + TypeName(entry) +
+                              " gefunden");
+        }
+        choices[i] = entry.get<int>();
+    }
+}
+
+template <std::size_t N>
+Json TextArray(const std::array<std::string, N>& texts) {
+    Json array = Json::array();
+    for (const std::string& text : texts) array.push_back(text);
+    return array;
+}
+
+}  // namespace
+
+void ReadDesign(std::string_view jsonText, InputForm& form) {
+    const Json root = Parse(jsonText);
+    if (!root.is_object()) {
+        throw DesignError("der Entwurf muss ein JSON-Objekt sein, gefunden: " + TypeName(root));
+    }
+    // The format first, wherever it stands: a newer file is reported as newer, not by the first
+    // member this reader does not know.
+    if (const auto format = root.find("format"); format != root.end()) CheckFormat(*format);
+
+    // Validate everything into a copy first, so a bad member leaves the form as it was.
+    InputForm result = form;
+    for (const auto& [name, value] : root.items()) {
+        if (name == "format") {
+            continue;
+        } else if (name == "length") {
+            ReadTexts(value, name, result.m_lengthText);
+        } else if (name == "diameter") {
+            ReadTexts(value, name, result.m_diameterText);
+        } else if (name == "support") {
+            ReadChoices(value, result.m_supportChoice);
+        } else if (name == "mass") {
+            ReadTexts(value, name, result.m_massText);
+        } else if (name == "inertia") {
+            ReadTexts(value, name, result.m_inertiaText);
+        } else {
+            throw DesignError("unbekannter Schlüssel " + Quoted(name) +
+                              " (erlaubt: format, length, diameter, support, mass, inertia)");
+        }
+    }
+    form = std::move(result);
+}
+
+std::string WriteDesign(const InputForm& form) {
+    Json supports = Json::array();
+    for (const int choice : form.m_supportChoice) {
+        supports.push_back(choice >= -1 && choice <= 3 ? choice : -1);
+    }
+    Json design;
+    design["format"] = designFormat;
+    design["length"] = TextArray(form.m_lengthText);
+    design["diameter"] = TextArray(form.m_diameterText);
+    design["support"] = std::move(supports);
+    design["mass"] = TextArray(form.m_massText);
+    design["inertia"] = TextArray(form.m_inertiaText);
+    return design.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace torvanel

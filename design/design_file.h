@@ -1,0 +1,40 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "model/input_form.h"
+
+namespace torvanel {
+
+// The name and version a design file states in its "format" member. A reader of version 1 reads
+// only version 1; a later version may add members it would not understand.
+inline constexpr std::string_view designFormat = "torvanel-design/1";
+
+// What is wrong with a design file, as one German line for the user (malformed JSON with
+// "Zeile L, Spalte C"). Names from the file appear quoted and escaped, never as raw line breaks.
+class DesignError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Applies a design file (a JSON object, UTF-8) to the form. The texts and choices it gives
+// replace the form's entries from the first one on; entries it does not give stay as they are.
+// Field texts are taken as given (a run normalises them); a JSON number in a text member becomes
+// its shortest round-trip text. An optional "format" member must be exactly designFormat; files
+// without it are read as that format.
+// Throws DesignError for malformed JSON (invalid UTF-8 included), a member of the wrong type, an
+// array that is too long, a support code outside -1 … 3, an unknown or repeated member, or
+// another format or a newer version; the form is left untouched then.
+void ReadDesign(std::string_view jsonText, InputForm& form);
+
+// The whole form as a design file: the "format" member first, then all five members complete
+// (10 lengths, 10 diameters, 11 supports as integers, 11 masses, 11 inertias), the texts exactly
+// as they stand in the form; UTF-8, indented by two blanks, ended by a line feed. ReadDesign
+// gives the same form back. Never fails: bytes that are not UTF-8 (no field can hold them, only a
+// program can put them into a form) are written as U+FFFD, and a choice outside -1 … 3 as -1,
+// which a run treats alike (neither constrains the node); the file always reads back.
+std::string WriteDesign(const InputForm& form);
+
+}  // namespace torvanel

@@ -1,0 +1,112 @@
+#include "results/result_export.h"
+
+#include <cmath>
+#include <initializer_list>
+
+#include "model/number_text.h"
+#include "render/result_drawing.h"
+
+namespace torvanel {
+namespace {
+
+// Full precision: whoever takes the numbers further (a spreadsheet, a script) gets the values
+// the page was drawn from and rounds them as they need, rather than the page's two or four
+// decimals. A decimal point in every locale, as on the page and in every file the program
+// writes: a number written one way in one place and another way elsewhere is a trap, and a
+// spreadsheet's text import lets the user say which separator the data use.
+std::string Number(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    return ShortestText(value);
+}
+
+// Rows are built by appending: GCC 12 reports a bogus -Wrestrict for `"literal" + string`.
+void AppendCells(std::string& out, std::initializer_list<std::string> cells, char separator,
+                 const char* lineEnd) {
+    bool first = true;
+    for (const std::string& cell : cells) {
+        if (!first) out += separator;
+        out += cell;
+        first = false;
+    }
+    out += lineEnd;
+}
+
+}  // namespace
+
+double CriticalSpeedRpm(double frequencyHz) { return 60 * frequencyHz; }
+
+std::string ModesCsv(const ProgramState& state) {
+    const BeamModel& model = state.model;
+    const AnalysisState& fem = state.analysis;
+    std::string out =
+        "mode,frequencyHz,criticalSpeedRpm,iterations,node,positionMm,deflection,angleDeg\r\n";
+    for (int m = 0; m < model.modeCount; ++m) {
+        double positionMm = 0.0;
+        for (int n = 0; n < model.nodeCount; ++n) {
+            // Summed from the left end in element order.
+            if (n > 0) positionMm += ElementTableRow(n - 1, model, fem).lengthMm;
+            const ModeTableValues values = ModeTableRow(m, n, model, fem);
+            AppendCells(out,
+                        {std::to_string(m + 1), Number(fem.frequencyHz[m]),
+                         Number(CriticalSpeedRpm(fem.frequencyHz[m])),
+                         std::to_string(fem.iterationCount[m]), std::to_string(n + 1),
+                         Number(positionMm), Number(values.deflection), Number(values.angleDeg)},
+                        ',', "\r\n");
+        }
+    }
+    return out;
+}
+
+std::string ResultsTabText(const ProgramState& state) {
+    const BeamModel& model = state.model;
+    const AnalysisState& fem = state.analysis;
+    std::string out;
+
+    AppendCells(out,
+                {"Element", "Breite [mm]", "Durchmesser [mm]", "Querschnitt [mm^2]",
+                 "Flächenmoment [mm^4]"},
+                '\t', "\n");
+    for (int e = 0; e < model.elementCount; ++e) {
+        const ElementTableValues values = ElementTableRow(e, model, fem);
+        AppendCells(out,
+                    {std::to_string(e + 1), Number(values.lengthMm), Number(values.diameterMm),
+                     Number(values.areaMm2), Number(values.areaMomentMm4)},
+                    '\t', "\n");
+    }
+
+    out += '\n';
+    AppendCells(out,
+                {"Knoten", "Bindung", "Zusatzmasse [kg]", "Zusatzmassenträgheitsmoment [kg*m^2]"},
+                '\t', "\n");
+    for (int n = 0; n < model.nodeCount; ++n) {
+        AppendCells(out,
+                    {std::to_string(n + 1), std::to_string(model.supportType[n]),
+                     Number(model.nodeMass[n]), Number(model.nodeInertia[n])},
+                    '\t', "\n");
+    }
+
+    for (int m = 0; m < model.modeCount; ++m) {
+        out += '\n';
+        std::string label = std::to_string(m + 1);
+        label += ". Eigenfrequenz [Hz]";
+        AppendCells(out, {label, Number(fem.frequencyHz[m])}, '\t', "\n");
+        AppendCells(out,
+                    {"Kritische Drehzahl [1/min]", Number(CriticalSpeedRpm(fem.frequencyHz[m]))},
+                    '\t', "\n");
+        AppendCells(out, {"Anzahl der Iterationsschritte", std::to_string(fem.iterationCount[m])},
+                    '\t', "\n");
+        AppendCells(out,
+                    {"Knoten", "Durchsenkung (normiert) [mm]", "Biegewinkel (normiert) [Grad]"},
+                    '\t', "\n");
+        for (int n = 0; n < model.nodeCount; ++n) {
+            const ModeTableValues values = ModeTableRow(m, n, model, fem);
+            AppendCells(out,
+                        {std::to_string(n + 1), Number(values.deflection), Number(values.angleDeg)},
+                        '\t', "\n");
+        }
+    }
+    return out;
+}
+
+}  // namespace torvanel

@@ -1,0 +1,368 @@
+#include "design/design_file.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "model/read_inputs.h"
+
+namespace torvanel {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+InputForm StartupForm() {
+    BeamModel model;
+    InputForm form;
+    SetStartupValues(model, form);
+    return form;
+}
+
+void ExpectSameForm(const InputForm& got, const InputForm& want) {
+    EXPECT_EQ(got.m_lengthText, want.m_lengthText);
+    EXPECT_EQ(got.m_diameterText, want.m_diameterText);
+    EXPECT_EQ(got.m_supportChoice, want.m_supportChoice);
+    EXPECT_EQ(got.m_massText, want.m_massText);
+    EXPECT_EQ(got.m_inertiaText, want.m_inertiaText);
+}
+
+// True when `text` is well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
+bool IsUtf8(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        unsigned min = 0;
+        unsigned code = 0;
+        if (c < 0x80) {
+            length = 1;
+        } else if ((c & 0xE0) == 0xC0) {
+            length = 2, min = 0x80, code = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            length = 3, min = 0x800, code = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            length = 4, min = 0x10000, code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (length > 1 && (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+TEST(ReadDesign, TakesStringsAsGivenAndNumbersAsTheirShortestText) {
+    InputForm form = StartupForm();
+    ReadDesign(R"({"length": [" 250mm", 250, 2.5e2, 0.1, 1e-7, -0.0, 1e21,
+                             12345678901234567891, 18446744073709551616, "2,5"]})",
+               form);
+    const std::array<std::string, 10> expected{
+        " 250mm",
+        "250",  // a string is never touched
+        "250",
+        "0.1",
+        "1e-07",
+        "-0",  // shortest texts that read back as the same double
+        "1e+21",
+        "12345678901234567891",  // an integer keeps every digit
+        "18446744073709551616",  // beyond 64 bits: a double, written out whole
+        "2,5"};
+    EXPECT_EQ(form.m_lengthText, expected);
+}
+
+TEST(ReadDesign, EntriesNotGivenKeepTheirTexts) {
+    const InputForm startup = StartupForm();
+    InputForm form = startup;
+    ReadDesign(R"({"mass": ["1.5", "abc"], "support": [3], "inertia": []})", form);
+    EXPECT_EQ(form.m_massText[0], "1.5");
+    EXPECT_EQ(form.m_massText[1], "abc");
+    for (int j = 2; j < 11; ++j) EXPECT_EQ(form.m_massText[j], startup.m_massText[j]) << j;
+    EXPECT_EQ(form.m_supportChoice[0], 3);
+    for (int j = 1; j < 11; ++j)
+        EXPECT_EQ(form.m_supportChoice[j], startup.m_supportChoice[j]) << j;
+    EXPECT_EQ(form.m_lengthText, startup.m_lengthText);
+    EXPECT_EQ(form.m_diameterText, startup.m_diameterText);
+    EXPECT_EQ(form.m_inertiaText, startup.m_inertiaText);
+}
+
+TEST(ReadDesign, AcceptsFullArraysEverySupportCodeAndTheFormatAnywhere) {
+    InputForm form = StartupForm();
+    // A byte order mark, as some editors write one, and the format member last.
+    ReadDesign(
+        "\xEF\xBB\xBF"
+        R"({"support": [-1, 0, 1, 2, 3, 3, 2, 1, 0, -1, 1],
+                   "diameter": ["1","2","3","4","5","6","7","8","9","10"],
+                   "format": "torvanel-design/1"})",
+        form);
+    EXPECT_EQ(form.m_supportChoice, (std::array<int, 11>{-1, 0, 1, 2, 3, 3, 2, 1, 0, -1, 1}));
+    EXPECT_EQ(form.m_diameterText[9], "10");
+}
+
+struct BadDesign {
+    const char* name;
+    const char* json;
+    const char* message;
+};
+
+class BadDesigns : public testing::TestWithParam<BadDesign> {};
+
+TEST_P(BadDesigns, AreRejectedWithOneGermanLineAndLeaveTheFormAlone) {
+    const InputForm startup = StartupForm();
+    InputForm form = startup;
+    try {
+        ReadDesign(GetParam().json, form);
+        FAIL() << "accepted";
+    } catch (const DesignError& error) {
+        EXPECT_STREQ(error.what(), GetParam().message);
+    }
+    ExpectSameForm(form, startup);
+}
+
+// Each bad member follows a good "length", which must not reach the form either.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(ReadDesign, BadDesigns, testing::Values(
+    BadDesign{"syntax",            "{\"length\": [\"1\",\n  \"2\",]}",
+              "fehlerhaftes JSON in Zeile 2, Spalte 7: unerwartetes Zeichen ']', erwartet: ein Wert (Zeichenkette, Zahl, Array, Objekt, true, false oder null)"},
+    BadDesign{"empty",             "",
+              "fehlerhaftes JSON in Zeile 1, Spalte 1: unerwartetes Ende der Eingabe, erwartet: ein Wert (Zeichenkette, Zahl, Array, Objekt, true, false oder null)"},
+    BadDesign{"trailing_text",     "{} x",
+              "fehlerhaftes JSON in Zeile 1, Spalte 4: ungültiges Zeichen oder Wort, erwartet: das Ende der Eingabe"},
+    BadDesign{"missing_comma",     "{\"length\": [\"1\"\n  \"2\"]}",
+              "fehlerhaftes JSON in Zeile 2, Spalte 5: unerwartete Zeichenkette, erwartet: ',' oder ']'"},
+    BadDesign{"missing_colon",     "{\"length\" [\"1\"]}",
+              "fehlerhaftes JSON in Zeile 1, Spalte 11: unerwartetes Zeichen '[', erwartet: ':'"},
+    BadDesign{"unquoted_key",      "{length: [\"1\"]}",
+              "fehlerhaftes JSON in Zeile 1, Spalte 2: ungültiges Zeichen oder Wort, erwartet: ein Schlüssel in \"…\""},
+    BadDesign{"unquoted_text",     "{\"length\": [abc]}",
+              "fehlerhaftes JSON in Zeile 1, Spalte 13: ungültiges Zeichen oder Wort (Zeichenketten stehen in \"…\")"},
+    BadDesign{"unclosed_string",   "{\"length\": [\"1]}",
+              "fehlerhaftes JSON in Zeile 1, Spalte 17: Zeichenkette ohne schließendes Anführungszeichen"},
+    BadDesign{"line_break_in_text", "{\"length\": [\"1\n\"]}",
+              "fehlerhaftes JSON in Zeile 1, Spalte 15: Steuerzeichen U+000A in einer Zeichenkette (als \\u000A oder \\n schreiben)"},
+    BadDesign{"bad_escape",        "{\"length\": [\"\\q\"]}",
+              "fehlerhaftes JSON in Zeile 1, Spalte 15: unzulässiges Zeichen nach \\ in einer Zeichenkette"},
+    BadDesign{"not_utf8",          "{\"length\": [\"ä\", \"\xE4\"]}",
+              "fehlerhaftes JSON in Zeile 1, Spalte 20: ungültiges UTF-8 in einer Zeichenkette (die Datei muss UTF-8 sein)"},
+    BadDesign{"bad_number",        "{\"length\": [1.]}",
+              "fehlerhaftes JSON in Zeile 1, Spalte 15: ungültige Zahl: nach '.' fehlt eine Ziffer"},
+    BadDesign{"number_overflow",   "{\"length\": [\"1\"],\n \"mass\": [1e400]}",
+              "fehlerhaftes JSON in Zeile 2, Spalte 11: die Zahl 1e400 liegt außerhalb des Bereichs einer double-Zahl (als Zeichenkette angeben)"},
+    BadDesign{"not_an_object",     "[\"100\"]",
+              "der Entwurf muss ein JSON-Objekt sein, gefunden: Array"},
+    BadDesign{"member_not_array",  R"({"length": ["1"], "mass": "100"})",
+              "mass: Array erwartet, Zeichenkette gefunden"},
+    BadDesign{"entry_boolean",     R"({"length": ["1"], "diameter": ["1", true]})",
+              "diameter[1]: Zeichenkette oder Zahl erwartet, Wahrheitswert gefunden"},
+    BadDesign{"entry_null",        R"({"length": ["1"], "inertia": [null]})",
+              "inertia[0]: Zeichenkette oder Zahl erwartet, null gefunden"},
+    BadDesign{"entry_nested",      R"({"length": ["1"], "mass": [["1"]]})",
+              "mass[0]: Zeichenkette oder Zahl erwartet, Array gefunden"},
+    BadDesign{"too_long_element",  R"({"length": ["1","1","1","1","1","1","1","1","1","1","1"]})",
+              "length: höchstens 10 Einträge erlaubt, 11 gefunden"},
+    BadDesign{"too_long_node",     R"({"length": ["1"], "mass": [0,0,0,0,0,0,0,0,0,0,0,0]})",
+              "mass: höchstens 11 Einträge erlaubt, 12 gefunden"},
+    BadDesign{"support_above",     R"({"length": ["1"], "support": [1, 4]})",
+              "support[1]: ganze Zahl von -1 bis 3 erwartet, Zahl 4 gefunden"},
+    BadDesign{"support_below",     R"({"length": ["1"], "support": [-2]})",
+              "support[0]: ganze Zahl von -1 bis 3 erwartet, Zahl -2 gefunden"},
+    BadDesign{"support_huge",      R"({"length": ["1"], "support": [18446744073709551615]})",
+              "support[0]: ganze Zahl von -1 bis 3 erwartet, Zahl 18446744073709551615 gefunden"},
+    BadDesign{"support_fraction",  R"({"length": ["1"], "support": [1.5]})",
+              "support[0]: ganze Zahl von -1 bis 3 erwartet, Zahl 1.5 gefunden"},
+    BadDesign{"support_text",      R"({"length": ["1"], "support": ["1"]})",
+              "support[0]: ganze Zahl von -1 bis 3 erwartet, Zeichenkette gefunden"},
+    BadDesign{"unknown_member",    R"({"length": ["1"], "lenght": []})",
+              "unbekannter Schlüssel \"lenght\" (erlaubt: format, length, diameter, support, mass, inertia)"},
+    BadDesign{"unknown_long_name", "{\"length\": [\"1\"], \"Länge\\nder Welle in Millimetern, wie gemessen\": []}",
+              "unbekannter Schlüssel \"Länge\\nder Welle in Millimetern, wie geme…\" (erlaubt: format, length, diameter, support, mass, inertia)"},
+    BadDesign{"repeated_member",   R"({"length": ["1"], "length": ["2"]})",
+              "Schlüssel \"length\" ist doppelt angegeben"},
+    // The format is checked before any other member, wherever it stands.
+    BadDesign{"format_newer",      R"({"length": ["1"], "material": "S355", "format": "torvanel-design/2"})",
+              "das Format \"torvanel-design/2\" stammt von einer neueren Version von Torvanel; diese liest nur \"torvanel-design/1\""},
+    BadDesign{"format_much_newer", R"({"format": "torvanel-design/10", "length": ["1"]})",
+              "das Format \"torvanel-design/10\" stammt von einer neueren Version von Torvanel; diese liest nur \"torvanel-design/1\""},
+    BadDesign{"format_other",      R"({"format": "beam-description/1", "length": ["1"]})",
+              "unbekanntes Format \"beam-description/1\" (erwartet: \"torvanel-design/1\")"},
+    BadDesign{"format_version_0",  R"({"format": "torvanel-design/0", "length": ["1"]})",
+              "unbekanntes Format \"torvanel-design/0\" (erwartet: \"torvanel-design/1\")"},
+    BadDesign{"format_padded",     R"({"format": "torvanel-design/01", "length": ["1"]})",
+              "unbekanntes Format \"torvanel-design/01\" (erwartet: \"torvanel-design/1\")"},
+    BadDesign{"format_no_version", R"({"format": "torvanel-design", "length": ["1"]})",
+              "unbekanntes Format \"torvanel-design\" (erwartet: \"torvanel-design/1\")"},
+    BadDesign{"format_number",     R"({"format": 1, "length": ["1"]})",
+              "format: Zeichenkette erwartet, Zahl 1 gefunden"},
+    BadDesign{"format_null",       R"({"format": null, "length": ["1"]})",
+              "format: Zeichenkette erwartet, null gefunden"},
+    BadDesign{"format_repeated",   R"({"format": "torvanel-design/1", "format": "torvanel-design/1"})",
+              "Schlüssel \"format\" ist doppelt angegeben"}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// Whatever breaks the syntax, the message is German and one line: none of the JSON library's
+// English words and no line break, whichever of its messages lies underneath.
+TEST(ReadDesign, SyntaxErrorsSpeakGerman) {
+    const char* inputs[] = {
+        "{\"length\": [-]}",
+        "{\"length\": [1e]}",
+        "{\"length\": [1e+]}",
+        "{\"length\": [\"\\u12\"]}",
+        "{\"length\": [\"\\ud800\"]}",
+        "{\"length\": [\"\\udc00\"]}",
+        "\xEF\xBB",
+        "{\"length\": [1 2]}",
+        "{\"length\": 1,}",
+        "[1] [2]",
+        "nul",
+        "{\"length\":[1]}}",
+        "{\"length\": [\"\t\"]}",
+        "{\"a\": 1 \"b\": 2}",
+        "{\"a\":",
+        "\xC3\xA4",
+        "{\"length\": [\"1\"] /* */}",
+        "{,}",
+    };
+    for (const char* input : inputs) {
+        InputForm form;
+        try {
+            ReadDesign(input, form);
+            ADD_FAILURE() << "accepted: " << input;
+        } catch (const DesignError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind("fehlerhaftes JSON in Zeile 1, Spalte ", 0), 0u) << message;
+            for (const char* english : {"syntax", "unexpected", "expected", "invalid", "parsing",
+                                        "last read", "Syntaxfehler", "\n"}) {
+                EXPECT_EQ(message.find(english), std::string::npos) << message;
+            }
+            EXPECT_TRUE(IsUtf8(message)) << message;
+        }
+    }
+}
+
+TEST(WriteDesign, WritesTheFormatFirstAndAllFiveMembersComplete) {
+    const std::string file = WriteDesign(StartupForm());
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(file.back(), '\n');
+    EXPECT_EQ(
+        file.rfind("{\n  \"format\": \"torvanel-design/1\",\n  \"length\": [\n    \" 100.00\",", 0),
+        0u)
+        << file;
+
+    const Json json = Json::parse(file);
+    std::vector<std::string> names;
+    for (const auto& [name, value] : json.items()) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"format", "length", "diameter", "support", "mass",
+                                               "inertia"}));
+    EXPECT_EQ(json["format"], "torvanel-design/1");
+    EXPECT_EQ(json["length"], Json(std::vector<std::string>(10, " 100.00")));
+    EXPECT_EQ(json["diameter"], Json(std::vector<std::string>(10, "  20.00")));
+    EXPECT_EQ(json["support"], Json::parse("[1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1]"));
+    EXPECT_TRUE(json["support"][0].is_number_integer());
+    EXPECT_EQ(json["mass"], Json(std::vector<std::string>(11, "   0.00")));
+    EXPECT_EQ(json["inertia"], Json(std::vector<std::string>(11, "   0.00")));
+}
+
+// Texts a user can type, or that a form can hold, which a writer could garble: each goes into
+// every one of the 42 text fields, and the file must give back the same form, text for text.
+struct AwkwardText {
+    const char* name;
+    std::string text;
+};
+
+class DesignRoundTrip : public testing::TestWithParam<AwkwardText> {};
+
+TEST_P(DesignRoundTrip, GivesBackTheSameForm) {
+    InputForm form;
+    for (auto& text : form.m_lengthText) text = GetParam().text;
+    for (auto& text : form.m_diameterText) text = GetParam().text;
+    for (auto& text : form.m_massText) text = GetParam().text;
+    for (auto& text : form.m_inertiaText) text = GetParam().text;
+    form.m_supportChoice = {3, -1, 0, 1, 2, 0, 0, 0, 0, 0, 1};
+
+    const std::string file = WriteDesign(form);
+    EXPECT_TRUE(IsUtf8(file));
+    InputForm back = StartupForm();
+    ReadDesign(file, back);
+    ExpectSameForm(back, form);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(WriteDesign, DesignRoundTrip, testing::Values(
+    AwkwardText{"empty",            ""},
+    AwkwardText{"letters",          "abc"},
+    AwkwardText{"comma",            "2,5"},
+    AwkwardText{"d_exponent",       "1d1"},
+    AwkwardText{"blanks_around",    " 7 "},
+    AwkwardText{"normalised",       "   0.00"},
+    AwkwardText{"umlauts",          "Länge ÄÖÜ äöü ß µm ½ €"},
+    AwkwardText{"beyond_the_bmp",   "𝜋 ≈ 3.14 😀"},
+    AwkwardText{"quotes",           "\"250\" 'mm'"},
+    AwkwardText{"backslashes",      "C:\\temp\\ \\u00e4 \\n \\"},
+    AwkwardText{"json_inside",      "{\"length\": [1]}, ]"},
+    AwkwardText{"control_chars",    std::string("a\0b\t\n\r\x1f\x7f", 8)},
+    AwkwardText{"chars_300",        std::string(150, '9') + std::string(150, '5')},
+    AwkwardText{"umlauts_300",      [] { std::string s; for (int i = 0; i < 300; ++i) s += "ä"; return s; }()},
+    AwkwardText{"long_number",      "12345678901234567890123456789012345678901234567890e-40"}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST(WriteDesign, FreshFormWithEmptyTextsAndNoChoices) {
+    const InputForm fresh;
+    InputForm back = StartupForm();
+    ReadDesign(WriteDesign(fresh), back);
+    ExpectSameForm(back, fresh);
+}
+
+// No field can hold bytes that are not UTF-8 (a Qt field's text always converts to valid UTF-8),
+// but a form filled by a program can. The file must stay valid UTF-8 that reads back: each bad
+// byte becomes U+FFFD, the rest of the text and the other fields stay.
+TEST(WriteDesign, InvalidUtf8BecomesReplacementCharacters) {
+    InputForm form = StartupForm();
+    form.m_lengthText[0] =
+        "a\xFF"
+        "b";
+    form.m_lengthText[1] = "2\xC3";           // a sequence cut short
+    form.m_massText[3] = "\xC0\xAF";          // an overlong "/"
+    form.m_inertiaText[10] = "\xED\xA0\x80";  // an encoded surrogate
+
+    std::string file;
+    ASSERT_NO_THROW(file = WriteDesign(form));
+    EXPECT_TRUE(IsUtf8(file));
+    InputForm back = StartupForm();
+    ASSERT_NO_THROW(ReadDesign(file, back));
+    EXPECT_EQ(back.m_lengthText[0],
+              "a\uFFFD"
+              "b");
+    EXPECT_EQ(back.m_lengthText[1].rfind("2\uFFFD", 0), 0u);
+    for (const std::string* text :
+         {&back.m_lengthText[1], &back.m_massText[3], &back.m_inertiaText[10]}) {
+        EXPECT_TRUE(IsUtf8(*text));
+        EXPECT_NE(text->find("\uFFFD"), std::string::npos);
+    }
+    EXPECT_EQ(back.m_lengthText[2], form.m_lengthText[2]);
+    EXPECT_EQ(back.m_massText[2], form.m_massText[2]);
+    // Once replaced, the texts are stable: writing them again gives the same file.
+    EXPECT_EQ(WriteDesign(back), file);
+}
+
+// Only a program can put a choice outside -1 … 3 into a form. A run treats it as -1 (the node is
+// not constrained); the file says so, so that it still reads back.
+TEST(WriteDesign, ChoiceOutsideTheRadioGroupIsWrittenAsNone) {
+    InputForm form = StartupForm();
+    form.m_supportChoice[4] = 7;
+    form.m_supportChoice[5] = -5;
+    InputForm back = StartupForm();
+    ReadDesign(WriteDesign(form), back);
+    EXPECT_EQ(back.m_supportChoice, (std::array<int, 11>{1, 0, 0, 0, -1, -1, 0, 0, 0, 0, 1}));
+}
+
+}  // namespace
+}  // namespace torvanel
