@@ -28,6 +28,7 @@
 #include <cmath>
 
 #include "model/number_text.h"
+#include "render/page_document.h"
 #include "render/qt_page_painter.h"
 #include "render/svg_writer.h"
 #include "study/study_table.h"
@@ -470,6 +471,11 @@ QString CStudyDlg::ExportChart(const QString& path) const {
         if (image.isNull() || !image.save(&buffer, "PNG")) {
             return QStringLiteral("Das Bild kann nicht erzeugt werden.");
         }
+        return WriteAtomically(path, bytes);
+    }
+    if (suffix == QLatin1String("pdf")) {
+        const QByteArray bytes = ResultPagePdf(chart.page);
+        if (bytes.isEmpty()) return QStringLiteral("Das PDF kann nicht erzeugt werden.");
         return WriteAtomically(path, bytes);
     }
     return QString::fromUtf8("Der Dateiname muss auf .png, .svg oder .pdf enden.");

@@ -317,6 +317,11 @@ void StudyDialogTest::exportsWriteWhatTheReportToolWrites() {
     QImage png;
     QVERIFY(png.load(dir.filePath("c.PNG"), "PNG"));
     QCOMPARE(png.convertToFormat(QImage::Format_RGB32), RenderResultPage(chart.page));
+    // The PDF: one page of the chart's size at 96 dpi, 1024 × 640 pixels as 768 × 480 points.
+    QCOMPARE(dlg.ExportChart(dir.filePath("c.pdf")), QString());
+    const std::string pdf = FileContent(dir.filePath("c.pdf"));
+    QCOMPARE(pdf.substr(0, 5), std::string("%PDF-"));
+    QVERIFY(pdf.find("/MediaBox [0 0 768.000000 480.000000]") != std::string::npos);
     QCOMPARE(dlg.ExportTable(dir.filePath("t.csv")), QString());
     QCOMPARE(FileContent(dir.filePath("t.csv")), StudyCsv(dlg.points()));
 
@@ -327,7 +332,7 @@ void StudyDialogTest::exportsWriteWhatTheReportToolWrites() {
     QVERIFY(dlg.ExportTable(missing).startsWith(QString::fromUtf8("„") +
                                                 QDir::toNativeSeparators(missing) +
                                                 QString::fromUtf8("“ kann nicht geschrieben")));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 3);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 4);
 }
 
 void StudyDialogTest::exportButtonsAskForAFile() {
