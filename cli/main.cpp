@@ -1,5 +1,5 @@
-// torvanel-report: the window's calculation run without a window. Reads a beam description,
-// runs the same sixteen steps as the dialog and writes what the result page shows.
+// torvanel-report: the window's calculation run without a window. Reads a design file, runs the
+// same sixteen steps as the dialog and writes what the result page shows.
 
 #include <QBuffer>
 #include <QByteArray>
@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/calculation_run.h"
@@ -21,8 +23,10 @@
 #include "cli/report_output.h"
 #include "cli/report_sweep.h"
 #include "design/design_file.h"
+#include "render/page_document.h"
 #include "render/qt_page_painter.h"
 #include "render/svg_writer.h"
+#include "results/result_export.h"
 #include "study/study_chart.h"
 #include "study/study_table.h"
 
@@ -38,17 +42,23 @@ void FilterQtMessages(QtMsgType type, const QMessageLogContext&, const QString& 
     std::cerr << "torvanel-report: Qt: " << message.toStdString() << '\n';
 }
 
-// The page through the raster painter, PNG-encoded. The painter needs a QGuiApplication for its
-// fonts; it is made here only, so the other outputs work where Qt has no platform at all.
-std::string RenderPng(const ResultPage& page) {
+// The Qt painters need a QGuiApplication for their fonts. It is made only when a picture or PDF
+// is asked for, so the other outputs work where Qt has no platform at all. Returns none when
+// one runs already: the caller owns what it gets and keeps it for as long as it paints.
+std::unique_ptr<QGuiApplication> StartQt() {
+    if (QGuiApplication::instance() != nullptr) return nullptr;
     // Without a display the default platform plugin would abort; a caller's choice still wins.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     qInstallMessageHandler(FilterQtMessages);
     static int qtArgc = 1;
     static char qtName[] = "torvanel-report";
     static char* qtArgv[] = {qtName, nullptr};
-    const QGuiApplication application(qtArgc, qtArgv);
+    return std::make_unique<QGuiApplication>(qtArgc, qtArgv);
+}
 
+// The page through the raster painter, PNG-encoded.
+std::string RenderPng(const ResultPage& page) {
+    const std::unique_ptr<QGuiApplication> application = StartQt();
     const QImage image = RenderResultPage(page);
     if (image.isNull()) {
         throw ReportError("das Bild (" + std::to_string(page.width) + " x " +
@@ -60,6 +70,14 @@ std::string RenderPng(const ResultPage& page) {
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG"))
         throw ReportError("das Bild kann nicht als PNG kodiert werden");
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// The page as a one-page vector PDF.
+std::string RenderPdf(const ResultPage& page) {
+    const std::unique_ptr<QGuiApplication> application = StartQt();
+    const QByteArray bytes = ResultPagePdf(page);
+    if (bytes.isEmpty()) throw ReportError("die Seite kann nicht als PDF geschrieben werden");
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
@@ -83,7 +101,8 @@ int RunSweepReport(const SweepRequest& sweep, const ReportOptions& options, cons
                 bytes = WriteSvg(chart);
                 break;
             case PlotFormat::Pdf:
-                throw ReportError("--plot: PDF-Diagramme kann diese Version noch nicht schreiben");
+                bytes = RenderPdf(chart);
+                break;
         }
         plotFile.emplace(*sweep.plotPath, bytes);
         plotFile->Commit();
@@ -128,23 +147,37 @@ int Run(std::vector<std::string> args) {
     const ResultPage page = RunCalculation(*state, host);
 
     // 3. Every output in memory first, then the files staged, then all renamed: a failure on the
-    // way leaves no output file behind.
-    const std::string report =
-        options.json ? JsonReport(*state, options.page ? &page : nullptr).dump(2) + "\n"
-                     : PlainReport(page);
-    // The PNG last: its QGuiApplication sets the process locale from the environment.
-    std::optional<std::string> svg;
-    if (options.svgPath) svg = WriteSvg(page);
-    std::optional<std::string> png;
-    if (options.pngPath) png = RenderPng(page);
-    std::optional<StagedFile> pngFile;
-    std::optional<StagedFile> svgFile;
-    if (options.pngPath) pngFile.emplace(*options.pngPath, *png);
-    if (options.svgPath) svgFile.emplace(*options.svgPath, *svg);
-    if (pngFile) pngFile->Commit();
-    if (svgFile) svgFile->Commit();
+    // way leaves no output file behind. An output named "-" takes the text's place.
+    const bool textToStandardOutput = !StandardOutputOption(options);
+    std::string standardOutput;
+    if (textToStandardOutput) {
+        standardOutput =
+            options.json
+                ? JsonReport(*state, options.page ? &page : nullptr)
+                          .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
+                      "\n"
+                : PlainReport(page);
+    }
+    std::vector<std::pair<std::string, std::string>> outputs;  // file name, content
+    if (options.svgPath) outputs.emplace_back(*options.svgPath, WriteSvg(page));
+    if (options.csvPath) outputs.emplace_back(*options.csvPath, ModesCsv(*state));
+    // The Qt outputs last: their QGuiApplication sets the process locale from the environment.
+    std::unique_ptr<QGuiApplication> qt;
+    if (options.pngPath || options.pdfPath) qt = StartQt();
+    if (options.pngPath) outputs.emplace_back(*options.pngPath, RenderPng(page));
+    if (options.pdfPath) outputs.emplace_back(*options.pdfPath, RenderPdf(page));
 
-    std::cout << report << std::flush;
+    std::vector<std::unique_ptr<StagedFile>> files;
+    for (auto& [path, content] : outputs) {
+        if (path == "-") {
+            standardOutput = std::move(content);
+        } else {
+            files.push_back(std::make_unique<StagedFile>(path, content));
+        }
+    }
+    for (const auto& file : files) file->Commit();
+
+    std::cout << standardOutput << std::flush;
     if (!std::cout) throw ReportError("die Standardausgabe kann nicht geschrieben werden");
     return 0;
 }
@@ -157,9 +190,12 @@ int main(int argc, char** argv) {
     } catch (const ReportError& error) {
         std::cerr << "torvanel-report: " << error.what() << '\n';
         return 2;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "torvanel-report: zu wenig Speicher\n";
+        return 2;
     } catch (const std::exception& error) {
-        // Anything else (out of memory, a library failure) still ends with one line and status 2.
-        std::cerr << "torvanel-report: " << error.what() << '\n';
+        // Anything else (a library failure) still ends with one line and status 2.
+        std::cerr << "torvanel-report: interner Fehler: " << error.what() << '\n';
         return 2;
     }
 }

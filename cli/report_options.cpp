@@ -1,5 +1,7 @@
 #include "cli/report_options.h"
 
+#include <utility>
+
 #include "cli/report_error.h"
 
 namespace torvanel {
@@ -10,6 +12,52 @@ void SetFileOption(std::optional<std::string>& target, const std::string& option
     if (target) throw ReportError("Option " + option + " ist doppelt angegeben");
     if (value.empty()) throw ReportError("Option " + option + " erwartet einen Dateinamen");
     target = value;
+}
+
+// The member an output option names, or none for any other argument.
+std::optional<std::string>* OutputTarget(ReportOptions& options, const std::string& option) {
+    if (option == "--png") return &options.pngPath;
+    if (option == "--svg") return &options.svgPath;
+    if (option == "--pdf") return &options.pdfPath;
+    if (option == "--csv") return &options.csvPath;
+    return nullptr;
+}
+
+// Every output option that was given, with its file name, in the order of the help text.
+std::vector<std::pair<std::string, std::string>> GivenOutputs(const ReportOptions& options) {
+    std::vector<std::pair<std::string, std::string>> outputs;
+    for (const auto& [option, path] :
+         {std::pair{"--png", &options.pngPath}, std::pair{"--svg", &options.svgPath},
+          std::pair{"--pdf", &options.pdfPath}, std::pair{"--csv", &options.csvPath}}) {
+        if (*path) outputs.emplace_back(option, **path);
+    }
+    return outputs;
+}
+
+// One output at most on standard output, and then no text there; no file written twice.
+void CheckOutputs(const ReportOptions& options) {
+    const auto outputs = GivenOutputs(options);
+    std::vector<std::string> toStandardOutput;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (outputs[i].second == "-") {
+            toStandardOutput.push_back(outputs[i].first);
+            continue;
+        }
+        for (std::size_t k = 0; k < i; ++k) {
+            if (outputs[k].second == outputs[i].second) {
+                throw ReportError(outputs[k].first + " und " + outputs[i].first +
+                                  " nennen dieselbe Datei \"" + outputs[i].second + "\"");
+            }
+        }
+    }
+    if (toStandardOutput.size() > 1) {
+        throw ReportError("nur eine Ausgabe kann auf die Standardausgabe gehen, nicht " +
+                          toStandardOutput[0] + " - und " + toStandardOutput[1] + " -");
+    }
+    if (!toStandardOutput.empty() && options.json) {
+        throw ReportError("--json und " + toStandardOutput[0] +
+                          " - schreiben beide auf die Standardausgabe");
+    }
 }
 
 }  // namespace
@@ -38,14 +86,13 @@ ReportOptions ParseArguments(const std::vector<std::string>& args) {
             options.help = true;
         } else if (arg == "--version") {
             options.version = true;
-        } else if (arg == "--png" || arg == "--svg") {
+        } else if (std::optional<std::string>* target = OutputTarget(options, arg)) {
             if (i + 1 == args.size())
                 throw ReportError("Option " + arg + " erwartet einen Dateinamen");
-            SetFileOption(arg == "--png" ? options.pngPath : options.svgPath, arg, args[++i]);
-        } else if (arg.starts_with("--png=") || arg.starts_with("--svg=")) {
-            const std::string option = arg.substr(0, 5);
-            SetFileOption(option == "--png" ? options.pngPath : options.svgPath, option,
-                          arg.substr(6));
+            SetFileOption(*target, arg, args[++i]);
+        } else if (const std::string option = arg.substr(0, arg.find('='));
+                   option.size() < arg.size() && OutputTarget(options, option) != nullptr) {
+            SetFileOption(*OutputTarget(options, option), option, arg.substr(option.size() + 1));
         } else {
             throw ReportError("unbekannte Option \"" + arg + "\" (siehe --help)");
         }
@@ -53,7 +100,15 @@ ReportOptions ParseArguments(const std::vector<std::string>& args) {
     if (options.page && !options.json && !options.help && !options.version) {
         throw ReportError("--page ist nur zusammen mit --json möglich");
     }
+    if (!options.help && !options.version) CheckOutputs(options);
     return options;
+}
+
+std::optional<std::string> StandardOutputOption(const ReportOptions& options) {
+    for (const auto& [option, path] : GivenOutputs(options)) {
+        if (path == "-") return option;
+    }
+    return std::nullopt;
 }
 
 std::string VersionText() { return "torvanel-report " TORVANEL_VERSION; }
@@ -62,11 +117,12 @@ std::string HelpText() {
     return "Aufruf: torvanel-report [OPTIONEN] [DATEI | -]\n"
            "\n"
            "Führt die Berechnung von Torvanel ohne Fenster aus und gibt aus, was die\n"
-           "Ergebnisseite zeigt. DATEI ist eine Balkenbeschreibung in JSON, \"-\" liest sie\n"
-           "von der Standardeingabe; ohne DATEI wird der Start-Balken berechnet.\n"
+           "Ergebnisseite zeigt. DATEI ist ein Entwurf (JSON, wie ihn Torvanel speichert),\n"
+           "\"-\" liest ihn von der Standardeingabe; ohne DATEI wird der Start-Balken\n"
+           "berechnet.\n"
            "\n"
-           "Balkenbeschreibung (alle Schlüssel optional, fehlende Einträge behalten die\n"
-           "Startwerte):\n"
+           "Entwurf (alle Schlüssel optional, fehlende Einträge behalten die Startwerte):\n"
+           "  \"format\"              \"torvanel-design/1\"\n"
            "  \"length\", \"diameter\"  je bis zu 10 Feldtexte in mm (Zeichenketten oder Zahlen)\n"
            "  \"support\"             bis zu 11 Lagerungen, ganze Zahlen von -1 bis 3\n"
            "  \"mass\", \"inertia\"     je bis zu 11 Feldtexte in kg bzw. kg*m^2\n"
@@ -77,8 +133,15 @@ std::string HelpText() {
            "  --page        mit --json: dazu alle Zeichenoperationen der Seite\n"
            "  --png DATEI   die Seite als PNG-Bild (1024 x 768)\n"
            "  --svg DATEI   die Seite als SVG-Bild (1024 x 768)\n"
+           "  --pdf DATEI   die Seite als PDF (eine Seite, Vektorgrafik, Texte durchsuchbar)\n"
+           "  --csv DATEI   die Eigenformen als CSV-Tabelle: je Eigenform und Knoten eine\n"
+           "                Zeile mit Frequenz, kritischer Drehzahl, Iterationsschritten,\n"
+           "                Lage des Knotens, Durchsenkung und Biegewinkel\n"
            "  --help        diese Hilfe\n"
            "  --version     die Versionsnummer\n"
+           "\n"
+           "\"-\" als DATEI einer Ausgabe (--png -, --svg -, --pdf -, --csv -) schreibt diese\n"
+           "Ausgabe statt der Textzeilen auf die Standardausgabe (nur für eine Ausgabe).\n"
            "\n"
            "Rückgabewert: 0 bei Erfolg, 2 bei einem Fehler (eine Zeile auf der\n"
            "Standardfehlerausgabe; dann wird keine Ausgabedatei geschrieben).\n";

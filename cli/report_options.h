@@ -15,11 +15,20 @@ struct ReportOptions {
     std::optional<std::string> svgPath{};
     bool help = false;
     bool version = false;
+
+    // The page as PDF and the modes as CSV. For these and the pictures, "-" as the file name
+    // writes that output to standard output instead of the text.
+    std::optional<std::string> pdfPath{};
+    std::optional<std::string> csvPath{};
 };
 
 // Reads the command line without the program name. Throws ReportError for an unknown option, a
-// missing or repeated value, a second input file or --page without --json.
+// missing or repeated value, a second input file, --page without --json, the same output file
+// named twice, or more than one output (or --json) for standard output.
 ReportOptions ParseArguments(const std::vector<std::string>& args);
+
+// The option whose output goes to standard output ("--svg" for "--svg -"), if any.
+std::optional<std::string> StandardOutputOption(const ReportOptions& options);
 
 // "torvanel-report <project version>".
 std::string VersionText();

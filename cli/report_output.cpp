@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "cli/report_error.h"
+#include "results/result_export.h"
 
 namespace torvanel {
 namespace {
@@ -132,6 +133,7 @@ Json JsonReport(const ProgramState& state, const ResultPage* page) {
     for (int m = 0; m < model.modeCount; ++m) {
         Json mode;
         mode["frequencyHz"] = JsonNumber(fem.frequencyHz[m]);
+        mode["criticalSpeedRpm"] = JsonNumber(CriticalSpeedRpm(fem.frequencyHz[m]));
         mode["iterations"] = fem.iterationCount[m];
         mode["shape"] = NumberArray(fem.modeShape[m], model.dofCount);
         modes.push_back(std::move(mode));
@@ -184,6 +186,8 @@ StagedFile::StagedFile(std::string path, std::string_view content) : m_path(std:
         data += written;
         left -= static_cast<std::size_t>(written);
     }
+    // On the disk before the rename, so a crash cannot leave the final name with no content.
+    if (ok && ::fsync(fd) != 0) ok = false;
     std::string reason = ok ? "" : SystemReason();
     if (::close(fd) != 0 && ok) {
         ok = false;

@@ -19,7 +19,8 @@ std::vector<std::string> TableTexts(const ResultPage& page);
 std::string PlainReport(const ResultPage& page);
 
 // The JSON document of a finished run: the written-back inputs, the model in SI units and the
-// three modes, and the page's primitives when `page` is given.
+// three modes (frequency, critical speed, iterations, shape), and the page's primitives when
+// `page` is given.
 nlohmann::ordered_json JsonReport(const ProgramState& state, const ResultPage* page);
 
 // A double that reads back as the same double. JSON has no infinities or not-a-number, so those

@@ -201,10 +201,11 @@ void CheckSweepCombination(const SweepRequest& sweep, const ReportOptions& optio
     if (sweep.plotPath && !sweep.study) {
         throw ReportError("--plot ist nur zusammen mit --sweep möglich");
     }
-    if (sweep.study && (options.pngPath || options.svgPath || options.page)) {
+    if (sweep.study && (options.pngPath || options.svgPath || options.pdfPath || options.csvPath ||
+                        options.page)) {
         throw ReportError(
-            "--sweep zeichnet keine Ergebnisseite: --png, --svg und --page sind damit nicht "
-            "möglich (das Diagramm schreibt --plot)");
+            "--sweep berechnet keine Ergebnisseite: --png, --svg, --pdf, --csv und --page sind "
+            "damit nicht möglich (das Diagramm schreibt --plot)");
     }
 }
 

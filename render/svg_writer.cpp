@@ -49,6 +49,49 @@ std::size_t Utf8Length(const std::string& text) {
     return count;
 }
 
+// The text's content with every run of words in a tspan at its own x: the column it starts in
+// times the glyph advance. A run ends where two or more blanks follow, or a blank ends the
+// text; those blanks stay between the tspans. The tables' columns then stand where the page
+// puts them even in a renderer that collapses runs of blanks and drops leading ones, whatever
+// it does with xml:space or white-space: a single blank inside a run survives collapsing. The
+// character content is the text unchanged, so it reads and searches as before.
+std::string PlacedRuns(const std::string& text, int x, double advance) {
+    const auto blankAt = [&](std::size_t i) { return i < text.size() && text[i] == ' '; };
+    const auto runEnd = [&](std::size_t i) {
+        while (i < text.size()) {
+            while (i < text.size() && text[i] != ' ') ++i;
+            if (!blankAt(i) || blankAt(i + 1) || i + 1 == text.size()) break;
+            ++i;  // a single blank between two words
+        }
+        return i;
+    };
+    // Nothing to place: one run from the text's first column.
+    if (!blankAt(0) && runEnd(0) == text.size()) return Escaped(text);
+
+    std::string out;
+    std::size_t column = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ') {
+            out += ' ';
+            ++column;
+            ++i;
+            continue;
+        }
+        const std::size_t end = runEnd(i);
+        const std::string run = text.substr(i, end - i);
+        // The shared formatter: printf's %f would write a German decimal comma.
+        out += "<tspan x=\"";
+        out += FormatFixed(x + advance * static_cast<double>(column), 0, 1);
+        out += "\">";
+        out += Escaped(run);
+        out += "</tspan>";
+        column += Utf8Length(run);
+        i = end;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string WriteSvg(const ResultPage& page) {
@@ -63,7 +106,7 @@ std::string WriteSvg(const ResultPage& page) {
            Hex(pageBackground) + "\"/>\n";
     out += "<g font-family=\"'" + page.fontFamily +
            "', 'Liberation Mono', monospace\" font-size=\"" + fontPx +
-           "px\" xml:space=\"preserve\">\n";
+           "px\" xml:space=\"preserve\" style=\"white-space:pre\">\n";
     for (const PagePrimitive& op : page.ops) {
         std::visit(
             [&](const auto& p) {
@@ -101,7 +144,7 @@ std::string WriteSvg(const ResultPage& page) {
                     std::snprintf(buf, sizeof buf, "<text x=\"%d\" y=\"%d\" fill=\"%s\">", p.x,
                                   p.y + page.fontHeightPx * 5 / 6, Hex(p.color).c_str());
                     out += buf;
-                    out += Escaped(p.text);
+                    out += PlacedRuns(p.text, p.x, glyphAdvance * page.fontHeightPx);
                     out += "</text>\n";
                 }
             },

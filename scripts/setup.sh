@@ -13,6 +13,7 @@ packages=(
     nlohmann-json3-dev
     fonts-liberation
     locales
+    librsvg2-bin poppler-utils
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/input_form.h"
+#include "results/result_export.h"  // CriticalSpeedRpm, shared with the modes' CSV
 
 namespace torvanel {
 
@@ -35,9 +36,6 @@ struct StudyPoint {
     std::array<double, 3> frequencyHz{};
     std::array<int, 3> iterationCount{};
 };
-
-// Bending critical speed in 1/min (no gyroscopic effects) of a frequency in Hz.
-constexpr double CriticalSpeedRpm(double frequencyHz) { return 60 * frequencyHz; }
 
 // "length", "diameter", "mass", "inertia": the member's name in the report tool and its files.
 std::string_view StudyMemberName(StudyMember member);

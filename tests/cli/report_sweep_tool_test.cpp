@@ -174,7 +174,7 @@ TEST_F(SweepTool, WritesTheStudyOfADesignFileAsJson) {
     }
 }
 
-TEST_F(SweepTool, PlotsTheChartAsSvgAndPng) {
+TEST_F(SweepTool, PlotsTheChartAsSvgPdfAndPng) {
     const ToolRun svg = Run({"design.json", "--sweep", "length:1=40:160:25", "--plot", "c.svg"});
     ASSERT_EQ(svg.status, 0) << svg.err;
     const StudyDefinition study{StudyMember::Length, 1, 40, 160, 25};
@@ -183,6 +183,14 @@ TEST_F(SweepTool, PlotsTheChartAsSvgAndPng) {
     // The design's own length of element 1 is 80 mm: the mark stands there.
     EXPECT_EQ(Content(m_folder / "c.svg"), WriteSvg(BuildStudyChart(study, points, 80.0).page));
     EXPECT_NE(Content(m_folder / "c.svg").find("Länge Element 1 [mm]"), std::string::npos);
+
+    const ToolRun pdf = Run({"design.json", "--sweep", "length:1=40:160:25", "--plot", "c.pdf"});
+    ASSERT_EQ(pdf.status, 0) << pdf.err;
+    EXPECT_EQ(pdf.err, "");
+    EXPECT_EQ(Content(m_folder / "c.pdf").substr(0, 5), "%PDF-");
+    // 1024 × 640 pixels at 96 dpi.
+    EXPECT_NE(Content(m_folder / "c.pdf").find("/MediaBox [0 0 768.000000 480.000000]"),
+              std::string::npos);
 
     const ToolRun png = Run({"design.json", "--sweep", "length:1=40:160:25", "--plot", "C.PNG"});
     ASSERT_EQ(png.status, 0) << png.err;
@@ -210,6 +218,10 @@ struct BadCall {
     const char* message;
     bool systemReasonFollows = false;
 };
+
+constexpr const char* pageOutputs =
+    "--sweep berechnet keine Ergebnisseite: --png, --svg, --pdf, --csv und --page sind damit "
+    "nicht möglich (das Diagramm schreibt --plot)";
 
 class SweepToolError : public SweepTool, public testing::WithParamInterface<BadCall> {};
 
@@ -274,14 +286,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"repeated",
                 {"--sweep", "length:1=1:2:3", "--sweep=mass:1=1:2:3"},
                 "Option --sweep ist doppelt angegeben"},
-        BadCall{"with_png",
-                {"--sweep", "length:1=1:2:3", "--png", "page.png"},
-                "--sweep zeichnet keine Ergebnisseite: --png, --svg und --page sind damit nicht "
-                "möglich (das Diagramm schreibt --plot)"},
-        BadCall{"with_page",
-                {"--json", "--page", "--sweep", "length:1=1:2:3"},
-                "--sweep zeichnet keine Ergebnisseite: --png, --svg und --page sind damit nicht "
-                "möglich (das Diagramm schreibt --plot)"},
+        BadCall{"with_png", {"--sweep", "length:1=1:2:3", "--png", "page.png"}, pageOutputs},
+        BadCall{"with_pdf", {"--pdf", "page.pdf", "--sweep", "length:1=1:2:3"}, pageOutputs},
+        BadCall{"with_csv", {"--sweep", "length:1=1:2:3", "--csv", "-"}, pageOutputs},
+        BadCall{"with_page", {"--json", "--page", "--sweep", "length:1=1:2:3"}, pageOutputs},
         BadCall{"plot_without_sweep",
                 {"--plot", "chart.svg"},
                 "--plot ist nur zusammen mit --sweep möglich"},

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -24,6 +25,7 @@
 #include "app/calculation_run.h"
 #include "model/number_text.h"
 #include "render/svg_writer.h"
+#include "results/result_export.h"
 
 extern char** environ;
 
@@ -86,14 +88,25 @@ protected:
     }
 
     // Runs the tool with `args`, `stdinText` on its standard input, and the test's environment
-    // minus the variables named in `unset`.
+    // minus the variables named in `unset`, in the test's folder: a file the tool writes by a
+    // relative name shows up in FilesLeft.
     ToolRun Run(const std::vector<std::string>& args, const std::string& stdinText = "",
                 const std::vector<std::string>& unset = {}) const {
         WriteInput(stdinText, ".stdin");
-        std::vector<std::string> argStrings{TORVANEL_REPORT_PATH};
-        argStrings.insert(argStrings.end(), args.begin(), args.end());
+        std::vector<std::string> command{TORVANEL_REPORT_PATH};
+        command.insert(command.end(), args.begin(), args.end());
+        return Spawn(command, unset);
+    }
+
+    // Runs another program, found on PATH, in the test's folder with an empty standard input.
+    ToolRun RunProgram(const std::vector<std::string>& command) const {
+        WriteInput("", ".stdin");
+        return Spawn(command, {});
+    }
+
+    ToolRun Spawn(std::vector<std::string> command, const std::vector<std::string>& unset) const {
         std::vector<char*> argv;
-        for (std::string& a : argStrings) argv.push_back(a.data());
+        for (std::string& a : command) argv.push_back(a.data());
         argv.push_back(nullptr);
         std::vector<char*> envp;
         for (char** e = environ; *e != nullptr; ++e) {
@@ -113,12 +126,15 @@ protected:
                                          0644);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
+        posix_spawn_file_actions_addchdir_np(&actions, m_folder.c_str());
         pid_t pid = 0;
         ToolRun run;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        const int spawned =
+            posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(spawned);
+            ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(spawned)
+                          << " (scripts/setup.sh installs what the tests need)";
             return run;
         }
         int status = 0;
@@ -258,6 +274,7 @@ TEST_F(ReportTool, JsonOfASteppedBeamIsTheCoresRun) {
     for (int m = 0; m < 3; ++m) {
         const Json& mode = json["modes"][m];
         EXPECT_EQ(mode["frequencyHz"].get<double>(), fem.frequencyHz[m]) << m;
+        EXPECT_EQ(mode["criticalSpeedRpm"].get<double>(), 60 * fem.frequencyHz[m]) << m;
         EXPECT_EQ(mode["iterations"].get<int>(), fem.iterationCount[m]) << m;
         ExpectNumbers(mode["shape"], fem.modeShape[m], 22, "shape " + std::to_string(m));
     }
@@ -399,7 +416,8 @@ TEST_F(ReportTool, NonFiniteResultsAreStringsInJson) {
     int nonFinite = 0;
     for (int m = 0; m < 3; ++m) {
         std::vector<std::pair<const Json*, double>> values{
-            {&json["modes"][m]["frequencyHz"], state.analysis.frequencyHz[m]}};
+            {&json["modes"][m]["frequencyHz"], state.analysis.frequencyHz[m]},
+            {&json["modes"][m]["criticalSpeedRpm"], 60 * state.analysis.frequencyHz[m]}};
         for (int i = 0; i < 22; ++i) {
             values.emplace_back(&json["modes"][m]["shape"][i], state.analysis.modeShape[m][i]);
         }
@@ -424,7 +442,8 @@ TEST_F(ReportTool, HelpAndVersion) {
     const ToolRun help = Run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Aufruf: torvanel-report", 0), 0u) << help.out;
-    for (const char* option : {"--json", "--page", "--png", "--svg", "--version"}) {
+    for (const char* option :
+         {"--json", "--page", "--png", "--svg", "--pdf", "--csv", "--version"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
 }
@@ -454,8 +473,9 @@ TEST_P(ReportToolBadCalls, FailWithOneLineAndNoFile) {
     if (call.input != nullptr) WriteInput(call.input);
     std::vector<std::string> args;
     for (const std::string& arg : call.args) args.push_back(Expand(arg));
-    // Both pictures asked for, so a failure must leave neither behind.
-    args.insert(args.end(), {"--png", Path("page.png"), "--svg", Path("page.svg")});
+    // Every output asked for, so a failure must leave none behind.
+    args.insert(args.end(), {"--png", Path("page.png"), "--svg", Path("page.svg"), "--pdf",
+                             Path("page.pdf"), "--csv", Path("modes.csv")});
 
     const ToolRun run = Run(args, call.input != nullptr ? call.input : "");
     EXPECT_EQ(run.status, 2);
@@ -487,8 +507,14 @@ INSTANTIATE_TEST_SUITE_P(ReportTool, ReportToolBadCalls, testing::Values(
             "{in}: support[2]: ganze Zahl von -1 bis 3 erwartet, Zahl 5 gefunden"},
     BadCall{"unknown_member",   {"{in}"},                "{\"masses\": []}",
             "{in}: unbekannter Schlüssel \"masses\""},
-    BadCall{"unknown_option",   {"--pdf", "x.pdf"},      nullptr,
-            "unbekannte Option \"--pdf\""},
+    BadCall{"unknown_option",   {"--eps", "x.eps"},      nullptr,
+            "unbekannte Option \"--eps\""},
+    BadCall{"newer_design",     {"{in}"},                "{\"format\": \"torvanel-design/2\", \"length\": [1]}",
+            "{in}: das Format \"torvanel-design/2\" stammt von einer neueren Version von Torvanel"},
+    BadCall{"other_format",     {"{in}"},                "{\"format\": \"x/1\"}",
+            "{in}: unbekanntes Format \"x/1\" (erwartet: \"torvanel-design/1\")"},
+    BadCall{"not_utf8",         {"{in}"},                "{\"length\": [\"\xFC\"]}",
+            "{in}: fehlerhaftes JSON in Zeile 1, Spalte 14: ungültiges UTF-8 in einer Zeichenkette"},
     BadCall{"page_without_json", {"--page"},             nullptr,
             "--page ist nur zusammen mit --json möglich"},
     BadCall{"two_inputs",       {"{in}", "{in}"},        "{}",
@@ -509,6 +535,217 @@ TEST_F(ReportTool, AFailingSecondPictureTakesTheFirstWithIt) {
         0u)
         << run.err;
     EXPECT_TRUE(FilesLeft().empty());
+}
+
+// --- Exports: PDF, CSV, standard output, SVG columns in librsvg ---
+
+TEST_F(ReportTool, CsvIsTheModesTableOfTheRun) {
+    const std::string input = WriteInput(steppedBeam);
+    const ToolRun run = Run({input, "--csv", Path("modes.csv")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Lines(run.out).size(), 79u);  // the text as ever
+    ProgramState state;
+    CoreRun(state, ApplySteppedBeam);
+    const std::string csv = FileContent(Path("modes.csv"));
+    EXPECT_EQ(csv, ModesCsv(state));
+    EXPECT_EQ(csv.rfind("mode,frequencyHz,criticalSpeedRpm,iterations,node,positionMm,"
+                        "deflection,angleDeg\r\n1,",
+                        0),
+              0u);
+    EXPECT_EQ(FilesLeft(), (std::vector<std::string>{"beam.json", "modes.csv"}));
+}
+
+// Words of a text, split at blanks and line ends, with how often each occurs.
+std::map<std::string, int> WordCounts(const std::string& text) {
+    std::map<std::string, int> counts;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) ++counts[word];
+    return counts;
+}
+
+TEST_F(ReportTool, PdfIsOnePageWithThePagesTextsSearchable) {
+    const ToolRun run = Run({"--pdf", Path("page.pdf")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(FilesLeft(), std::vector<std::string>{"page.pdf"});
+
+    const ToolRun info = RunProgram({"pdfinfo", Path("page.pdf")});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Page size:       768 x 576 pts"), std::string::npos) << info.out;
+
+    // Every word of the tables, as often as the tables show it, and the information lines.
+    const ToolRun text = RunProgram({"pdftotext", "-layout", Path("page.pdf"), "-"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    const std::map<std::string, int> inPdf = WordCounts(text.out);
+    for (const auto& [word, count] : WordCounts(run.out)) {
+        const auto found = inPdf.find(word);
+        EXPECT_GE(found == inPdf.end() ? 0 : found->second, count) << word;
+    }
+    EXPECT_EQ(inPdf.at("100.00"), 10);
+    for (const char* word : {"Flächenmoment", "Zusatzmassenträgheitsmoment", "40.62", "162.50",
+                             "365.70", "Bildschirmauflösung", "Biegewinkel"}) {
+        EXPECT_TRUE(inPdf.contains(word)) << word;
+    }
+}
+
+struct StandardOutputCase {
+    const char* name;
+    const char* option;
+};
+
+class ReportToolStandardOutput : public ReportTool,
+                                 public testing::WithParamInterface<StandardOutputCase> {};
+
+// "-" sends that output where the text would go; no file named "-" (or any other) appears, and
+// the bytes are those the same output writes into a file.
+TEST_P(ReportToolStandardOutput, ReplacesTheTextAndWritesNoFile) {
+    const std::string option = GetParam().option;
+    const ToolRun toStdout = Run({"-", option, "-"}, steppedBeam);
+    ASSERT_EQ(toStdout.status, 0) << toStdout.err;
+    EXPECT_EQ(toStdout.err, "");
+    EXPECT_TRUE(FilesLeft().empty()) << FilesLeft()[0];
+
+    const std::string input = WriteInput(steppedBeam);
+    const ToolRun toFile = Run({input, option, "page.out"});
+    ASSERT_EQ(toFile.status, 0) << toFile.err;
+    const std::string file = FileContent(Path("page.out"));
+    if (option == "--pdf") {
+        // A PDF holds its creation time; compare what it shows instead.
+        ASSERT_EQ(toStdout.out.rfind("%PDF-", 0), 0u);
+        std::ofstream(m_folder / "stdout.pdf", std::ios::binary) << toStdout.out;
+        const ToolRun fromStdout = RunProgram({"pdftotext", "-layout", Path("stdout.pdf"), "-"});
+        const ToolRun fromFile = RunProgram({"pdftotext", "-layout", Path("page.out"), "-"});
+        ASSERT_EQ(fromStdout.status, 0) << fromStdout.err;
+        EXPECT_EQ(fromStdout.out, fromFile.out);
+        EXPECT_NE(fromStdout.out.find("Eigenfrequenz"), std::string::npos);
+    } else {
+        EXPECT_EQ(toStdout.out, file);
+    }
+    if (option == "--svg" || option == "--csv") {
+        ProgramState state;
+        const ResultPage page = CoreRun(state, ApplySteppedBeam);
+        EXPECT_EQ(toStdout.out, option == "--svg" ? WriteSvg(page) : ModesCsv(state));
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(ReportTool, ReportToolStandardOutput, testing::Values(
+    StandardOutputCase{"png", "--png"},
+    StandardOutputCase{"svg", "--svg"},
+    StandardOutputCase{"pdf", "--pdf"},
+    StandardOutputCase{"csv", "--csv"}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// The CSV is staged before the PDF fails: the staged CSV must go as well.
+TEST_F(ReportTool, AFailingPdfTakesTheCsvWithIt) {
+    std::ofstream(Path("modes.csv")) << "older modes";
+    const ToolRun run = Run({"--csv", Path("modes.csv"), "--pdf", Path("no/page.pdf")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(
+        run.err.rfind(
+            "torvanel-report: \"" + Path("no/page.pdf") + "\" kann nicht geschrieben werden (", 0),
+        0u)
+        << run.err;
+    EXPECT_EQ(FilesLeft(), std::vector<std::string>{"modes.csv"});
+    EXPECT_EQ(FileContent(Path("modes.csv")), "older modes");
+}
+
+// The first and last column holding a pixel of ink inside a window of the image (any text
+// colour has a channel below 128; the white cells and the dialog grey have none), or (-1, -1).
+std::pair<int, int> InkExtent(const QImage& image, int left, int right, int top, int bottom) {
+    std::pair<int, int> extent{-1, -1};
+    for (int x = std::max(left, 0); x <= std::min(right, image.width() - 1); ++x) {
+        for (int y = std::max(top, 0); y <= std::min(bottom, image.height() - 1); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::min({c.red(), c.green(), c.blue()}) < 128) {
+                if (extent.first < 0) extent.first = x;
+                extent.second = x;
+                break;
+            }
+        }
+    }
+    return extent;
+}
+
+// The columns of a text that a renderer collapsing blanks could move: its runs of characters
+// separated by two or more blanks, or preceded by blanks, as [first, end) character columns.
+std::vector<std::pair<int, int>> ColumnRuns(const std::string& text) {
+    std::vector<std::pair<int, int>> runs;
+    const QString chars = QString::fromStdString(text);
+    for (int i = 0; i < chars.size();) {
+        if (chars[i] == u' ') {
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < chars.size() && (chars[end] != u' ' || (end + 1 < chars.size() &&
+                                                             chars[end + 1] != u' ' && end > i))) {
+            ++end;
+        }
+        runs.emplace_back(i, end);
+        i = end;
+    }
+    return runs;
+}
+
+// The tables' columns in librsvg's rendering stand where the raster painter puts them, also
+// when the SVG loses xml:space and white-space (as in a renderer that ignores both and
+// collapses runs of blanks). For every run of every text, the ink within the run's cells (half
+// a blank of margin each side, far from the next run; the middle rows of the glyphs only, since
+// lines 10 pixels apart overlap) starts and ends within 2 pixels of the PNG's. The two renderers
+// draw the same font with their own rasteriser and advance (Qt 7.1875 px, the SVG 7.2 px per
+// character), hence the tolerance; a collapsed blank moves a run by a whole 7.2 px, which shows at
+// one of its edges by at least half a blank.
+TEST_F(ReportTool, SvgColumnsStandInLibrsvgWhateverItDoesWithBlanks) {
+    ASSERT_EQ(Run({"--svg", Path("page.svg"), "--png", Path("page.png")}).status, 0);
+    std::string svg = FileContent(Path("page.svg"));
+    for (const std::string attribute : {" xml:space=\"preserve\"", " style=\"white-space:pre\""}) {
+        const std::size_t at = svg.find(attribute);
+        ASSERT_NE(at, std::string::npos) << attribute;
+        svg.erase(at, attribute.size());
+    }
+    std::ofstream(m_folder / "collapsing.svg", std::ios::binary) << svg;
+    for (const char* name : {"page", "collapsing"}) {
+        const ToolRun rsvg =
+            RunProgram({"rsvg-convert", "--format=png", "--output",
+                        Path(std::string(name) + ".rsvg.png"), Path(std::string(name) + ".svg")});
+        ASSERT_EQ(rsvg.status, 0) << rsvg.err;
+    }
+
+    QImage qt, asWritten, collapsing;
+    ASSERT_TRUE(qt.load(QString::fromStdString(Path("page.png")), "PNG"));
+    ASSERT_TRUE(asWritten.load(QString::fromStdString(Path("page.rsvg.png")), "PNG"));
+    ASSERT_TRUE(collapsing.load(QString::fromStdString(Path("collapsing.rsvg.png")), "PNG"));
+    ASSERT_EQ(asWritten.size(), QSize(1024, 768));
+    ASSERT_EQ(collapsing.size(), QSize(1024, 768));
+
+    ProgramState state;
+    const ResultPage page = CoreRun(state);
+    int checked = 0;
+    for (const PagePrimitive& op : page.ops) {
+        const auto* text = std::get_if<PageText>(&op);
+        if (text == nullptr) continue;
+        for (const auto& [first, end] : ColumnRuns(text->text)) {
+            const int left = text->x + static_cast<int>(7.2 * first - 3.6);
+            const int right = text->x + static_cast<int>(7.2 * end + 3.6);
+            const auto expected = InkExtent(qt, left, right, text->y + 3, text->y + 9);
+            ASSERT_GE(expected.first, 0) << text->text << " [" << first << ", " << end << ")";
+            for (const QImage* image : {&asWritten, &collapsing}) {
+                const auto got = InkExtent(*image, left, right, text->y + 3, text->y + 9);
+                const std::string where =
+                    (image == &asWritten ? "as written: \"" : "collapsing: \"") + text->text +
+                    "\" [" + std::to_string(first) + ", " + std::to_string(end) + ")";
+                EXPECT_NEAR(got.first, expected.first, 2) << where;
+                EXPECT_NEAR(got.second, expected.second, 2) << where;
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 200) << "hardly any columns found; this test proves nothing";
 }
 
 }  // namespace
