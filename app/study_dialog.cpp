@@ -171,7 +171,7 @@ void StudyChartView::paintEvent(QPaintEvent*) {
         for (int m = 0; m < 3; ++m) {
             const double f = p.frequencyHz[static_cast<std::size_t>(m)];
             if (!std::isfinite(f)) continue;
-            const Rgb c = modeColors[m];
+            const Rgb c = studyModeColors[m];
             painter.setPen(QPen(QColor(c.r, c.g, c.b), 0));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(ChartX(m_chart.frame, p.value) - 3, ChartY(m_chart.frame, f) - 3, 6,

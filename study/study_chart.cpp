@@ -203,7 +203,7 @@ StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<Study
             }
             const int x = ChartX(frame, p.value);
             const int y = ChartY(frame, f);
-            if (penDown && (x != atX || y != atY)) paint.Line(atX, atY, x, y, modeColors[m]);
+            if (penDown && (x != atX || y != atY)) paint.Line(atX, atY, x, y, studyModeColors[m]);
             penDown = true;
             atX = x;
             atY = y;
@@ -248,8 +248,8 @@ StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<Study
     const int legendY = 8;
     for (int m = 0; m < 3; ++m) {
         const int midY = legendY + textRise;
-        paint.Line(x, midY, x + swatch, midY, modeColors[m]);
-        paint.Line(x, midY + 1, x + swatch, midY + 1, modeColors[m]);
+        paint.Line(x, midY, x + swatch, midY, studyModeColors[m]);
+        paint.Line(x, midY + 1, x + swatch, midY + 1, studyModeColors[m]);
         paint.Text(x + swatch + labelGap, legendY, names[m]);
         x += swatch + labelGap + TextWidth(names[m]) + 24;
     }

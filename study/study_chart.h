@@ -13,8 +13,9 @@ namespace torvanel {
 inline constexpr int studyChartWidth = 1024;
 inline constexpr int studyChartHeight = 640;
 
-// The curves' colours: those of the result page's mode curves.
-inline constexpr Rgb modeColors[3] = {{0, 0, 255}, {255, 0, 0}, {0, 128, 0}};
+// The curves' colours: those of the result page's mode curves (ResultCanvas::bluePen, redPen,
+// greenPen).
+inline constexpr Rgb studyModeColors[3] = {{0, 0, 255}, {255, 0, 0}, {0, 128, 0}};
 
 // Round tick values of an axis: k · m · 10^e for a mantissa m of 1, 2, 2.5 or 5, each with the
 // text the axis shows. `values` are the doubles nearest to those decimals, increasing.

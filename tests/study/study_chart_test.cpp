@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/number_text.h"
+#include "render/result_canvas.h"
 
 namespace torvanel {
 namespace {
@@ -116,6 +117,15 @@ std::vector<std::pair<int, int>> Polyline(const std::vector<PageLine>& lines) {
         vertices.emplace_back(l.x2, l.y2);
     }
     return vertices;
+}
+
+TEST(StudyChartCurves, AreDrawnInTheResultPagesModeColours) {
+    const ResultCanvas canvas;
+    EXPECT_EQ(studyModeColors[0], canvas.bluePen.color);
+    EXPECT_EQ(studyModeColors[1], canvas.redPen.color);
+    EXPECT_EQ(studyModeColors[2], canvas.greenPen.color);
+    EXPECT_EQ(studyModeColors[0], blue);
+    EXPECT_EQ(studyModeColors[2], green);
 }
 
 TEST(StudyChartCurves, PassThroughEveryPointAtItsPixel) {
