@@ -27,6 +27,7 @@
 #include "app/form_scaling.h"
 #include "app/info_dlg.h"
 #include "app/input_markers.h"
+#include "app/study_dialog.h"
 #include "render/qt_page_painter.h"
 
 namespace torvanel {
@@ -177,6 +178,8 @@ void CTorvanelDlg::CreateCommands() {
                [&doc] { doc.PrintPage(); });
     AddCommand("actionCopy", "Ergebnisse &kopieren", Qt::CTRL | Qt::SHIFT | Qt::Key_C,
                [&doc] { doc.CopyResults(); });
+    m_studyAction = AddCommand("actionParameterStudy", "&Parameterstudie...", Qt::CTRL | Qt::Key_T,
+                               [this] { OnParameterStudy(); });
 }
 
 QAction* CTorvanelDlg::AddCommand(const char* name, const char* text, const QKeySequence& shortcut,
@@ -405,5 +408,67 @@ bool CTorvanelDlg::eventFilter(QObject* watched, QEvent* event) {
     }
     return QDialog::eventFilter(watched, event);
 }
+
+// --- Parameter study (app/study_dialog.*) ---
+
+namespace {
+
+// The form's field behind an edit control of the template, if it is one a study can vary.
+std::optional<std::pair<StudyMember, int>> StudyFieldOfControl(int id) {
+    for (std::size_t i = 0; i < lengthIds.size(); ++i) {
+        if (lengthIds[i] == id) return std::pair{StudyMember::Length, static_cast<int>(i) + 1};
+        if (diameterIds[i] == id) return std::pair{StudyMember::Diameter, static_cast<int>(i) + 1};
+    }
+    for (const NodeFieldExchange& f : nodeFieldOrder) {
+        if (f.id == id) {
+            return std::pair{f.field == NodeField::Mass ? StudyMember::Mass : StudyMember::Inertia,
+                             f.node + 1};
+        }
+    }
+    return std::nullopt;
+}
+
+int ControlOfStudyField(StudyMember member, int index) {
+    const auto i = static_cast<std::size_t>(index - 1);
+    if (member == StudyMember::Length) return lengthIds.at(i);
+    if (member == StudyMember::Diameter) return diameterIds.at(i);
+    const NodeField field = member == StudyMember::Mass ? NodeField::Mass : NodeField::Inertia;
+    for (const NodeFieldExchange& f : nodeFieldOrder) {
+        if (f.field == field && f.node == index - 1) return f.id;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void CTorvanelDlg::OnParameterStudy() {
+    std::pair<StudyMember, int> field{StudyMember::Length, 1};
+    if (QWidget* focused = focusWidget()) {
+        const QString name = focused->objectName();
+        if (name.startsWith(QLatin1String("edit"))) {
+            if (const auto f = StudyFieldOfControl(name.mid(4).toInt())) field = *f;
+        }
+    }
+    // The design as the fields stand, also where it has not been calculated yet.
+    UpdateData(true);
+    CStudyDlg study(m_state.form, field.first, field.second, this);
+    connect(&study, &CStudyDlg::valueTaken, this,
+            [this, &study](StudyMember member, int index, const QString& text) {
+                TakeStudyValue(member, index, text);
+                study.SetDesign(m_state.form);
+            });
+    study.exec();
+}
+
+void CTorvanelDlg::TakeStudyValue(StudyMember member, int index, const QString& text) {
+    auto* edit =
+        findChild<QLineEdit*>(QStringLiteral("edit%1").arg(ControlOfStudyField(member, index)),
+                              Qt::FindDirectChildrenOnly);
+    if (edit == nullptr) return;
+    edit->setText(text);
+    RunCalculation();
+}
+
+// --- end of parameter study ---
 
 }  // namespace torvanel

@@ -10,6 +10,9 @@
 
 #include "app/calculation_run.h"
 #include "render/result_page.h"
+#include "study/parameter_study.h"
+
+class QAction;
 
 class QAction;
 
@@ -101,6 +104,19 @@ private:
     void CreateCommands();
     QAction* AddCommand(const char* name, const char* text, const QKeySequence& shortcut,
                         const std::function<void()>& handler);
+
+    // --- Parameter study (app/study_dialog.*) ---
+public:
+    // Ctrl+T and the context menu's "&Parameterstudie...": the study dialog on the field that
+    // has the focus (the length of element 1 where no field has it), modal.
+    void OnParameterStudy();
+    QAction* studyAction() const { return m_studyAction; }
+
+private:
+    // Writes a point's value into the form's field and performs a calculation run.
+    void TakeStudyValue(StudyMember member, int index, const QString& text);
+    QAction* m_studyAction = nullptr;
+    // --- end of parameter study ---
 
     ProgramState m_state;
     QIcon m_hIcon;

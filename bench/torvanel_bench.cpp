@@ -22,6 +22,7 @@
 #include "app/calculation_run.h"
 #include "model/read_inputs.h"
 #include "render/qt_page_painter.h"
+#include "study/parameter_study.h"
 
 namespace torvanel {
 namespace {
@@ -175,6 +176,46 @@ void BM_FullRun(benchmark::State& bench, Problem problem) {
     bench.counters["median_ms"] = *middle;
 }
 
+// --- Parameter study ---
+// A study of 1000 points over the diameter of element 3 (50 % to 150 % of the beam's own) on the
+// normalised form, by `threads` threads. Real time, so that two threads show their speed-up; with
+// one thread everything runs on the calling thread, whose CPU time is the cost of the points.
+constexpr int sweepPoints = 1000;
+
+void BM_Sweep(benchmark::State& bench, Problem problem, int threads) {
+    auto state = PreparedState(problem);
+    StudyDefinition study = PresetStudy(state->form, StudyMember::Diameter, 3);
+    study.count = sweepPoints;
+    double steps = 0.0;
+    for (auto _ : bench) {
+        const std::vector<StudyPoint> points = RunStudy(state->form, study, threads);
+        benchmark::DoNotOptimize(points.data());
+        steps = 0.0;
+        for (const StudyPoint& p : points) {
+            for (int n : p.iterationCount) steps += n;
+        }
+    }
+    bench.SetItemsProcessed(bench.iterations() * sweepPoints);
+    // The points' designs differ from the beam's: their iteration steps set their cost.
+    bench.counters["steps_per_point"] = steps / sweepPoints;
+    int beamSteps = 0;
+    for (int n : state->analysis.iterationCount) beamSteps += n;
+    bench.counters["beam_steps"] = beamSteps;
+}
+
+void RegisterSweep() {
+    for (Problem p : {Problem::Startup, Problem::Stepped}) {
+        for (int threads : {1, 2}) {
+            const std::string name = std::string("BM_Sweep/") + ProblemName(p) +
+                                     (threads == 1 ? "/1thread" : "/2threads");
+            benchmark::RegisterBenchmark(name.c_str(), BM_Sweep, p, threads)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+    }
+}
+// --- end of parameter study ---
+
 // The console table, plus a summary of the goals from the same run.
 class GoalReporter : public benchmark::ConsoleReporter {
 public:
@@ -192,6 +233,8 @@ public:
             // CPU time: on a shared machine the wall time also counts other processes' turns.
             m_seconds[name] =
                 run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            m_realSeconds[name] =  // parameter study: the two-thread speed-up is in real time
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             if (auto c = run.counters.find("median_ms"); c != run.counters.end()) {
                 m_medianMs[name] = c->second.value;
             }
@@ -220,10 +263,40 @@ public:
                             ProblemName(p), full->second, full->second < 5 ? "met" : "MISSED");
             }
         }
+        PrintSweepSummary();
+    }
+
+    // --- Parameter study: cost per point on one core against reading and analysing the beam
+    // once, and the speed-up of two threads. ---
+    void PrintSweepSummary() const {
+        for (Problem p : {Problem::Startup, Problem::Stepped}) {
+            const std::string beam = ProblemName(p);
+            const auto one = m_seconds.find("BM_Sweep/" + beam + "/1thread/real_time");
+            const auto oneReal = m_realSeconds.find("BM_Sweep/" + beam + "/1thread/real_time");
+            const auto twoReal = m_realSeconds.find("BM_Sweep/" + beam + "/2threads/real_time");
+            const auto read = m_seconds.find("BM_ReadInputs/" + beam);
+            const auto analysis = m_seconds.find("BM_Analysis/" + beam);
+            if (one == m_seconds.end()) continue;
+            const double perPointUs = one->second / sweepPoints * 1e6;
+            std::printf("  %-8s study of %d points: %.2f us CPU per point on one core",
+                        beam.c_str(), sweepPoints, perPointUs);
+            if (read != m_seconds.end() && analysis != m_seconds.end()) {
+                const double runUs = (read->second + analysis->second) * 1e6;
+                const double ratio = perPointUs / runUs;
+                std::printf(", %.2fx ReadInputs + Analysis (%.2f us; goal <= 1.5x: %s)", ratio,
+                            runUs, ratio <= 1.5 ? "met" : "MISSED");
+            }
+            if (oneReal != m_realSeconds.end() && twoReal != m_realSeconds.end()) {
+                std::printf(", two threads %.2fx faster (real time)",
+                            oneReal->second / twoReal->second);
+            }
+            std::printf("\n");
+        }
     }
 
 private:
     std::map<std::string, double> m_seconds;
+    std::map<std::string, double> m_realSeconds;  // parameter study
     std::map<std::string, double> m_medianMs;
     std::map<std::string, bool> m_fromMedian;
 };
@@ -270,6 +343,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     torvanel::RegisterAll();
+    torvanel::RegisterSweep();  // parameter study
     torvanel::GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintSummary();

@@ -21,11 +21,14 @@
 #include "cli/report_input.h"
 #include "cli/report_options.h"
 #include "cli/report_output.h"
+#include "cli/report_sweep.h"
 #include "design/design_file.h"
 #include "render/page_document.h"
 #include "render/qt_page_painter.h"
 #include "render/svg_writer.h"
 #include "results/result_export.h"
+#include "study/study_chart.h"
+#include "study/study_table.h"
 
 namespace {
 
@@ -78,10 +81,44 @@ std::string RenderPdf(const ResultPage& page) {
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-int Run(const std::vector<std::string>& args) {
+// --- Parameter study (--sweep, --plot; options and outputs in cli/report_sweep.*) ---
+// The study of `form` instead of one run: its table (CSV, or JSON with --json) on standard
+// output and its chart in the file --plot names, staged like the page's pictures.
+int RunSweepReport(const SweepRequest& sweep, const ReportOptions& options, const InputForm& form) {
+    const StudyDefinition& study = *sweep.study;
+    const std::vector<StudyPoint> points = RunStudy(form, study);
+    const std::string table = options.json ? SweepJson(study, points) : StudyCsv(points);
+    std::optional<StagedFile> plotFile;
+    if (sweep.plotPath) {
+        const double current = CurrentStudyValue(form, study.member, study.index);
+        const ResultPage chart = BuildStudyChart(study, points, current).page;
+        std::string bytes;
+        switch (sweep.plotFormat) {
+            case PlotFormat::Png:
+                bytes = RenderPng(chart);
+                break;
+            case PlotFormat::Svg:
+                bytes = WriteSvg(chart);
+                break;
+            case PlotFormat::Pdf:
+                bytes = RenderPdf(chart);
+                break;
+        }
+        plotFile.emplace(*sweep.plotPath, bytes);
+        plotFile->Commit();
+    }
+    std::cout << table << std::flush;
+    if (!std::cout) throw ReportError("die Standardausgabe kann nicht geschrieben werden");
+    return 0;
+}
+// --- end of parameter study ---
+
+int Run(std::vector<std::string> args) {
+    const SweepRequest sweep = ExtractSweepOptions(args);  // parameter study
     const ReportOptions options = ParseArguments(args);
+    CheckSweepCombination(sweep, options);  // parameter study
     if (options.help) {
-        std::cout << HelpText();
+        std::cout << HelpText() << SweepHelpText();
         return 0;
     }
     if (options.version) {
@@ -102,6 +139,8 @@ int Run(const std::vector<std::string>& args) {
             throw ReportError(source + ": " + error.what());
         }
     }
+
+    if (sweep.study) return RunSweepReport(sweep, options, state->form);  // parameter study
 
     // 2. The run, exactly as the window performs it.
     HeadlessHost host;

@@ -1,0 +1,537 @@
+#include "app/study_dialog.h"
+
+#include <QAbstractTableModel>
+#include <QBuffer>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "model/number_text.h"
+#include "render/page_document.h"
+#include "render/qt_page_painter.h"
+#include "render/svg_writer.h"
+#include "study/study_table.h"
+
+namespace torvanel {
+namespace {
+
+QString Utf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+// The points as the dialog's table shows them: the value and the field's text as the study
+// typed and the run wrote them, frequencies to two decimals as on the result page, critical
+// speeds to one, and the iteration counts. The export writes them in full precision.
+class StudyTableModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void SetPoints(const StudyDefinition& study, const std::vector<StudyPoint>* points) {
+        beginResetModel();
+        m_study = study;
+        m_points = points;
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() || m_points == nullptr ? 0 : static_cast<int>(m_points->size());
+    }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 11; }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (m_points == nullptr || !index.isValid()) return {};
+        if (role == Qt::TextAlignmentRole) {
+            return static_cast<int>(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        if (role != Qt::DisplayRole) return {};
+        const StudyPoint& p = (*m_points)[static_cast<std::size_t>(index.row())];
+        const int c = index.column();
+        if (c == 0) return Utf8(ShortestText(p.value));
+        if (c == 1) return Utf8(p.fieldText);
+        if (c < 5) return Utf8(FormatFixed(p.frequencyHz[static_cast<std::size_t>(c - 2)], 0, 2));
+        if (c < 8) {
+            return Utf8(FormatFixed(
+                CriticalSpeedRpm(p.frequencyHz[static_cast<std::size_t>(c - 5)]), 0, 1));
+        }
+        return p.iterationCount[static_cast<std::size_t>(c - 8)];
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (role != Qt::DisplayRole || orientation != Qt::Horizontal) {
+            return QAbstractTableModel::headerData(section, orientation, role);
+        }
+        if (section == 0) return Utf8("Wert [" + StudyFieldUnit(m_study.member) + "]");
+        if (section == 1) return QStringLiteral("Feldtext");
+        if (section < 5) return QStringLiteral("f%1 [Hz]").arg(section - 1);
+        if (section < 8) return QStringLiteral("n%1 [1/min]").arg(section - 4);
+        return QStringLiteral("Schritte %1").arg(section - 7);
+    }
+
+private:
+    StudyDefinition m_study;
+    const std::vector<StudyPoint>* m_points = nullptr;
+};
+
+namespace {
+
+// A bound as the user types it: a decimal number with a point or a comma, blanks around it.
+std::optional<double> ReadBound(const QString& text) {
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = QLocale::c().toDouble(t, &ok);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+QString WriteAtomically(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        return QStringLiteral("„%1“ kann nicht geschrieben werden: %2")
+            .arg(QDir::toNativeSeparators(path), file.errorString());
+    }
+    return {};
+}
+
+QByteArray Bytes(const std::string& text) {
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+constexpr StudyMember members[4] = {StudyMember::Length, StudyMember::Diameter, StudyMember::Mass,
+                                    StudyMember::Inertia};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The chart.
+
+StudyChartView::StudyChartView(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setMinimumSize(560, 320);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void StudyChartView::SetStudy(const StudyDefinition& study, std::vector<StudyPoint> points,
+                              std::optional<double> currentValue) {
+    m_study = study;
+    m_points = std::move(points);
+    m_currentValue = currentValue;
+    m_hovered = -1;
+    m_hoverText.clear();
+    Rebuild();
+}
+
+void StudyChartView::Clear() {
+    m_points.clear();
+    m_chart = StudyChart{};
+    m_hovered = -1;
+    m_hoverText.clear();
+    update();
+}
+
+void StudyChartView::Rebuild() {
+    if (!m_points.empty())
+        m_chart = BuildStudyChart(m_study, m_points, m_currentValue, width(), height());
+    update();
+}
+
+void StudyChartView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (m_chart.page.ops.empty()) {
+        painter.fillRect(rect(), Qt::white);
+        return;
+    }
+    PaintResultPage(painter, m_chart.page);
+    // The hovered point on each curve, as a small square in the curve's colour.
+    if (m_hovered >= 0 && m_hovered < static_cast<int>(m_points.size())) {
+        const StudyPoint& p = m_points[static_cast<std::size_t>(m_hovered)];
+        for (int m = 0; m < 3; ++m) {
+            const double f = p.frequencyHz[static_cast<std::size_t>(m)];
+            if (!std::isfinite(f)) continue;
+            const Rgb c = studyModeColors[m];
+            painter.setPen(QPen(QColor(c.r, c.g, c.b), 0));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(ChartX(m_chart.frame, p.value) - 3, ChartY(m_chart.frame, f) - 3, 6,
+                             6);
+        }
+    }
+}
+
+void StudyChartView::resizeEvent(QResizeEvent*) { Rebuild(); }
+
+int StudyChartView::PointAt(const QPoint& position) const {
+    const ChartFrame& f = m_chart.frame;
+    if (m_points.empty() || position.x() < f.left || position.x() > f.right ||
+        position.y() < f.top || position.y() > f.bottom) {
+        return -1;
+    }
+    return NearestPointIndex(m_points, f, position.x());
+}
+
+void StudyChartView::mouseMoveEvent(QMouseEvent* event) {
+    const int index = PointAt(event->position().toPoint());
+    if (index != m_hovered) {
+        m_hovered = index;
+        m_hoverText =
+            index < 0 ? QString()
+                      : Utf8(StudyPointSummary(m_study, m_points[static_cast<std::size_t>(index)]));
+        update();
+    }
+    if (m_hoverText.isEmpty()) {
+        QToolTip::hideText();
+    } else {
+        QToolTip::showText(event->globalPosition().toPoint(), m_hoverText, this);
+    }
+}
+
+void StudyChartView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const int index = PointAt(event->position().toPoint());
+    if (index >= 0) emit pointClicked(index);
+}
+
+void StudyChartView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const int index = PointAt(event->position().toPoint());
+    if (index >= 0) emit pointActivated(index);
+}
+
+void StudyChartView::leaveEvent(QEvent*) {
+    if (m_hovered < 0) return;
+    m_hovered = -1;
+    m_hoverText.clear();
+    update();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The dialog.
+
+CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWidget* parent)
+    : QDialog(parent), m_design(design) {
+    setWindowTitle(QStringLiteral("Parameterstudie"));
+    setObjectName(QStringLiteral("studyDialog"));
+
+    // 1. The settings: field, element or node, range and number of points.
+    m_memberBox = new QComboBox(this);
+    m_memberBox->setObjectName(QStringLiteral("memberBox"));
+    for (const char* name : {"Länge", "Durchmesser", "Zusatzmasse", "Drehträgheit"}) {
+        m_memberBox->addItem(QString::fromUtf8(name));
+    }
+    auto* indexLabel = new QLabel(this);
+    indexLabel->setObjectName(QStringLiteral("indexLabel"));
+    m_indexBox = new QSpinBox(this);
+    m_indexBox->setObjectName(QStringLiteral("indexBox"));
+    m_fromEdit = new QLineEdit(this);
+    m_fromEdit->setObjectName(QStringLiteral("fromEdit"));
+    m_toEdit = new QLineEdit(this);
+    m_toEdit->setObjectName(QStringLiteral("toEdit"));
+    auto* unitLabel = new QLabel(this);
+    unitLabel->setObjectName(QStringLiteral("unitLabel"));
+    m_countBox = new QSpinBox(this);
+    m_countBox->setObjectName(QStringLiteral("countBox"));
+    m_countBox->setRange(minStudyPoints, maxStudyPoints);
+
+    auto* settings = new QGridLayout;
+    const auto label = [this](const char* text, QWidget* buddy) {
+        auto* l = new QLabel(QString::fromUtf8(text), this);
+        l->setBuddy(buddy);
+        return l;
+    };
+    settings->addWidget(label("&Feld:", m_memberBox), 0, 0);
+    settings->addWidget(m_memberBox, 0, 1);
+    settings->addWidget(indexLabel, 0, 2);
+    settings->addWidget(m_indexBox, 0, 3);
+    settings->addWidget(label("&von:", m_fromEdit), 0, 4);
+    settings->addWidget(m_fromEdit, 0, 5);
+    settings->addWidget(label("&bis:", m_toEdit), 0, 6);
+    settings->addWidget(m_toEdit, 0, 7);
+    settings->addWidget(unitLabel, 0, 8);
+    settings->addWidget(label("&Punkte:", m_countBox), 0, 9);
+    settings->addWidget(m_countBox, 0, 10);
+    settings->setColumnStretch(5, 1);
+    settings->setColumnStretch(7, 1);
+
+    m_statusLabel = new QLabel(this);
+    m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
+
+    // 2. Chart over table, the divider movable.
+    m_chartView = new StudyChartView(this);
+    m_chartView->setObjectName(QStringLiteral("chartView"));
+    m_tableModel = new StudyTableModel(this);
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("pointTable"));
+    m_table->setModel(m_tableModel);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Fixed row heights keep a table of 100 000 points quick.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->addWidget(m_chartView);
+    splitter->addWidget(m_table);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    splitter->setChildrenCollapsible(false);
+
+    // 3. The commands.
+    m_takeButton = new QPushButton(QString::fromUtf8("Wert &übernehmen"), this);
+    m_takeButton->setObjectName(QStringLiteral("takeButton"));
+    auto* chartButton = new QPushButton(QStringLiteral("&Diagramm exportieren..."), this);
+    chartButton->setObjectName(QStringLiteral("exportChartButton"));
+    auto* tableButton = new QPushButton(QStringLiteral("&Tabelle exportieren..."), this);
+    tableButton->setObjectName(QStringLiteral("exportTableButton"));
+    auto* closeButton = new QPushButton(QString::fromUtf8("S&chließen"), this);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+    // Enter in a field must not close the dialog: nothing is the default button.
+    for (QPushButton* b : {m_takeButton, chartButton, tableButton, closeButton}) {
+        b->setAutoDefault(false);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_takeButton);
+    buttons->addWidget(chartButton);
+    buttons->addWidget(tableButton);
+    buttons->addStretch(1);
+    buttons->addWidget(closeButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(settings);
+    layout->addWidget(m_statusLabel);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(buttons);
+    resize(960, 760);
+
+    // 4. Wiring: a change of the field presets the range; every change recomputes with the next
+    // event, so that a preset changing three settings computes once.
+    m_updateTimer.setSingleShot(true);
+    m_updateTimer.setInterval(0);
+    connect(&m_updateTimer, &QTimer::timeout, this, &CStudyDlg::Recalculate);
+    connect(m_memberBox, &QComboBox::currentIndexChanged, this, [this, indexLabel, unitLabel] {
+        if (m_memberBox->currentIndex() < 0) return;
+        const StudyMember m = members[m_memberBox->currentIndex()];
+        const bool element = StudyMemberCount(m) == 10;
+        indexLabel->setText(element ? QStringLiteral("Element:") : QStringLiteral("Knoten:"));
+        unitLabel->setText(Utf8(StudyFieldUnit(m)));
+        m_indexBox->setRange(1, StudyMemberCount(m));
+        OnFieldChanged();
+    });
+    connect(m_indexBox, &QSpinBox::valueChanged, this, &CStudyDlg::OnFieldChanged);
+    connect(m_fromEdit, &QLineEdit::textChanged, this, &CStudyDlg::OnSettingsChanged);
+    connect(m_toEdit, &QLineEdit::textChanged, this, &CStudyDlg::OnSettingsChanged);
+    connect(m_countBox, &QSpinBox::valueChanged, this, &CStudyDlg::OnSettingsChanged);
+    connect(m_chartView, &StudyChartView::pointClicked, this, &CStudyDlg::SelectPoint);
+    connect(m_chartView, &StudyChartView::pointActivated, this, &CStudyDlg::TakePoint);
+    connect(m_table, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& i) { TakePoint(i.row()); });
+    connect(m_takeButton, &QPushButton::clicked, this, &CStudyDlg::OnTakeValue);
+    connect(chartButton, &QPushButton::clicked, this, &CStudyDlg::OnExportChart);
+    connect(tableButton, &QPushButton::clicked, this, &CStudyDlg::OnExportTable);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    // 5. The field that had the focus, its presets and the first points.
+    m_presetting = true;
+    m_memberBox->setCurrentIndex(-1);
+    m_memberBox->setCurrentIndex(static_cast<int>(
+        std::find(std::begin(members), std::end(members), member) - std::begin(members)));
+    m_indexBox->setValue(index);
+    m_countBox->setValue(101);
+    m_presetting = false;
+    OnFieldChanged();
+    Recalculate();
+    m_fromEdit->setFocus();
+}
+
+CStudyDlg::~CStudyDlg() = default;
+
+void CStudyDlg::SetDesign(const InputForm& design) {
+    m_design = design;
+    Recalculate();
+}
+
+void CStudyDlg::OnFieldChanged() {
+    if (m_presetting || m_memberBox->currentIndex() < 0) return;
+    const StudyDefinition preset =
+        PresetStudy(m_design, members[m_memberBox->currentIndex()], m_indexBox->value());
+    m_presetting = true;
+    m_fromEdit->setText(Utf8(ShortestText(preset.from)));
+    m_toEdit->setText(Utf8(ShortestText(preset.to)));
+    m_presetting = false;
+    OnSettingsChanged();
+}
+
+void CStudyDlg::OnSettingsChanged() {
+    if (!m_presetting) m_updateTimer.start();
+}
+
+void CStudyDlg::Recalculate() {
+    m_updateTimer.stop();
+    StudyDefinition study;
+    study.member = members[std::max(m_memberBox->currentIndex(), 0)];
+    study.index = m_indexBox->value();
+    study.count = m_countBox->value();
+    const std::optional<double> from = ReadBound(m_fromEdit->text());
+    const std::optional<double> to = ReadBound(m_toEdit->text());
+    std::optional<std::string> problem;
+    if (!from) {
+        problem = "der Startwert ist keine Zahl";
+    } else if (!to) {
+        problem = "der Endwert ist keine Zahl";
+    } else {
+        study.from = *from;
+        study.to = *to;
+        problem = StudyProblem(study);
+    }
+    m_study = study;
+    if (problem) {
+        // The sentence fragment begins in lower case; the status line is a sentence of its own.
+        QString text = Utf8(*problem);
+        text[0] = text[0].toUpper();
+        m_statusLabel->setText(text + QLatin1Char('.'));
+        m_points.clear();
+        m_currentValue.reset();
+        m_chartView->Clear();
+        m_tableModel->SetPoints(m_study, &m_points);
+        m_takeButton->setEnabled(false);
+        return;
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    m_points = RunStudy(m_design, m_study);
+    m_currentValue = CurrentStudyValue(m_design, m_study.member, m_study.index);
+    const qint64 elapsedMs = timer.elapsed();
+    m_chartView->SetStudy(m_study, m_points, m_currentValue);
+    m_tableModel->SetPoints(m_study, &m_points);
+    m_takeButton->setEnabled(true);
+    m_statusLabel->setText(
+        QStringLiteral("%1 Punkte, berechnet in %2 ms. Wert im Entwurf: %3 %4")
+            .arg(m_points.size())
+            .arg(elapsedMs)
+            .arg(Utf8(ShortestText(*m_currentValue)), Utf8(StudyFieldUnit(m_study.member))));
+}
+
+void CStudyDlg::SelectPoint(int index) {
+    if (index < 0 || index >= static_cast<int>(m_points.size())) return;
+    m_table->selectRow(index);
+    m_table->scrollTo(m_tableModel->index(index, 0));
+}
+
+void CStudyDlg::OnTakeValue() {
+    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    if (rows.isEmpty()) {
+        QMessageBox::information(this, windowTitle(),
+                                 QString::fromUtf8("Bitte zuerst einen Punkt in der Tabelle oder "
+                                                   "im Diagramm wählen."));
+        return;
+    }
+    TakePoint(rows.front().row());
+}
+
+void CStudyDlg::TakePoint(int index) {
+    if (index < 0 || index >= static_cast<int>(m_points.size())) return;
+    SelectPoint(index);
+    emit valueTaken(m_study.member, m_study.index,
+                    Utf8(ShortestText(m_points[static_cast<std::size_t>(index)].value)));
+}
+
+QString CStudyDlg::ExportChart(const QString& path) const {
+    if (m_points.empty()) return QStringLiteral("Die Studie hat keine Punkte.");
+    const StudyChart chart = BuildStudyChart(m_study, m_points, m_currentValue);
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("svg")) return WriteAtomically(path, Bytes(WriteSvg(chart.page)));
+    if (suffix == QLatin1String("png")) {
+        const QImage image = RenderResultPage(chart.page);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (image.isNull() || !image.save(&buffer, "PNG")) {
+            return QStringLiteral("Das Bild kann nicht erzeugt werden.");
+        }
+        return WriteAtomically(path, bytes);
+    }
+    if (suffix == QLatin1String("pdf")) {
+        const QByteArray bytes = ResultPagePdf(chart.page);
+        if (bytes.isEmpty()) return QStringLiteral("Das PDF kann nicht erzeugt werden.");
+        return WriteAtomically(path, bytes);
+    }
+    return QString::fromUtf8("Der Dateiname muss auf .png, .svg oder .pdf enden.");
+}
+
+QString CStudyDlg::ExportTable(const QString& path) const {
+    if (m_points.empty()) return QStringLiteral("Die Studie hat keine Punkte.");
+    return WriteAtomically(path, Bytes(StudyCsv(m_points)));
+}
+
+// A save dialog of Qt's own, not the platform's: it speaks the program's German and can be
+// driven by the tests. Returns an empty name when the user cancels.
+QString CStudyDlg::AskExportPath(const QString& caption, const QStringList& filters,
+                                 const QString& suggestedName) {
+    QFileDialog dialog(this, caption);
+    dialog.setObjectName(QStringLiteral("exportDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(filters);
+    dialog.selectFile(suggestedName);
+    // The suffix follows the chosen filter where the name has none.
+    const auto suffixOfFilter = [&dialog](const QString& filter) {
+        const qsizetype star = filter.indexOf(QLatin1String("*."));
+        dialog.setDefaultSuffix(star < 0 ? QString() : filter.mid(star + 2).chopped(1));
+    };
+    suffixOfFilter(filters.front());
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, suffixOfFilter);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front();
+}
+
+void CStudyDlg::ShowExportFailure(const QString& reason) {
+    QMessageBox::warning(this, windowTitle(), reason);
+}
+
+void CStudyDlg::OnExportChart() {
+    const QString name = Utf8(std::string(StudyMemberName(m_study.member))) +
+                         QString::number(m_study.index) + QStringLiteral("-studie");
+    const QString path =
+        AskExportPath(QStringLiteral("Diagramm exportieren"),
+                      {QStringLiteral("PNG-Bild (*.png)"), QStringLiteral("SVG-Grafik (*.svg)"),
+                       QStringLiteral("PDF-Dokument (*.pdf)")},
+                      name);
+    if (path.isEmpty()) return;
+    const QString failure = ExportChart(path);
+    if (!failure.isEmpty()) ShowExportFailure(failure);
+}
+
+void CStudyDlg::OnExportTable() {
+    const QString name = Utf8(std::string(StudyMemberName(m_study.member))) +
+                         QString::number(m_study.index) + QStringLiteral("-studie");
+    const QString path = AskExportPath(QStringLiteral("Tabelle exportieren"),
+                                       {QStringLiteral("CSV-Tabelle (*.csv)")}, name);
+    if (path.isEmpty()) return;
+    const QString failure = ExportTable(path);
+    if (!failure.isEmpty()) ShowExportFailure(failure);
+}
+
+}  // namespace torvanel

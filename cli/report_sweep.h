@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/report_options.h"
+#include "study/parameter_study.h"
+
+namespace torvanel {
+
+// The picture formats of --plot, chosen by the file name's suffix.
+enum class PlotFormat { Png, Svg, Pdf };
+
+// What a call asks of a parameter study: --sweep MEMBER:INDEX=FROM:TO:COUNT and --plot FILE.
+struct SweepRequest {
+    std::optional<StudyDefinition> study;
+    std::optional<std::string> plotPath;
+    PlotFormat plotFormat = PlotFormat::Png;
+};
+
+// Takes --sweep and --plot with their values ("--sweep SPEC" or "--sweep=SPEC") out of `args`,
+// up to a "--" that ends the options, and leaves the rest for ParseArguments. Throws ReportError
+// for a malformed or impossible study (unknown member, index or count out of range, a bound that
+// is not a finite number), a plot name without a known suffix, or a repeated option.
+SweepRequest ExtractSweepOptions(std::vector<std::string>& args);
+
+// Reads MEMBER:INDEX=FROM:TO:COUNT. Throws ReportError naming what is wrong.
+StudyDefinition ParseSweepSpec(const std::string& spec);
+
+// Throws ReportError for --plot without --sweep, and for --sweep together with an output of the
+// result page, which a study does not draw.
+void CheckSweepCombination(const SweepRequest& sweep, const ReportOptions& options);
+
+// The --json form of a study: {"sweep": {"member", "index", "from", "to", "count", "points":
+// [{"value", "fieldText", "frequencyHz", "criticalSpeedRpm", "iterations"}, …]}}, one point per
+// line. Numbers in their shortest round-trip form; a frequency that is not finite as the strings
+// "nan", "inf", "-inf", as in the page's JSON.
+std::string SweepJson(const StudyDefinition& study, const std::vector<StudyPoint>& points);
+
+// The options' part of --help.
+std::string SweepHelpText();
+
+}  // namespace torvanel

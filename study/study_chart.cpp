@@ -1,0 +1,273 @@
+#include "study/study_chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "model/number_text.h"
+#include "render/result_canvas.h"
+
+namespace torvanel {
+namespace {
+
+// The page's font: a Courier metric, every glyph 0.6 of the character height wide, so texts can
+// be centred and right-aligned without measuring them.
+constexpr int fontPx = 12;
+constexpr double glyphAdvance = 0.6;
+
+constexpr Rgb black{0, 0, 0};
+constexpr Rgb white{255, 255, 255};
+constexpr Rgb gridGrey{224, 224, 224};
+constexpr Rgb markGrey{96, 96, 96};
+
+constexpr int tickLength = 5;
+constexpr int labelGap = 4;  // between a tick's end and its label
+
+int TextWidth(const std::string& text) {
+    int glyphs = 0;
+    for (unsigned char ch : text) {
+        if ((ch & 0xC0) != 0x80) ++glyphs;
+    }
+    return ToPixel(glyphs * glyphAdvance * fontPx);
+}
+
+// A tick's text: plain decimals for everyday steps, the shortest round-trip form (with an
+// exponent) where the step's decade `exponent` is very large or very small.
+std::string TickLabel(double value, int exponent, int decimals) {
+    if (exponent >= 6 || exponent <= -5) return ShortestText(value);
+    return FormatFixed(value, 0, decimals);
+}
+
+class ChartPainter {
+public:
+    explicit ChartPainter(ResultPage& page) : m_page(page) {}
+    void Line(int x1, int y1, int x2, int y2, Rgb color) {
+        m_page.ops.emplace_back(PageLine{x1, y1, x2, y2, color});
+    }
+    void Rect(int x1, int y1, int x2, int y2, Rgb pen, Rgb brush) {
+        m_page.ops.emplace_back(PageRect{x1, y1, x2, y2, pen, brush});
+    }
+    void Text(int x, int y, std::string text, Rgb color = black) {
+        m_page.ops.emplace_back(PageText{x, y, std::move(text), color, false});
+    }
+
+private:
+    ResultPage& m_page;
+};
+
+// The range of the horizontal axis: the study's values, widened where they are all the same.
+void HorizontalRange(const StudyDefinition& study, double& lo, double& hi) {
+    lo = std::min(study.from, study.to);
+    hi = std::max(study.from, study.to);
+    if (lo == hi) {
+        const double widen = lo == 0 ? 1.0 : std::fabs(lo) / 10;
+        lo -= widen;
+        hi += widen;
+    }
+}
+
+}  // namespace
+
+AxisTicks RoundTicks(double lo, double hi, int target, TickSpan span) {
+    AxisTicks ticks;
+    const double rawStep = (hi - lo) / std::max(target, 1);
+    if (!(rawStep > 0) || !std::isfinite(rawStep)) return ticks;
+    int exponent = static_cast<int>(std::floor(std::log10(rawStep)));
+    const double scaled = rawStep / std::pow(10.0, exponent);
+    // Mantissa in tenths: 10, 20, 25, 50, or 100 for the next decade.
+    int mantissaTenths = 100;
+    for (int m : {10, 20, 25, 50}) {
+        if (scaled <= m / 10.0 * (1 + 1e-9)) {
+            mantissaTenths = m;
+            break;
+        }
+    }
+    if (mantissaTenths == 100) {
+        mantissaTenths = 10;
+        ++exponent;
+    }
+    // Step = mantissaTenths · 10^(exponent − 1); a tick k steps from zero is the decimal
+    // k · mantissaTenths · 10^(exponent − 1), read as the nearest double.
+    const double step = mantissaTenths * std::pow(10.0, exponent - 1);
+    const int decimals = std::max(0, (mantissaTenths == 25 ? 1 : 0) - exponent);
+    ticks.step = step;
+    // A bound within a billionth of a step of a tick counts as lying on it: the quotient of two
+    // rounded doubles may miss the whole number by an ulp.
+    constexpr double onTick = 1e-9;
+    const double first =
+        span == TickSpan::Inside ? std::ceil(lo / step - onTick) : std::floor(lo / step + onTick);
+    const double last =
+        span == TickSpan::Inside ? std::floor(hi / step + onTick) : std::ceil(hi / step - onTick);
+    // A range so narrow for its distance from zero that a tick would need more than 15 digits
+    // gets no ticks rather than wrong ones.
+    if (!(std::fabs(first) < 1e15 && std::fabs(last) < 1e15)) return ticks;
+    for (double k = first; k <= last; ++k) {
+        const std::string decimal = std::to_string(static_cast<std::int64_t>(k) * mantissaTenths) +
+                                    "e" + std::to_string(exponent - 1);
+        const double value = ReadNumber(decimal);
+        ticks.values.push_back(value);
+        ticks.labels.push_back(TickLabel(value, exponent, decimals));
+    }
+    return ticks;
+}
+
+int ChartX(const ChartFrame& frame, double value) {
+    return frame.left +
+           ToPixel(((value - frame.xMin) * (frame.right - frame.left)) / (frame.xMax - frame.xMin));
+}
+
+int ChartY(const ChartFrame& frame, double frequencyHz) {
+    return frame.bottom - ToPixel(((frequencyHz - frame.yMin) * (frame.bottom - frame.top)) /
+                                  (frame.yMax - frame.yMin));
+}
+
+double ChartValueAt(const ChartFrame& frame, int x) {
+    return frame.xMin +
+           ((x - frame.left) * (frame.xMax - frame.xMin)) / std::max(frame.right - frame.left, 1);
+}
+
+StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<StudyPoint>& points,
+                           std::optional<double> currentValue, int width, int height) {
+    StudyChart chart;
+    ResultPage& page = chart.page;
+    page.width = width;
+    page.height = height;
+    page.fontFamily = "Courier New";
+    page.fontHeightPx = fontPx;
+    ChartPainter paint(page);
+    ChartFrame& frame = chart.frame;
+
+    // 1. Vertical range: from zero to the highest finite frequency, out to round ticks.
+    double highest = 0.0;
+    for (const StudyPoint& p : points) {
+        for (double f : p.frequencyHz) {
+            if (std::isfinite(f)) highest = std::max(highest, f);
+        }
+    }
+    if (highest == 0.0) highest = 1.0;
+    frame.top = 3 * fontPx + 12;
+    frame.bottom = std::max(height - (3 * fontPx + 12), frame.top + 1);
+    const int hzTarget = std::clamp((frame.bottom - frame.top) / 60, 2, 10);
+    const AxisTicks hz = RoundTicks(0.0, highest, hzTarget, TickSpan::Covering);
+    frame.yMin = 0.0;
+    frame.yMax = hz.values.empty() ? highest : hz.values.back();
+    const AxisTicks rpm = RoundTicks(CriticalSpeedRpm(frame.yMin), CriticalSpeedRpm(frame.yMax),
+                                     hzTarget, TickSpan::Inside);
+
+    // 2. Side margins wide enough for the tick labels; the horizontal range and its ticks.
+    int hzLabelWidth = 0;
+    for (const std::string& l : hz.labels) hzLabelWidth = std::max(hzLabelWidth, TextWidth(l));
+    int rpmLabelWidth = 0;
+    for (const std::string& l : rpm.labels) rpmLabelWidth = std::max(rpmLabelWidth, TextWidth(l));
+    frame.left = std::max(12 + tickLength + labelGap + hzLabelWidth, 60);
+    frame.right = std::min(width - (12 + tickLength + labelGap + rpmLabelWidth), width - 60);
+    frame.right = std::max(frame.right, frame.left + 1);
+    HorizontalRange(study, frame.xMin, frame.xMax);
+    const int xTarget = std::clamp((frame.right - frame.left) / 110, 2, 10);
+    const AxisTicks xs = RoundTicks(frame.xMin, frame.xMax, xTarget, TickSpan::Inside);
+
+    // 3. White background, the framed plot area, the grid.
+    paint.Rect(0, 0, width, height, white, white);
+    paint.Rect(frame.left, frame.top, frame.right + 1, frame.bottom + 1, black, white);
+    for (double v : xs.values) {
+        const int x = ChartX(frame, v);
+        if (x > frame.left && x < frame.right)
+            paint.Line(x, frame.top + 1, x, frame.bottom, gridGrey);
+    }
+    for (double f : hz.values) {
+        const int y = ChartY(frame, f);
+        if (y > frame.top && y < frame.bottom)
+            paint.Line(frame.left + 1, y, frame.right, y, gridGrey);
+    }
+
+    // 4. The design's own value, under the curves.
+    if (currentValue && *currentValue >= frame.xMin && *currentValue <= frame.xMax) {
+        const int x = ChartX(frame, *currentValue);
+        paint.Line(x, frame.top + 1, x, frame.bottom, markGrey);
+        const std::string text = "Entwurf: " + ShortestText(*currentValue);
+        const int textX = x + 4 + TextWidth(text) < frame.right ? x + 4 : x - 4 - TextWidth(text);
+        paint.Text(textX, frame.top + 4, text, markGrey);
+    }
+
+    // 5. The curves, point to point in study order. A segment whose end falls on the pixel where
+    // the curve already is draws nothing, so a dense study gives about one segment per pixel
+    // the curve passes instead of one per point.
+    for (int m = 0; m < 3; ++m) {
+        bool penDown = false;
+        int atX = 0, atY = 0;
+        for (const StudyPoint& p : points) {
+            const double f = p.frequencyHz[static_cast<std::size_t>(m)];
+            if (!std::isfinite(f)) {
+                penDown = false;
+                continue;
+            }
+            const int x = ChartX(frame, p.value);
+            const int y = ChartY(frame, f);
+            if (penDown && (x != atX || y != atY)) paint.Line(atX, atY, x, y, studyModeColors[m]);
+            penDown = true;
+            atX = x;
+            atY = y;
+        }
+    }
+
+    // 6. Ticks and their labels: Hz on the left, 1/min on the right, the value below.
+    const int textRise = fontPx / 2 + 1;  // from a text's top to its middle
+    for (std::size_t k = 0; k < hz.values.size(); ++k) {
+        const int y = ChartY(frame, hz.values[k]);
+        paint.Line(frame.left - tickLength, y, frame.left, y, black);
+        paint.Text(frame.left - tickLength - labelGap - TextWidth(hz.labels[k]), y - textRise,
+                   hz.labels[k]);
+    }
+    for (std::size_t k = 0; k < rpm.values.size(); ++k) {
+        const int y = ChartY(frame, rpm.values[k] / 60);
+        paint.Line(frame.right + 1, y, frame.right + 1 + tickLength, y, black);
+        paint.Text(frame.right + 1 + tickLength + labelGap, y - textRise, rpm.labels[k]);
+    }
+    for (std::size_t k = 0; k < xs.values.size(); ++k) {
+        const int x = ChartX(frame, xs.values[k]);
+        paint.Line(x, frame.bottom + 1, x, frame.bottom + 1 + tickLength, black);
+        paint.Text(x - TextWidth(xs.labels[k]) / 2, frame.bottom + tickLength + labelGap,
+                   xs.labels[k]);
+    }
+
+    // 7. Axis titles and the legend.
+    const std::string xTitle = StudyFieldLabel(study.member, study.index);
+    paint.Text((frame.left + frame.right - TextWidth(xTitle)) / 2,
+               frame.bottom + tickLength + labelGap + fontPx + 8, xTitle);
+    const std::string hzTitle = "Eigenfrequenz [Hz]";
+    const std::string rpmTitle = "kritische Drehzahl [1/min]";
+    paint.Text(std::max(frame.left - TextWidth(hzTitle) / 2, 4), frame.top - fontPx - 8, hzTitle);
+    paint.Text(std::min(frame.right - TextWidth(rpmTitle) / 2, width - 4 - TextWidth(rpmTitle)),
+               frame.top - fontPx - 8, rpmTitle);
+
+    const char* const names[3] = {"1. Eigenfrequenz", "2. Eigenfrequenz", "3. Eigenfrequenz"};
+    constexpr int swatch = 24;
+    int legendWidth = 0;
+    for (const char* n : names) legendWidth += swatch + labelGap + TextWidth(n) + 24;
+    int x = (frame.left + frame.right - legendWidth + 24) / 2;
+    const int legendY = 8;
+    for (int m = 0; m < 3; ++m) {
+        const int midY = legendY + textRise;
+        paint.Line(x, midY, x + swatch, midY, studyModeColors[m]);
+        paint.Line(x, midY + 1, x + swatch, midY + 1, studyModeColors[m]);
+        paint.Text(x + swatch + labelGap, legendY, names[m]);
+        x += swatch + labelGap + TextWidth(names[m]) + 24;
+    }
+    return chart;
+}
+
+int NearestPointIndex(const std::vector<StudyPoint>& points, const ChartFrame& frame, int x) {
+    const double value = ChartValueAt(frame, x);
+    int nearest = -1;
+    double distance = 0.0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const double d = std::fabs(points[i].value - value);
+        if (nearest < 0 || d < distance) {
+            nearest = static_cast<int>(i);
+            distance = d;
+        }
+    }
+    return nearest;
+}
+
+}  // namespace torvanel

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "render/result_page.h"
+#include "study/parameter_study.h"
+
+namespace torvanel {
+
+// Size of a chart written to a file, by the report tool and the study window alike.
+inline constexpr int studyChartWidth = 1024;
+inline constexpr int studyChartHeight = 640;
+
+// The curves' colours: those of the result page's mode curves (ResultCanvas::bluePen, redPen,
+// greenPen).
+inline constexpr Rgb studyModeColors[3] = {{0, 0, 255}, {255, 0, 0}, {0, 128, 0}};
+
+// Round tick values of an axis: k · m · 10^e for a mantissa m of 1, 2, 2.5 or 5, each with the
+// text the axis shows. `values` are the doubles nearest to those decimals, increasing.
+struct AxisTicks {
+    std::vector<double> values;
+    std::vector<std::string> labels;
+    double step = 0.0;
+};
+
+// About `target` round ticks for [lo, hi] (lo < hi, both finite). Inside: the ticks that lie in
+// the range. Covering: one more tick on either side where a bound is not a tick itself, so the
+// first and the last tick enclose the range.
+enum class TickSpan { Inside, Covering };
+AxisTicks RoundTicks(double lo, double hi, int target, TickSpan span);
+
+// Where the chart put its plot: the frame's pixel edges (the frame lines lie on them) and the
+// values at those edges. Frequencies in Hz on the vertical axis; 1/min is 60 × that.
+struct ChartFrame {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    double xMin = 0.0, xMax = 1.0;
+    double yMin = 0.0, yMax = 1.0;
+};
+
+// Pixel column of a value and pixel row of a frequency, truncated toward zero as on the page.
+int ChartX(const ChartFrame& frame, double value);
+int ChartY(const ChartFrame& frame, double frequencyHz);
+
+// The value at a pixel column, the inverse of ChartX up to the truncation.
+double ChartValueAt(const ChartFrame& frame, int x);
+
+struct StudyChart {
+    ResultPage page;
+    ChartFrame frame;
+};
+
+// The study's chart as drawing operations on a width × height page: white background, framed
+// plot with a light grid, the three frequencies as curves in the mode colours (a frequency that
+// is not finite interrupts its curve), the frequency axis in Hz on the left and in 1/min on the
+// right, the varied field's German label below, a legend above, and a vertical mark at
+// `currentValue` (the design's own value) where it lies in the plotted range. The horizontal
+// axis always rises to the right, also for a study from a larger to a smaller value.
+StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<StudyPoint>& points,
+                           std::optional<double> currentValue, int width = studyChartWidth,
+                           int height = studyChartHeight);
+
+// Index of the point whose value lies nearest to the value at pixel column x (the first of
+// equally near ones), or -1 without points.
+int NearestPointIndex(const std::vector<StudyPoint>& points, const ChartFrame& frame, int x);
+
+}  // namespace torvanel

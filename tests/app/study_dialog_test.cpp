@@ -1,0 +1,369 @@
+// The parameter study window as a user meets it: its presets, the chart following every setting,
+// the hover text, taking a point over into the main form, and the exports.
+
+#include "app/study_dialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolTip>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "app/calculation_run.h"
+#include "app/torvanel_app.h"
+#include "app/torvanel_dlg.h"
+#include "model/number_text.h"
+#include "render/qt_page_painter.h"
+#include "render/svg_writer.h"
+#include "study/study_table.h"
+
+using namespace torvanel;
+
+namespace {
+
+QString Utf8(const std::string& text) { return QString::fromUtf8(text.c_str()); }
+
+// The start-up form with a thicker element 3 and a 2.5 kg mass on node 6.
+InputForm Design() {
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    state->form.m_diameterText[2] = "30";
+    state->form.m_massText[5] = "2.5";
+    return state->form;
+}
+
+std::string FileContent(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll().toStdString();
+}
+
+bool PageShowsText(const ResultPage& page, const std::string& text) {
+    for (const PagePrimitive& op : page.ops) {
+        if (const auto* t = std::get_if<PageText>(&op);
+            t && t->text.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// Runs `act` on the next modal window of type T that opens while `open` runs; closes whatever
+// is left open after five seconds, so no window hangs the test.
+template <typename T>
+bool WhileModal(const std::function<void()>& open, const std::function<void(T&)>& act) {
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); w && !seen) {
+            seen = true;
+            act(*w);
+        }
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        while (QWidget* w = QApplication::activeModalWidget()) {
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+            else
+                w->close();
+        }
+    });
+    guard.start(5000);
+    poll.start();
+    open();
+    return seen;
+}
+
+}  // namespace
+
+class StudyDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void presetsFollowTheField_data();
+    void presetsFollowTheField();
+    void chartFollowsEverySetting();
+    void hoverShowsTheNearestPoint();
+    void takingAValueOverRunsTheForm();
+    void exportsWriteWhatTheReportToolWrites();
+    void exportButtonsAskForAFile();
+
+private:
+    template <typename T>
+    static T* child(const QWidget& dlg, const char* name) {
+        return dlg.findChild<T*>(QString::fromLatin1(name));
+    }
+};
+
+void StudyDialogTest::initTestCase() {
+    CTorvanelApp::Enable3dControlsStatic();
+    CTorvanelApp::SetDialogBkColor();
+}
+
+void StudyDialogTest::presetsFollowTheField_data() {
+    QTest::addColumn<int>("member");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("diameter of 30 mm") << int(StudyMember::Diameter) << 3 << "15"
+                                       << "45"
+                                       << "mm";
+    QTest::newRow("length of 100 mm") << int(StudyMember::Length) << 10 << "50"
+                                      << "150"
+                                      << "mm";
+    QTest::newRow("mass of 2.5 kg") << int(StudyMember::Mass) << 6 << "1.25"
+                                    << "3.75"
+                                    << "kg";
+    QTest::newRow("no mass") << int(StudyMember::Mass) << 2 << "0"
+                             << "10"
+                             << "kg";
+    QTest::newRow("no inertia") << int(StudyMember::Inertia) << 11 << "0"
+                                << "0.1" << QString::fromUtf8("kg·m²");
+}
+
+void StudyDialogTest::presetsFollowTheField() {
+    QFETCH(int, member);
+    QFETCH(int, index);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, unit);
+    CStudyDlg dlg(Design(), StudyMember(member), index);
+    QCOMPARE(child<QComboBox>(dlg, "memberBox")->currentIndex(), member);
+    QCOMPARE(child<QSpinBox>(dlg, "indexBox")->value(), index);
+    QCOMPARE(child<QSpinBox>(dlg, "indexBox")->maximum(), member < 2 ? 10 : 11);
+    QCOMPARE(child<QLineEdit>(dlg, "fromEdit")->text(), from);
+    QCOMPARE(child<QLineEdit>(dlg, "toEdit")->text(), to);
+    QCOMPARE(child<QSpinBox>(dlg, "countBox")->value(), 101);
+    QCOMPARE(child<QLabel>(dlg, "unitLabel")->text(), unit);
+    QCOMPARE(child<QLabel>(dlg, "indexLabel")->text(), member < 2 ? "Element:" : "Knoten:");
+    // The first points are there as soon as the window is.
+    QCOMPARE(dlg.points().size(), std::size_t{101});
+    QCOMPARE(dlg.points().front().value, ReadNumber(from.toStdString()));
+    QCOMPARE(dlg.points().back().value, ReadNumber(to.toStdString()));
+    QCOMPARE(child<QTableView>(dlg, "pointTable")->model()->rowCount(), 101);
+}
+
+void StudyDialogTest::chartFollowsEverySetting() {
+    const InputForm design = Design();
+    CStudyDlg dlg(design, StudyMember::Diameter, 3);
+    auto* view = child<StudyChartView>(dlg, "chartView");
+    auto* status = child<QLabel>(dlg, "statusLabel");
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QVERIFY(PageShowsText(view->chart().page, "Durchmesser Element 3 [mm]"));
+    QVERIFY(PageShowsText(view->chart().page, "Entwurf: 30"));
+
+    // Each change of a setting gives new points, chart and table at once.
+    child<QLineEdit>(dlg, "toEdit")->setText("60");
+    QTRY_COMPARE(dlg.points().back().value, 60.0);
+    QCOMPARE(view->chart().frame.xMax, 60.0);
+    child<QSpinBox>(dlg, "countBox")->setValue(11);
+    QTRY_COMPARE(dlg.points().size(), std::size_t{11});
+    QCOMPARE(child<QTableView>(dlg, "pointTable")->model()->rowCount(), 11);
+    // Every point is what the core's study gives for these settings.
+    const StudyDefinition expected{StudyMember::Diameter, 3, 15, 60, 11};
+    const std::vector<StudyPoint> points = RunStudy(design, expected);
+    QCOMPARE(dlg.points()[4].frequencyHz, points[4].frequencyHz);
+    QCOMPARE(dlg.points()[4].fieldText, points[4].fieldText);
+
+    // A bound that is no number empties chart and table and says why; a comma is read as a
+    // decimal point.
+    child<QLineEdit>(dlg, "fromEdit")->setText("abc");
+    QTRY_VERIFY(dlg.points().empty());
+    QCOMPARE(status->text(), "Der Startwert ist keine Zahl.");
+    QVERIFY(view->chart().page.ops.empty());
+    QVERIFY(!child<QPushButton>(dlg, "takeButton")->isEnabled());
+    child<QLineEdit>(dlg, "fromEdit")->setText("12,5");
+    QTRY_COMPARE(dlg.points().size(), std::size_t{11});
+    QCOMPARE(dlg.points().front().value, 12.5);
+    QVERIFY(child<QPushButton>(dlg, "takeButton")->isEnabled());
+
+    // Another field: its presets, its label; the number of points stays.
+    child<QComboBox>(dlg, "memberBox")->setCurrentIndex(int(StudyMember::Mass));
+    child<QSpinBox>(dlg, "indexBox")->setValue(6);
+    QTRY_COMPARE(dlg.study().member, StudyMember::Mass);
+    QTRY_COMPARE(dlg.study().index, 6);
+    QCOMPARE(child<QLineEdit>(dlg, "fromEdit")->text(), "1.25");
+    QCOMPARE(dlg.points().size(), std::size_t{11});
+    QVERIFY(PageShowsText(view->chart().page, "Zusatzmasse Knoten 6 [kg]"));
+}
+
+void StudyDialogTest::hoverShowsTheNearestPoint() {
+    CStudyDlg dlg(Design(), StudyMember::Diameter, 3);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto* view = child<StudyChartView>(dlg, "chartView");
+    const ChartFrame frame = view->chart().frame;
+    // The chart is built for the widget's own size.
+    QCOMPARE(view->chart().page.width, view->width());
+    QCOMPARE(view->chart().page.height, view->height());
+
+    const StudyPoint& p = dlg.points()[40];
+    const QPoint at(ChartX(frame, p.value) + 1, (frame.top + frame.bottom) / 2);
+    QTest::mouseMove(view, at);
+    QTRY_COMPARE(view->hoveredPoint(), 40);
+    const QString expected = Utf8(StudyPointSummary(dlg.study(), p));
+    QCOMPARE(view->hoverText(), expected);
+    QVERIFY(expected.startsWith(QString::fromUtf8("Durchmesser Element 3: ") +
+                                Utf8(ShortestText(p.value)) + " mm\n1. Eigenfrequenz: "));
+    QTRY_COMPARE(QToolTip::text(), expected);
+
+    // Outside the plot nothing is hovered.
+    QTest::mouseMove(view, QPoint(frame.left - 20, frame.top - 20));
+    QTRY_COMPARE(view->hoveredPoint(), -1);
+    QVERIFY(view->hoverText().isEmpty());
+}
+
+void StudyDialogTest::takingAValueOverRunsTheForm() {
+    CTorvanelDlg main;
+    main.OnInitDialog();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QAction* action = main.studyAction();
+    QCOMPARE(action->text(), "&Parameterstudie...");
+    QCOMPARE(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+    QCOMPARE(action->objectName(), "actionParameterStudy");
+
+    // The context menu offers it.
+    QStringList entries;
+    QTimer readMenu;
+    readMenu.setInterval(20);
+    connect(&readMenu, &QTimer::timeout, this, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions()) entries << a->text();
+            menu->close();
+        }
+    });
+    readMenu.start();
+    const QPoint background(700, 250);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, background, main.mapToGlobal(background));
+    QApplication::sendEvent(&main, &event);
+    readMenu.stop();
+    QVERIFY(entries.contains("&Parameterstudie..."));
+
+    // Ctrl+T in the diameter field of element 3 studies that field.
+    auto* field = main.findChild<QLineEdit*>("edit1017");
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    int member = -1, index = -1;
+    std::string takenText, shownAfterRun, takenFieldText;
+    bool markMoved = false, pageShowsPoint = false, buttonTookRow = false;
+    const bool opened = WhileModal<CStudyDlg>(
+        [&] { QTest::keyClick(field, Qt::Key_T, Qt::ControlModifier); },
+        [&](CStudyDlg& study) {
+            member = study.findChild<QComboBox*>("memberBox")->currentIndex();
+            index = study.findChild<QSpinBox*>("indexBox")->value();
+            // A double click on point 80 of 10 … 30 mm, 26 mm.
+            auto* view = study.findChild<StudyChartView*>("chartView");
+            QVERIFY(QTest::qWaitForWindowExposed(&study));
+            const StudyPoint p = study.points()[80];
+            takenText = ShortestText(p.value);
+            takenFieldText = p.fieldText;
+            const ChartFrame frame = view->chart().frame;
+            QTest::mouseDClick(view, Qt::LeftButton, {},
+                               QPoint(ChartX(frame, p.value) + 1, (frame.top + frame.bottom) / 2));
+            shownAfterRun = field->text().toStdString();
+            markMoved = PageShowsText(view->chart().page, "Entwurf: " + takenText);
+            pageShowsPoint = PageShowsText(main.resultPage(), FormatFixed(p.frequencyHz[0], 8, 2));
+
+            // "Wert übernehmen" takes the row chosen in the table.
+            auto* table = study.findChild<QTableView*>("pointTable");
+            table->selectRow(10);
+            QTest::mouseClick(study.findChild<QPushButton*>("takeButton"), Qt::LeftButton);
+            buttonTookRow = field->text().toStdString() == study.points()[10].fieldText;
+            study.reject();
+        });
+    QVERIFY(opened);
+    QCOMPARE(member, int(StudyMember::Diameter));
+    QCOMPARE(index, 3);
+    QCOMPARE(takenText, std::string("26"));
+    // The field shows what the run wrote back, as the point did, and the run's page shows the
+    // point's first frequency.
+    QCOMPARE(shownAfterRun, takenFieldText);
+    QVERIFY(pageShowsPoint);
+    QVERIFY(markMoved);
+    QVERIFY(buttonTookRow);
+    QVERIFY(main.isVisible());
+    QCOMPARE(main.form().m_diameterText[2], field->text().toStdString());
+}
+
+void StudyDialogTest::exportsWriteWhatTheReportToolWrites() {
+    const InputForm design = Design();
+    CStudyDlg dlg(design, StudyMember::Mass, 6);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const StudyChart chart =
+        BuildStudyChart(dlg.study(), dlg.points(), CurrentStudyValue(design, StudyMember::Mass, 6));
+    QCOMPARE(chart.page.width, 1024);
+
+    QCOMPARE(dlg.ExportChart(dir.filePath("c.svg")), QString());
+    QCOMPARE(FileContent(dir.filePath("c.svg")), WriteSvg(chart.page));
+    QCOMPARE(dlg.ExportChart(dir.filePath("c.PNG")), QString());
+    QImage png;
+    QVERIFY(png.load(dir.filePath("c.PNG"), "PNG"));
+    QCOMPARE(png.convertToFormat(QImage::Format_RGB32), RenderResultPage(chart.page));
+    // The PDF: one page of the chart's size at 96 dpi, 1024 × 640 pixels as 768 × 480 points.
+    QCOMPARE(dlg.ExportChart(dir.filePath("c.pdf")), QString());
+    const std::string pdf = FileContent(dir.filePath("c.pdf"));
+    QCOMPARE(pdf.substr(0, 5), std::string("%PDF-"));
+    QVERIFY(pdf.find("/MediaBox [0 0 768.000000 480.000000]") != std::string::npos);
+    QCOMPARE(dlg.ExportTable(dir.filePath("t.csv")), QString());
+    QCOMPARE(FileContent(dir.filePath("t.csv")), StudyCsv(dlg.points()));
+
+    // Failures name the reason and leave no file behind.
+    QCOMPARE(dlg.ExportChart(dir.filePath("c.gif")),
+             QString::fromUtf8("Der Dateiname muss auf .png, .svg oder .pdf enden."));
+    const QString missing = dir.filePath("missing/t.csv");
+    QVERIFY(dlg.ExportTable(missing).startsWith(QString::fromUtf8("„") +
+                                                QDir::toNativeSeparators(missing) +
+                                                QString::fromUtf8("“ kann nicht geschrieben")));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 4);
+}
+
+void StudyDialogTest::exportButtonsAskForAFile() {
+    CStudyDlg dlg(Design(), StudyMember::Length, 2);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto answer = [&](const QString& name) {
+        return [&dir, name](QFileDialog& files) {
+            QCOMPARE(files.objectName(), "exportDialog");
+            // Typed into the name field, where the focus is, as a user types a whole path.
+            auto* nameField = files.findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(nameField != nullptr);
+            nameField->setText(dir.filePath(name));
+            static_cast<QDialog&>(files).accept();  // as the "Speichern" button does
+        };
+    };
+    QVERIFY(WhileModal<QFileDialog>(
+        [&] { QTest::mouseClick(child<QPushButton>(dlg, "exportChartButton"), Qt::LeftButton); },
+        answer("chart.svg")));
+    QCOMPARE(FileContent(dir.filePath("chart.svg")),
+             WriteSvg(BuildStudyChart(dlg.study(), dlg.points(),
+                                      CurrentStudyValue(Design(), StudyMember::Length, 2))
+                          .page));
+    // Without a suffix the filter's is added.
+    QVERIFY(WhileModal<QFileDialog>(
+        [&] { QTest::mouseClick(child<QPushButton>(dlg, "exportTableButton"), Qt::LeftButton); },
+        answer("table")));
+    QCOMPARE(FileContent(dir.filePath("table.csv")), StudyCsv(dlg.points()));
+}
+
+QTEST_MAIN(StudyDialogTest)
+#include "study_dialog_test.moc"

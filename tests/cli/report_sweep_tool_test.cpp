@@ -1,0 +1,313 @@
+// Runs the built torvanel-report with --sweep as a user's script does, and checks its table,
+// its JSON and its chart against the core's own study and single calculation runs.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/calculation_run.h"
+#include "model/number_text.h"
+#include "render/svg_writer.h"
+#include "study/study_chart.h"
+#include "study/study_table.h"
+
+namespace torvanel {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Content(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// A stepped shaft as a design file, with a text the run rejects in element 5.
+constexpr const char* designJson = R"({
+    "length":   ["80", "120", "100", "150", "abc", "100", "150", "100", "120", "80"],
+    "diameter": ["30", "40", "50", "60", "60", "60", "60", "50", "40", "30"],
+    "support":  [0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0],
+    "mass":     ["2", "0", "0", "0", "0", "12.5", "0", "0", "0", "0", "2"]
+})";
+
+InputForm DesignForm() {
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    InputForm form = state->form;
+    form.m_lengthText = {"80", "120", "100", "150", "abc", "100", "150", "100", "120", "80"};
+    form.m_diameterText = {"30", "40", "50", "60", "60", "60", "60", "50", "40", "30"};
+    form.m_supportChoice = {0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+    form.m_massText = {"2", "0", "0", "0", "0", "12.5", "0", "0", "0", "0", "2"};
+    return form;
+}
+
+InputForm StartupForm() {
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    return state->form;
+}
+
+// Each test runs the tool in a folder of its own, where it finds the design and writes its plot.
+class SweepTool : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "torvanel-sweep-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+        std::ofstream(m_folder / "design.json") << designJson;
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    // The arguments hold no single quote, so each can be quoted for the shell as it stands.
+    ToolRun Run(const std::vector<std::string>& args) const {
+        std::string command = "cd '" + m_folder.string() + "' && '" TORVANEL_REPORT_PATH "'";
+        for (const std::string& a : args) command += " '" + a + "'";
+        command += " < /dev/null > .stdout 2> .stderr";
+        const int raw = std::system(command.c_str());
+        ToolRun run;
+        run.status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.out = Content(m_folder / ".stdout");
+        run.err = Content(m_folder / ".stderr");
+        return run;
+    }
+
+    std::vector<std::string> Written() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(m_folder)) {
+            const std::string name = e.path().filename().string();
+            if (name != ".stdout" && name != ".stderr" && name != "design.json") {
+                names.push_back(name);
+            }
+        }
+        return names;
+    }
+
+    fs::path m_folder;
+};
+
+// What one full calculation run shows for `form` with `text` in the diameter of element 3.
+struct SingleRun {
+    std::string fieldText;
+    std::array<double, 3> frequencyHz;
+    std::array<int, 3> iterations;
+};
+
+SingleRun RunWith(InputForm form, StudyMember member, int index, const std::string& text) {
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    state->form = std::move(form);
+    StudyField(state->form, member, index) = text;
+    HeadlessHost host;
+    RunCalculation(*state, host);
+    return {StudyField(state->form, member, index),
+            {state->analysis.frequencyHz[0], state->analysis.frequencyHz[1],
+             state->analysis.frequencyHz[2]},
+            {state->analysis.iterationCount[0], state->analysis.iterationCount[1],
+             state->analysis.iterationCount[2]}};
+}
+
+TEST_F(SweepTool, WritesTheStudyAsCsvWhoseRowsAreSingleRuns) {
+    const ToolRun run = Run({"--sweep", "diameter:3=20:60:41"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const StudyDefinition study{StudyMember::Diameter, 3, 20, 60, 41};
+    EXPECT_EQ(run.out, StudyCsv(RunStudy(StartupForm(), study)));
+
+    // The row of 40 mm, checked against one run of the start-up beam with "40" typed in.
+    const std::string header = std::string(studyCsvHeader) + "\r\n";
+    ASSERT_EQ(run.out.compare(0, header.size(), header), 0);
+    const std::size_t rowStart = run.out.find("\r\n40,");
+    ASSERT_NE(rowStart, std::string::npos);
+    const std::string row =
+        run.out.substr(rowStart + 2, run.out.find("\r\n", rowStart + 2) - rowStart - 2);
+    const SingleRun single = RunWith(StartupForm(), StudyMember::Diameter, 3, "40");
+    std::string expected = "40," + single.fieldText;
+    for (double f : single.frequencyHz) expected.append(",").append(ShortestText(f));
+    for (double f : single.frequencyHz) expected.append(",").append(ShortestText(60 * f));
+    for (int n : single.iterations) expected.append(",").append(std::to_string(n));
+    EXPECT_EQ(row, expected);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 42);
+}
+
+TEST_F(SweepTool, WritesTheStudyOfADesignFileAsJson) {
+    const ToolRun run = Run({"design.json", "--json", "--sweep=mass:6=0:10:101"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json doc = nlohmann::json::parse(run.out);
+    const nlohmann::json& sweep = doc.at("sweep");
+    EXPECT_EQ(sweep.at("member"), "mass");
+    EXPECT_EQ(sweep.at("index"), 6);
+    EXPECT_EQ(sweep.at("from"), 0);
+    EXPECT_EQ(sweep.at("to"), 10);
+    EXPECT_EQ(sweep.at("count"), 101);
+    const nlohmann::json& points = sweep.at("points");
+    ASSERT_EQ(points.size(), 101u);
+    EXPECT_EQ(points.back().at("value").get<double>(), 10.0);
+    for (std::size_t i : {0u, 37u, 100u}) {
+        const nlohmann::json& p = points[i];
+        const double value = p.at("value").get<double>();
+        const SingleRun single = RunWith(DesignForm(), StudyMember::Mass, 6, ShortestText(value));
+        EXPECT_EQ(p.at("fieldText"), single.fieldText);
+        for (int m = 0; m < 3; ++m) {
+            // Shortest round-trip numbers read back as the very doubles of the run.
+            EXPECT_EQ(p.at("frequencyHz")[m].get<double>(), single.frequencyHz[m]) << i;
+            EXPECT_EQ(p.at("criticalSpeedRpm")[m].get<double>(), 60 * single.frequencyHz[m]);
+            EXPECT_EQ(p.at("iterations")[m], single.iterations[m]);
+        }
+    }
+}
+
+TEST_F(SweepTool, PlotsTheChartAsSvgPdfAndPng) {
+    const ToolRun svg = Run({"design.json", "--sweep", "length:1=40:160:25", "--plot", "c.svg"});
+    ASSERT_EQ(svg.status, 0) << svg.err;
+    const StudyDefinition study{StudyMember::Length, 1, 40, 160, 25};
+    const std::vector<StudyPoint> points = RunStudy(DesignForm(), study);
+    EXPECT_EQ(svg.out, StudyCsv(points));
+    // The design's own length of element 1 is 80 mm: the mark stands there.
+    EXPECT_EQ(Content(m_folder / "c.svg"), WriteSvg(BuildStudyChart(study, points, 80.0).page));
+    EXPECT_NE(Content(m_folder / "c.svg").find("Länge Element 1 [mm]"), std::string::npos);
+
+    const ToolRun pdf = Run({"design.json", "--sweep", "length:1=40:160:25", "--plot", "c.pdf"});
+    ASSERT_EQ(pdf.status, 0) << pdf.err;
+    EXPECT_EQ(pdf.err, "");
+    EXPECT_EQ(Content(m_folder / "c.pdf").substr(0, 5), "%PDF-");
+    // 1024 × 640 pixels at 96 dpi.
+    EXPECT_NE(Content(m_folder / "c.pdf").find("/MediaBox [0 0 768.000000 480.000000]"),
+              std::string::npos);
+
+    const ToolRun png = Run({"design.json", "--sweep", "length:1=40:160:25", "--plot", "C.PNG"});
+    ASSERT_EQ(png.status, 0) << png.err;
+    QImage image;
+    ASSERT_TRUE(image.load(QString::fromStdString((m_folder / "C.PNG").string()), "PNG"));
+    EXPECT_EQ(image.size(), QSize(1024, 640));
+    int blue = 0, red = 0, green = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            blue += c == qRgb(0, 0, 255);
+            red += c == qRgb(255, 0, 0);
+            green += c == qRgb(0, 128, 0);
+        }
+    }
+    // Each curve crosses the plot, about 900 pixels wide.
+    EXPECT_GT(blue, 800);
+    EXPECT_GT(red, 800);
+    EXPECT_GT(green, 800);
+}
+
+struct BadCall {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+    bool systemReasonFollows = false;
+};
+
+constexpr const char* pageOutputs =
+    "--sweep berechnet keine Ergebnisseite: --png, --svg, --pdf, --csv und --page sind damit "
+    "nicht möglich (das Diagramm schreibt --plot)";
+
+class SweepToolError : public SweepTool, public testing::WithParamInterface<BadCall> {};
+
+TEST_P(SweepToolError, GivesOneLineAndStatusTwoAndWritesNothing) {
+    const BadCall& c = GetParam();
+    const ToolRun run = Run(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    const std::string line = std::string("torvanel-report: ") + c.message;
+    if (c.systemReasonFollows) {
+        // The system's reason follows in its own words.
+        EXPECT_EQ(run.err.rfind(line, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    } else {
+        EXPECT_EQ(run.err, line + "\n");
+    }
+    EXPECT_TRUE(Written().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SweepToolError,
+    testing::Values(
+        BadCall{"unknown_member",
+                {"--sweep", "support:1=0:3:4"},
+                "--sweep: unbekanntes Feld \"support\" (length, diameter, mass oder inertia)"},
+        BadCall{"element_out_of_range",
+                {"--sweep", "length:11=1:2:3"},
+                "--sweep: Element 11 gibt es nicht, die Elemente sind von 1 bis 10 nummeriert"},
+        BadCall{"node_out_of_range",
+                {"--sweep", "inertia:0=1:2:3"},
+                "--sweep: Knoten 0 gibt es nicht, die Knoten sind von 1 bis 11 nummeriert"},
+        BadCall{"index_not_a_number",
+                {"--sweep", "mass:x=1:2:3"},
+                "--sweep: \"x\" ist keine Knotennummer"},
+        BadCall{"one_point",
+                {"--sweep", "length:1=1:2:1"},
+                "--sweep: die Anzahl der Punkte muss zwischen 2 und 100000 liegen, nicht 1"},
+        BadCall{"too_many_points",
+                {"--sweep", "length:1=1:2:100001"},
+                "--sweep: die Anzahl der Punkte muss zwischen 2 und 100000 liegen, nicht 100001"},
+        BadCall{"count_beyond_int",
+                {"--sweep", "length:1=1:2:99999999999"},
+                "--sweep: die Anzahl der Punkte muss zwischen 2 und 100000 liegen, nicht "
+                "99999999999"},
+        BadCall{"count_not_whole",
+                {"--sweep", "length:1=1:2:2.5"},
+                "--sweep: die Anzahl der Punkte \"2.5\" ist keine ganze Zahl"},
+        BadCall{"from_nan",
+                {"--sweep", "length:1=nan:2:3"},
+                "--sweep: der Startwert \"nan\" ist keine endliche Zahl"},
+        BadCall{"to_overflows",
+                {"--sweep", "length:1=1:1e999:3"},
+                "--sweep: der Endwert \"1e999\" ist keine endliche Zahl"},
+        BadCall{"to_not_a_number",
+                {"--sweep", "length:1=1:20mm:3"},
+                "--sweep: der Endwert \"20mm\" ist keine Zahl"},
+        BadCall{"missing_count",
+                {"--sweep", "length:1=1:2"},
+                "--sweep erwartet FELD:NR=VON:BIS:ANZAHL, zum Beispiel diameter:3=20:60:41, nicht "
+                "\"length:1=1:2\""},
+        BadCall{"missing_spec", {"--sweep"}, "Option --sweep erwartet FELD:NR=VON:BIS:ANZAHL"},
+        BadCall{"repeated",
+                {"--sweep", "length:1=1:2:3", "--sweep=mass:1=1:2:3"},
+                "Option --sweep ist doppelt angegeben"},
+        BadCall{"with_png", {"--sweep", "length:1=1:2:3", "--png", "page.png"}, pageOutputs},
+        BadCall{"with_pdf", {"--pdf", "page.pdf", "--sweep", "length:1=1:2:3"}, pageOutputs},
+        BadCall{"with_csv", {"--sweep", "length:1=1:2:3", "--csv", "-"}, pageOutputs},
+        BadCall{"with_page", {"--json", "--page", "--sweep", "length:1=1:2:3"}, pageOutputs},
+        BadCall{"plot_without_sweep",
+                {"--plot", "chart.svg"},
+                "--plot ist nur zusammen mit --sweep möglich"},
+        BadCall{"plot_suffix",
+                {"--sweep", "length:1=1:2:3", "--plot", "chart.gif"},
+                "--plot: der Dateiname \"chart.gif\" muss auf .png, .svg oder .pdf enden"},
+        BadCall{"plot_folder_missing",
+                {"--sweep", "length:1=1:2:3", "--plot", "missing/chart.svg"},
+                "\"missing/chart.svg\" kann nicht geschrieben werden (",
+                true}),
+    [](const testing::TestParamInfo<BadCall>& info) { return info.param.name; });
+
+TEST_F(SweepTool, HelpDescribesTheStudy) {
+    const ToolRun run = Run({"--help"});
+    ASSERT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("--sweep FELD:NR=VON:BIS:ANZAHL"), std::string::npos);
+    EXPECT_NE(run.out.find("--plot DATEI"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace torvanel

@@ -1,0 +1,291 @@
+#include "study/study_chart.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "model/number_text.h"
+#include "render/result_canvas.h"
+
+namespace torvanel {
+namespace {
+
+constexpr Rgb blue{0, 0, 255};
+constexpr Rgb red{255, 0, 0};
+constexpr Rgb green{0, 128, 0};
+constexpr Rgb markGrey{96, 96, 96};
+
+struct Tick {
+    const char* name;
+    double lo, hi;
+    int target;
+    TickSpan span;
+    std::vector<const char*> labels;
+};
+
+class RoundTickValues : public testing::TestWithParam<Tick> {};
+
+TEST_P(RoundTickValues, AreRoundAndReadBackAsTheirLabels) {
+    const Tick& c = GetParam();
+    const AxisTicks ticks = RoundTicks(c.lo, c.hi, c.target, c.span);
+    ASSERT_EQ(ticks.labels.size(), c.labels.size());
+    for (std::size_t k = 0; k < c.labels.size(); ++k) {
+        EXPECT_EQ(ticks.labels[k], c.labels[k]);
+        // The value is the double nearest the decimal, not an accumulated k · step (which
+        // gives 0.30000000000000004 for the third of 0.1).
+        EXPECT_EQ(ticks.values[k], ReadNumber(c.labels[k])) << c.labels[k];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RoundTickValues,
+    testing::Values(
+        Tick{"hz_covering", 0, 366.2, 6, TickSpan::Covering, {"0", "100", "200", "300", "400"}},
+        Tick{"mm_inside",
+             20,
+             60,
+             8,
+             TickSpan::Inside,
+             {"20", "25", "30", "35", "40", "45", "50", "55", "60"}},
+        Tick{"tenths", 0.1, 0.3, 2, TickSpan::Inside, {"0.1", "0.2", "0.3"}},
+        Tick{"hundredths",
+             0,
+             0.1,
+             5,
+             TickSpan::Inside,
+             {"0.00", "0.02", "0.04", "0.06", "0.08", "0.10"}},
+        Tick{"two_and_a_half", 0, 10, 4, TickSpan::Inside, {"0.0", "2.5", "5.0", "7.5", "10.0"}},
+        Tick{"negative", -1, 1, 4, TickSpan::Inside, {"-1.0", "-0.5", "0.0", "0.5", "1.0"}},
+        Tick{"rpm_inside", 0, 21972, 5, TickSpan::Inside, {"0", "5000", "10000", "15000", "20000"}},
+        Tick{"covering_both_ends", 13, 47, 3, TickSpan::Covering, {"0", "20", "40", "60"}},
+        Tick{"large",
+             0,
+             1e7,
+             5,
+             TickSpan::Inside,
+             {"0", "2e+06", "4e+06", "6e+06", "8e+06", "1e+07"}},
+        Tick{"small", 0, 4e-5, 4, TickSpan::Inside, {"0", "1e-05", "2e-05", "3e-05", "4e-05"}}),
+    [](const testing::TestParamInfo<Tick>& info) { return info.param.name; });
+
+// Diameter of element 3 from 0 to 10 mm in 11 points: f1 = 10·v, f2 = 100 + 5·v, f3 = 200 Hz.
+// On the 1024 × 640 chart that puts the frame at x 60 … 964, y 48 … 592, the values 0 … 10
+// across it and 0 … 200 Hz up it:
+//   x = 60 + trunc(v · 904 / 10),  y = 592 − trunc(f · 544 / 200).
+const StudyDefinition knownStudy{StudyMember::Diameter, 3, 0, 10, 11};
+
+std::vector<StudyPoint> KnownPoints() {
+    std::vector<StudyPoint> points;
+    for (int i = 0; i <= 10; ++i) {
+        StudyPoint p;
+        p.value = i;
+        p.frequencyHz = {10.0 * i, 100.0 + 5 * i, 200.0};
+        points.push_back(p);
+    }
+    return points;
+}
+
+std::vector<PageLine> LinesIn(const ResultPage& page, Rgb color) {
+    std::vector<PageLine> lines;
+    for (const PagePrimitive& op : page.ops) {
+        if (const auto* l = std::get_if<PageLine>(&op); l != nullptr && l->color == color) {
+            lines.push_back(*l);
+        }
+    }
+    return lines;
+}
+
+const PageText* TextOf(const ResultPage& page, const std::string& text) {
+    for (const PagePrimitive& op : page.ops) {
+        if (const auto* t = std::get_if<PageText>(&op); t != nullptr && t->text == text) return t;
+    }
+    return nullptr;
+}
+
+// The curve's lines must join end to start; returns their vertices.
+std::vector<std::pair<int, int>> Polyline(const std::vector<PageLine>& lines) {
+    std::vector<std::pair<int, int>> vertices;
+    for (const PageLine& l : lines) {
+        if (vertices.empty()) {
+            vertices.emplace_back(l.x1, l.y1);
+        } else {
+            EXPECT_EQ(vertices.back(), std::make_pair(l.x1, l.y1)) << "curve broken";
+        }
+        vertices.emplace_back(l.x2, l.y2);
+    }
+    return vertices;
+}
+
+TEST(StudyChartCurves, AreDrawnInTheResultPagesModeColours) {
+    const ResultCanvas canvas;
+    EXPECT_EQ(studyModeColors[0], canvas.bluePen.color);
+    EXPECT_EQ(studyModeColors[1], canvas.redPen.color);
+    EXPECT_EQ(studyModeColors[2], canvas.greenPen.color);
+    EXPECT_EQ(studyModeColors[0], blue);
+    EXPECT_EQ(studyModeColors[2], green);
+}
+
+TEST(StudyChartCurves, PassThroughEveryPointAtItsPixel) {
+    const StudyChart chart = BuildStudyChart(knownStudy, KnownPoints(), std::nullopt);
+    EXPECT_EQ(chart.page.width, 1024);
+    EXPECT_EQ(chart.page.height, 640);
+    EXPECT_EQ(chart.frame.left, 60);
+    EXPECT_EQ(chart.frame.right, 964);
+    EXPECT_EQ(chart.frame.top, 48);
+    EXPECT_EQ(chart.frame.bottom, 592);
+
+    using V = std::vector<std::pair<int, int>>;
+    const int xs[] = {60, 150, 240, 331, 421, 512, 602, 692, 783, 873, 964};
+    V blue1, red2, green3;
+    for (int i = 0; i <= 10; ++i) {
+        const int x = xs[i];
+        blue1.emplace_back(x, 592 - static_cast<int>(10.0 * i * 544 / 200));
+        red2.emplace_back(x, 592 - static_cast<int>((100.0 + 5 * i) * 544 / 200));
+        green3.emplace_back(x, 48);
+    }
+    EXPECT_EQ(blue1[1], std::make_pair(150, 565));
+    EXPECT_EQ(red2[10], std::make_pair(964, 184));
+    // Ten segments per curve, then the legend's swatch of two short lines in the same colour.
+    const std::pair<Rgb, const V*> curves[] = {{blue, &blue1}, {red, &red2}, {green, &green3}};
+    for (const auto& [color, expected] : curves) {
+        const std::vector<PageLine> lines = LinesIn(chart.page, color);
+        ASSERT_EQ(lines.size(), 12u);
+        EXPECT_EQ(Polyline({lines.begin(), lines.begin() + 10}), *expected);
+    }
+}
+
+TEST(StudyChartCurves, AFallingStudyRunsFromRightToLeftOnARisingAxis) {
+    const StudyDefinition falling{StudyMember::Diameter, 3, 10, 0, 11};
+    std::vector<StudyPoint> points = KnownPoints();
+    std::reverse(points.begin(), points.end());
+    const StudyChart chart = BuildStudyChart(falling, points, std::nullopt);
+    EXPECT_EQ(chart.frame.xMin, 0.0);
+    EXPECT_EQ(chart.frame.xMax, 10.0);
+    const std::vector<PageLine> curve = LinesIn(chart.page, blue);
+    ASSERT_FALSE(curve.empty());
+    EXPECT_EQ(curve.front().x1, 964);
+    EXPECT_EQ(curve.front().y1, 320);
+    EXPECT_EQ(curve[9].x2, 60);
+    EXPECT_EQ(curve[9].y2, 592);
+}
+
+TEST(StudyChartCurves, AFrequencyThatIsNotFiniteInterruptsItsCurve) {
+    std::vector<StudyPoint> points = KnownPoints();
+    points[5].frequencyHz[0] = std::numeric_limits<double>::quiet_NaN();
+    const StudyChart chart = BuildStudyChart(knownStudy, points, std::nullopt);
+    std::vector<PageLine> curve = LinesIn(chart.page, blue);
+    curve.resize(8);  // the legend's swatches follow
+    for (const PageLine& l : curve) {
+        EXPECT_NE(l.x1, 512);
+        EXPECT_NE(l.x2, 512);
+    }
+    EXPECT_EQ(curve[3].x2, 421);  // point 4 ends the first part
+    EXPECT_EQ(curve[4].x1, 602);  // point 6 starts the second
+}
+
+TEST(StudyChartCurves, ADenseStudyDrawsAboutOneSegmentPerPixelStep) {
+    const StudyDefinition dense{StudyMember::Mass, 6, 0, 10, 100000};
+    std::vector<StudyPoint> points(100000);
+    for (int i = 0; i < 100000; ++i) {
+        const double v = StudyValue(dense, i);
+        points[static_cast<std::size_t>(i)].value = v;
+        points[static_cast<std::size_t>(i)].frequencyHz = {10 * v, 100 + 5 * v, 200};
+    }
+    const StudyChart chart = BuildStudyChart(dense, points, std::nullopt);
+    const std::vector<PageLine> curve = LinesIn(chart.page, blue);
+    // At most one segment per column plus one per row the curve climbs, and the two legend lines.
+    EXPECT_LE(curve.size(), 904u + 272u + 2u);
+    EXPECT_EQ(curve.front().x1, 60);
+    EXPECT_EQ(curve.front().y1, 592);
+    const std::vector<PageLine> body(curve.begin(), curve.end() - 2);
+    EXPECT_EQ(Polyline(body).back(), std::make_pair(964, 320));
+}
+
+TEST(StudyChartAxes, LabelTheTicksInHzLeftAndPerMinuteRightAtTheSameHeights) {
+    const StudyChart chart = BuildStudyChart(knownStudy, KnownPoints(), std::nullopt);
+    // Hz: 0, 25, … 200 with the labels' middles on the ticks (text top 7 above).
+    for (int hz = 0; hz <= 200; hz += 25) {
+        const std::string label = std::to_string(hz);
+        const int y = 592 - hz * 544 / 200;
+        bool found = false;
+        for (const PagePrimitive& op : chart.page.ops) {
+            const auto* t = std::get_if<PageText>(&op);
+            // Left of the frame and above the value axis' labels.
+            if (t != nullptr && t->text == label && t->x < 60 && t->y < 592) {
+                found = true;
+                EXPECT_EQ(t->y, y - 7) << label;
+                // Right-aligned against the tick: 7.2 pixels per glyph.
+                EXPECT_EQ(t->x, 60 - 5 - 4 - static_cast<int>(label.size() * 7.2)) << label;
+            }
+        }
+        EXPECT_TRUE(found) << label;
+    }
+    // 1/min: 0, 2000, … 12000; 6000/min is 100 Hz and sits at its height.
+    for (int rpm = 0; rpm <= 12000; rpm += 2000) {
+        const PageText* t = TextOf(chart.page, std::to_string(rpm));
+        ASSERT_NE(t, nullptr) << rpm;
+        if (rpm != 0) {
+            EXPECT_EQ(t->x, 974) << rpm;
+            EXPECT_EQ(t->y, 592 - static_cast<int>(rpm / 60.0 * 544 / 200) - 7) << rpm;
+        }
+    }
+    EXPECT_EQ(TextOf(chart.page, "6000")->y, 313);
+    EXPECT_EQ(TextOf(chart.page, "14000"), nullptr);
+    // The varied value: 0, 2, … 10 below the frame, centred on their ticks.
+    const PageText* ten = TextOf(chart.page, "10");
+    ASSERT_NE(ten, nullptr);
+    EXPECT_EQ(TextOf(chart.page, "8")->x, 60 + 723 - 3);
+    EXPECT_EQ(TextOf(chart.page, "8")->y, 592 + 9);
+
+    ASSERT_NE(TextOf(chart.page, "Durchmesser Element 3 [mm]"), nullptr);
+    ASSERT_NE(TextOf(chart.page, "Eigenfrequenz [Hz]"), nullptr);
+    ASSERT_NE(TextOf(chart.page, "kritische Drehzahl [1/min]"), nullptr);
+    for (const char* legend : {"1. Eigenfrequenz", "2. Eigenfrequenz", "3. Eigenfrequenz"}) {
+        EXPECT_NE(TextOf(chart.page, legend), nullptr) << legend;
+    }
+}
+
+TEST(StudyChartMark, StandsAtTheDesignsValueOnlyInsideTheRange) {
+    const StudyChart chart = BuildStudyChart(knownStudy, KnownPoints(), 4.0);
+    const std::vector<PageLine> mark = LinesIn(chart.page, markGrey);
+    ASSERT_EQ(mark.size(), 1u);
+    EXPECT_EQ(mark[0], (PageLine{421, 49, 421, 592, markGrey}));
+    const PageText* label = TextOf(chart.page, "Entwurf: 4");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->x, 425);
+    // Drawn before the curves, so they stay visible where they cross it.
+    std::size_t markAt = 0, firstCurve = 0;
+    for (std::size_t i = 0; i < chart.page.ops.size(); ++i) {
+        const auto* l = std::get_if<PageLine>(&chart.page.ops[i]);
+        if (l == nullptr) continue;
+        if (l->color == markGrey) markAt = i;
+        if (l->color == blue && firstCurve == 0) firstCurve = i;
+    }
+    EXPECT_LT(markAt, firstCurve);
+
+    // Near the right edge the label moves to the mark's left.
+    const StudyChart right = BuildStudyChart(knownStudy, KnownPoints(), 9.9);
+    EXPECT_LT(TextOf(right.page, "Entwurf: 9.9")->x, ChartX(right.frame, 9.9));
+
+    for (double outside : {-0.5, 10.5}) {
+        const StudyChart none = BuildStudyChart(knownStudy, KnownPoints(), outside);
+        EXPECT_TRUE(LinesIn(none.page, markGrey).empty()) << outside;
+    }
+}
+
+TEST(StudyChartHover, FindsThePointNearestToAPixelColumn) {
+    const std::vector<StudyPoint> points = KnownPoints();
+    const StudyChart chart = BuildStudyChart(knownStudy, points, std::nullopt);
+    EXPECT_EQ(NearestPointIndex(points, chart.frame, 0), 0);
+    EXPECT_EQ(NearestPointIndex(points, chart.frame, 150), 1);
+    EXPECT_EQ(NearestPointIndex(points, chart.frame, 150 + 44), 1);
+    EXPECT_EQ(NearestPointIndex(points, chart.frame, 150 + 47), 2);
+    EXPECT_EQ(NearestPointIndex(points, chart.frame, 2000), 10);
+    EXPECT_EQ(NearestPointIndex({}, chart.frame, 150), -1);
+}
+
+}  // namespace
+}  // namespace torvanel
