@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
 # The manual pages render without a warning through groff (-ww: all warnings) and man, carry the
 # project's version and their sections, and document exactly the options that the programs'
-# --help lists. Options inside a block marked ">>> issue N" ... "<<< issue N" describe work of
-# that issue that may not have landed yet: they need not be in --help (a note says when they
-# are and the marks can go).
+# --help lists.
 set -euo pipefail
 man_dir=$1 version=$2 report_program=$3 window_program=$4
 export LC_ALL=C.UTF-8 MANWIDTH=80
@@ -12,17 +10,15 @@ trap 'rm -f "$err"' EXIT
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 
-# Long options of a page as "pending" or "documented" lines, one per option.
+# Long options a page names, one per line; roff comments aside.
 page_options() {
     awk '
-        /^\.\\" >>> issue/ { pending = 1; next }
-        /^\.\\" <<< issue/ { pending = 0; next }
         /^\.\\"/ { next }
         {
             line = $0
             gsub(/\\-/, "-", line)
             while (match(line, /--[a-z]+(-[a-z]+)*/)) {
-                print (pending ? "pending " : "documented ") substr(line, RSTART, RLENGTH)
+                print substr(line, RSTART, RLENGTH)
                 line = substr(line, RSTART + RLENGTH)
             }
         }' "$1" | sort -u
@@ -31,22 +27,16 @@ page_options() {
 # Compares the options of a page with those of the program's help text.
 compare_options() {
     local page=$1 help=$2 name
-    local listed documented pending
+    local listed documented
     listed=$(grep -oE -- '--[a-z]+(-[a-z]+)*' <<<"$help" | sort -u || true)
-    documented=$(page_options "$page" | sed -n 's/^documented //p')
-    pending=$(page_options "$page" | sed -n 's/^pending //p')
+    documented=$(page_options "$page")
     for name in $listed; do
-        grep -qx -- "$name" <<<"$documented"$'\n'"$pending" ||
+        grep -qx -- "$name" <<<"$documented" ||
             fail "$(basename "$page"): $name is listed by --help but not documented"
     done
     for name in $documented; do
         grep -qx -- "$name" <<<"$listed" ||
             fail "$(basename "$page"): $name is documented but --help does not list it"
-    done
-    for name in $pending; do
-        if grep -qx -- "$name" <<<"$listed" && ! grep -qx -- "$name" <<<"$documented"; then
-            echo "note: $(basename "$page"): $name has landed; its block's issue marks can go"
-        fi
     done
 }
 
