@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "fem/analysis_fingerprint.h"
+
+namespace torvanel::femtest {
+namespace {
+
+std::string Hex(std::uint64_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%016" PRIx64, value);
+    return text;
+}
+
+// The recorded fingerprints came from the analysis before any change of its speed: every
+// later version must give the same bits for every array of every generated beam.
+void ExpectRecordedFingerprints(const FingerprintResult& actual) {
+    std::ifstream file(TORVANEL_ANALYSIS_FINGERPRINTS);
+    ASSERT_TRUE(file) << "cannot read " << TORVANEL_ANALYSIS_FINGERPRINTS;
+    const std::vector<Fingerprint> recorded = ReadFingerprints(file);
+    ASSERT_EQ(recorded.size(), actual.fingerprints.size());
+    for (std::size_t i = 0; i < recorded.size(); ++i) {
+        EXPECT_EQ(actual.fingerprints[i].name, recorded[i].name);
+        EXPECT_EQ(Hex(actual.fingerprints[i].value), Hex(recorded[i].value))
+            << recorded[i].name << " differs from the recorded value";
+    }
+}
+
+TEST(AnalysisFingerprints, MatchTheRecordedOnes) {
+    const FingerprintResult result = FingerprintAnalysis([](AnalysisState&) {});
+    ExpectRecordedFingerprints(result);
+
+    // The families still reach what they are there for: slow or stuck modes, and nan or inf
+    // carried through every step.
+    const FingerprintCoverage& c = result.coverage;
+    EXPECT_EQ(c.beams, 4096);
+    EXPECT_GT(c.modesAtIterationLimit, 0);
+    EXPECT_GT(c.beamsWithNonFinite, 0);
+    EXPECT_LT(c.beamsWithNonFinite, c.beams / 4);
+}
+
+}  // namespace
+}  // namespace torvanel::femtest
