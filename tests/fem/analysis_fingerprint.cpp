@@ -48,13 +48,17 @@ private:
     std::uint64_t m_state;
 };
 
-constexpr int elements = 10;
-constexpr int nodes = 11;
+// The beam of the form has ten elements; the analysis takes any number up to the capacity.
+void Resize(BeamModel& model, int elements) {
+    model.elementCount = elements;
+    model.nodeCount = elements + 1;
+    SetRunConstants(model);
+}
 
 // Held deflections as the input rules count them: a fixed node holds two.
 int HeldDeflections(const BeamModel& model) {
     int held = 0;
-    for (int j = 0; j < nodes; ++j) {
+    for (int j = 0; j < model.nodeCount; ++j) {
         if (model.supportType[j] == 1) held += 1;
         if (model.supportType[j] == 3) held += 2;
     }
@@ -62,6 +66,7 @@ int HeldDeflections(const BeamModel& model) {
 }
 
 void RandomSupports(Random& rng, BeamModel& model) {
+    const int nodes = model.nodeCount;
     for (int j = 0; j < nodes; ++j) {
         // Mostly free nodes, every code (and the -1 of an unchecked group) now and then.
         static constexpr int codes[] = {0, 0, 0, 0, 0, 1, 1, 2, 3, -1};
@@ -77,7 +82,7 @@ bool DeflectionFree(int code) { return code != 1 && code != 3; }
 bool SlopeFree(int code) { return code != 2 && code != 3; }
 
 void RandomMasses(Random& rng, BeamModel& model, double massScale, double inertiaScale) {
-    for (int j = 0; j < nodes; ++j) {
+    for (int j = 0; j < model.nodeCount; ++j) {
         model.nodeMass[j] = 0.0;
         model.nodeInertia[j] = 0.0;
         if (DeflectionFree(model.supportType[j]) && rng.OneIn(3)) {
@@ -91,7 +96,7 @@ void RandomMasses(Random& rng, BeamModel& model, double massScale, double inerti
 
 // Shafts as users draw them: 10 … 500 mm long, 5 … 200 mm thick, masses up to 50 kg.
 void TypicalBeam(Random& rng, BeamModel& model) {
-    for (int e = 0; e < elements; ++e) {
+    for (int e = 0; e < model.elementCount; ++e) {
         model.elementLength[e] = rng.Steps(100, 5000, 10000);
         model.elementDiameter[e] = rng.Steps(50, 2000, 10000);
     }
@@ -102,7 +107,8 @@ void TypicalBeam(Random& rng, BeamModel& model) {
 // Sizes over many decades, neighbours of very different stiffness, masses that dwarf the
 // beam: badly conditioned problems whose modes may stop at the iteration limit.
 void WideBeam(Random& rng, BeamModel& model) {
-    for (int e = 0; e < elements; ++e) {
+    Resize(model, 10);
+    for (int e = 0; e < model.elementCount; ++e) {
         model.elementLength[e] = rng.Decades(-3, 0);
         model.elementDiameter[e] = rng.Decades(-3, -1);
     }
@@ -113,6 +119,9 @@ void WideBeam(Random& rng, BeamModel& model) {
 // Equal elements on symmetric supports, with symmetric masses or none: modes with equal or
 // nearly equal frequencies, where the iteration converges slowly or not at all.
 void UniformBeam(Random& rng, BeamModel& model) {
+    Resize(model, 10);
+    const int elements = model.elementCount;
+    const int nodes = model.nodeCount;
     const double length = rng.Steps(100, 5000, 10000);
     const double diameter = rng.Steps(50, 2000, 10000);
     for (int e = 0; e < elements; ++e) {
@@ -142,7 +151,10 @@ void UniformBeam(Random& rng, BeamModel& model) {
 // held (a singular stiffness matrix), zero, tiny, subnormal and huge sizes, huge masses. The
 // analysis checks nothing, so nan and inf travel through it; they must do so the same way.
 void DegenerateBeam(Random& rng, BeamModel& model) {
+    Resize(model, 10);
     TypicalBeam(rng, model);
+    const int elements = model.elementCount;
+    const int nodes = model.nodeCount;
     const int e = rng.Below(elements);
     const int j = rng.Below(nodes);
     switch (rng.Below(9)) {
@@ -179,17 +191,30 @@ void DegenerateBeam(Random& rng, BeamModel& model) {
     }
 }
 
+// The typical shafts of the form's ten elements.
+void FormBeam(Random& rng, BeamModel& model) {
+    Resize(model, 10);
+    TypicalBeam(rng, model);
+}
+
+// Typical shafts of 1 to 20 elements: every size up to the capacity of the arrays.
+void SizedBeam(Random& rng, BeamModel& model) {
+    Resize(model, 1 + rng.Below(elementCapacity));
+    TypicalBeam(rng, model);
+}
+
 struct Family {
     const char* name;
     int count;
     void (*make)(Random&, BeamModel&);
 };
 
-constexpr std::array<Family, 4> families{{
-    {"typical", 2048, TypicalBeam},
+constexpr std::array<Family, 5> families{{
+    {"typical", 2048, FormBeam},
     {"wide", 1024, WideBeam},
     {"uniform", 512, UniformBeam},
     {"degenerate", 512, DegenerateBeam},
+    {"sizes", 512, SizedBeam},
 }};
 
 // A 64-bit hash fed with 64-bit words; every input bit reaches every output bit.
@@ -242,8 +267,8 @@ constexpr const char* arrayNames[kArrayCount] = {
 template <typename Sink>
 void FeedArrays(const BeamModel& model, const AnalysisState& fem, Sink&& sink) {
     const int n = model.dofCount;
-    sink(kSection, fem.elementArea.data(), elements);
-    sink(kSection, fem.elementAreaMoment.data(), elements);
+    sink(kSection, fem.elementArea.data(), model.elementCount);
+    sink(kSection, fem.elementAreaMoment.data(), model.elementCount);
     sink(kElementMatrices, &fem.elementStiffness[0][0], 16);
     sink(kElementMatrices, &fem.elementMass[0][0], 16);
     sink(kStiffnessBand, &fem.stiffnessBand[0][0], n * 4);
@@ -266,7 +291,6 @@ FingerprintResult FingerprintAnalysis(const std::function<void(AnalysisState&)>&
     auto model = std::make_unique<BeamModel>();
     auto fem = std::make_unique<AnalysisState>();
     SetStartupDefaults(*model);
-    SetRunConstants(*model);
     prepare(*fem);
 
     FingerprintResult result;
