@@ -1,65 +1,142 @@
 #include <cmath>
 
 #include "fem/analysis.h"
+#include "fem/vector_units.h"
 
 namespace torvanel {
 
-void IterateModes(BeamModel& model, AnalysisState& fem) {
-    model.modeCount = 3;
+namespace {
+
+// The iteration in vectors of type V, for dofCount ≤ Rows. Every sum runs in increasing index
+// order as one chain of additions; the vectors only carry the rows of the product (and the
+// entries of the divisions and updates) side by side. The work arrays of the state are written
+// once at the end with the values the step leaves in them.
+template <typename V, int Rows>
+TORVANEL_KERNEL void Iterate(BeamModel& model, AnalysisState& fem) {
+    constexpr int L = simd::lanes<V>;
+    constexpr int B = Rows / L;
+    static_assert(Rows % L == 0);
     const int n = model.dofCount;
-    // The reduced matrix by columns, its rows padded with zeros to whole blocks, so that a
-    // block's sums stay in registers. Work storage of this step only, on the stack.
-    constexpr int rowBlock = 8;
-    constexpr int paddedDof = (maxDof + rowBlock - 1) / rowBlock * rowBlock;
-    const int paddedRows = (n + rowBlock - 1) / rowBlock * rowBlock;
-    double columns[maxDof][paddedDof];
+
+    // The reduced matrix by columns, rows padded with zeros to whole vectors.
+    alignas(64) double columns[maxDof][Rows];
     for (int k = 0; k < n; ++k) {
         for (int i = 0; i < n; ++i) columns[k][i] = fem.reducedMatrix[i][k];
-        for (int i = n; i < paddedRows; ++i) columns[k][i] = 0.0;
+        for (int i = n; i < Rows; ++i) columns[k][i] = 0.0;
     }
-    for (int p = 0; p < model.modeCount; ++p) {
-        fem.iterationCount[p] = 0;
-        for (int i = 0; i < n; ++i) fem.iterationVector[i] = std::sqrt(1.0 / n);
-        // Start values whose relative change of 0.5 lets the first step always run.
-        fem.currentNorm = 1e10;
-        fem.previousNorm = 2 * fem.currentNorm;
 
-        while (fem.iterationCount[p] < model.maxIterations &&
-               std::fabs(fem.currentNorm / fem.previousNorm - 1) > fem.convergenceTolerance) {
-            fem.iterationCount[p] = fem.iterationCount[p] + 1;
-            fem.previousNorm = fem.currentNorm;
+    const double tolerance = fem.convergenceTolerance;
+    const int maxIterations = model.maxIterations;
+    alignas(64) double x[Rows];                     // the iterate
+    alignas(64) double deflated[Rows];              // the iterate that entered the last product
+    alignas(64) double found[modeCapacity][Rows];   // the unit eigenvectors found so far
+    bool anyStep = false;
+    double currentNorm = fem.currentNorm;
+    double previousNorm = fem.previousNorm;
+
+    for (int p = 0; p < model.modeCount; ++p) {
+        const double start = std::sqrt(1.0 / n);
+        for (int i = 0; i < n; ++i) x[i] = start;
+        for (int i = n; i < Rows; ++i) x[i] = 0.0;
+        // Start values whose relative change of 0.5 lets the first step always run.
+        currentNorm = 1e10;
+        previousNorm = 2 * currentNorm;
+        int count = 0;
+
+        while (count < maxIterations && std::fabs(currentNorm / previousNorm - 1) > tolerance) {
+            count = count + 1;
+            previousNorm = currentNorm;
 
             // Modified Gram–Schmidt against the modes already found; no renormalisation.
             for (int q = 0; q < p; ++q) {
                 double s = 0.0;
-                for (int k = 0; k < n; ++k) s += fem.iterationVector[k] * fem.modeShape[q][k];
-                for (int k = 0; k < n; ++k) {
-                    fem.iterationVector[k] = fem.iterationVector[k] - s * fem.modeShape[q][k];
+                for (int k = 0; k < n; ++k) s += x[k] * found[q][k];
+                for (int b = 0; b < B; ++b) {
+                    V xv, fv;
+                    simd::Load(xv, x + b * L);
+                    simd::Load(fv, found[q] + b * L);
+                    xv = xv - s * fv;
+                    simd::Store(x + b * L, xv);
                 }
             }
+            for (int i = 0; i < Rows; ++i) deflated[i] = x[i];
 
-            for (int i = 0; i < n; ++i) fem.previousVector[i] = fem.iterationVector[i];
-            // The rows of a block advance together, each summing its products in increasing k.
-            for (int i0 = 0; i0 < n; i0 += rowBlock) {
-                double sum[rowBlock] = {};
-                for (int k = 0; k < n; ++k) {
-                    const double x = fem.previousVector[k];
-                    for (int r = 0; r < rowBlock; ++r) sum[r] += columns[k][i0 + r] * x;
-                }
-                for (int r = 0; r < rowBlock && i0 + r < n; ++r) {
-                    fem.iterationVector[i0 + r] = sum[r];
+            // All rows advance together, each summing its products in increasing k.
+            V sum[B];
+            for (int b = 0; b < B; ++b) sum[b] = V{};
+            for (int k = 0; k < n; ++k) {
+                const double xk = x[k];
+                for (int b = 0; b < B; ++b) {
+                    V column;
+                    simd::Load(column, columns[k] + b * L);
+                    sum[b] = sum[b] + column * xk;
                 }
             }
+            alignas(64) double product[Rows];
+            for (int b = 0; b < B; ++b) simd::Store(product + b * L, sum[b]);
             double squares = 0.0;
-            for (int i = 0; i < n; ++i) squares += fem.iterationVector[i] * fem.iterationVector[i];
-            fem.currentNorm = std::sqrt(squares);
-            for (int i = 0; i < n; ++i)
-                fem.iterationVector[i] = fem.iterationVector[i] / fem.currentNorm;
-
-            // The length of the product estimates μ = 1/ω².
-            fem.frequencyHz[p] = 1 / ((2 * std::sqrt(fem.currentNorm)) * model.pi);
+            for (int i = 0; i < n; ++i) squares += product[i] * product[i];
+            currentNorm = std::sqrt(squares);
+            for (int b = 0; b < B; ++b) simd::Store(x + b * L, sum[b] / currentNorm);
         }
-        for (int i = 0; i < n; ++i) fem.modeShape[p][i] = fem.iterationVector[i];
+        fem.iterationCount[p] = count;
+        if (count > 0) {
+            anyStep = true;
+            // The length of the last product estimates μ = 1/ω²; only the last step's stands.
+            fem.frequencyHz[p] = 1 / ((2 * std::sqrt(currentNorm)) * model.pi);
+        }
+        for (int i = 0; i < n; ++i) fem.modeShape[p][i] = x[i];
+        for (int i = 0; i < n; ++i) found[p][i] = x[i];
+        for (int i = n; i < Rows; ++i) found[p][i] = 0.0;
+    }
+    if (model.modeCount > 0) {
+        for (int i = 0; i < n; ++i) fem.iterationVector[i] = x[i];
+        fem.currentNorm = currentNorm;
+        fem.previousNorm = previousNorm;
+    }
+    if (anyStep) {
+        for (int i = 0; i < n; ++i) fem.previousVector[i] = deflated[i];
+    }
+}
+
+// One copy per row capacity; every model of this program has 22 degrees of freedom.
+template <typename V>
+TORVANEL_KERNEL void IterateAnySize(BeamModel& model, AnalysisState& fem) {
+    if (model.dofCount <= 24) {
+        Iterate<V, 24>(model, fem);
+    } else {
+        Iterate<V, 48>(model, fem);
+    }
+}
+
+void IteratePortable(BeamModel& model, AnalysisState& fem) {
+    IterateAnySize<simd::Vec2>(model, fem);
+}
+#if TORVANEL_X86_VARIANTS
+TORVANEL_TARGET_AVX2 void IterateAvx2(BeamModel& model, AnalysisState& fem) {
+    IterateAnySize<simd::Vec4>(model, fem);
+}
+TORVANEL_TARGET_AVX512 void IterateAvx512(BeamModel& model, AnalysisState& fem) {
+    IterateAnySize<simd::Vec8>(model, fem);
+}
+#endif
+
+}  // namespace
+
+void IterateModes(BeamModel& model, AnalysisState& fem) {
+    model.modeCount = 3;
+    switch (ResolveVectorUnit(fem.vectorUnit)) {
+#if TORVANEL_X86_VARIANTS
+        case VectorUnit::Avx512:
+            IterateAvx512(model, fem);
+            return;
+        case VectorUnit::Avx2:
+            IterateAvx2(model, fem);
+            return;
+#endif
+        default:
+            IteratePortable(model, fem);
+            return;
     }
 }
 

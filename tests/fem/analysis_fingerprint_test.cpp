@@ -30,18 +30,38 @@ void ExpectRecordedFingerprints(const FingerprintResult& actual) {
     }
 }
 
-TEST(AnalysisFingerprints, MatchTheRecordedOnes) {
-    const FingerprintResult result = FingerprintAnalysis([](AnalysisState&) {});
+struct UnitCase {
+    const char* name;
+    VectorUnit unit;
+};
+
+class AnalysisFingerprints : public ::testing::TestWithParam<UnitCase> {};
+
+// Each variant of the steps on its own, so that the portable one is covered on a processor
+// that would pick a wider one.
+TEST_P(AnalysisFingerprints, MatchTheRecordedOnes) {
+    const VectorUnit unit = GetParam().unit;
+    if (!VectorUnitAvailable(unit)) GTEST_SKIP() << "this processor lacks " << GetParam().name;
+    ASSERT_EQ(ResolveVectorUnit(unit) == unit, unit != VectorUnit::Automatic);
+    const FingerprintResult result =
+        FingerprintAnalysis([unit](AnalysisState& fem) { fem.vectorUnit = unit; });
     ExpectRecordedFingerprints(result);
 
     // The families still reach what they are there for: slow or stuck modes, and nan or inf
     // carried through every step.
     const FingerprintCoverage& c = result.coverage;
-    EXPECT_EQ(c.beams, 4096);
+    EXPECT_EQ(c.beams, 4608);
     EXPECT_GT(c.modesAtIterationLimit, 0);
     EXPECT_GT(c.beamsWithNonFinite, 0);
     EXPECT_LT(c.beamsWithNonFinite, c.beams / 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(VectorUnits, AnalysisFingerprints,
+                         ::testing::Values(UnitCase{"Automatic", VectorUnit::Automatic},
+                                           UnitCase{"Portable", VectorUnit::Portable},
+                                           UnitCase{"Avx2", VectorUnit::Avx2},
+                                           UnitCase{"Avx512", VectorUnit::Avx512}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace torvanel::femtest
