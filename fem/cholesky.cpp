@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "fem/analysis.h"
+#include "fem/vector_units.h"
 
 namespace torvanel {
 
@@ -30,41 +31,117 @@ void FactorStiffnessBand(const BeamModel& model, AnalysisState& fem) {
     }
 }
 
-void BuildReducedMatrix(const BeamModel& model, AnalysisState& fem) {
+namespace {
+
+// Both substitutions in vectors of type V, for dofCount ≤ Rows. Each entry subtracts its
+// products in the stated order and is divided last; the vectors carry independent entries.
+template <typename V, int Rows>
+TORVANEL_KERNEL void Reduce(const BeamModel& model, AnalysisState& fem) {
+    constexpr int L = simd::lanes<V>;
+    constexpr int B = Rows / L;
+    static_assert(Rows % L == 0);
     const int n = model.dofCount;
     const int b = model.bandWidth;
     const auto& U = fem.choleskyBand;
-    auto& H = fem.halfReduced;
-    auto& A = fem.reducedMatrix;
 
-    // H = M·U⁻¹: expand M, then forward substitution along every row. The rows are
-    // independent, so they advance together column by column; each entry still subtracts its
-    // products in increasing m (only the m with j − m < b meet a band entry of U).
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) H[i][j] = 0.0;
+    // H = M·U⁻¹, one column at a time with the rows side by side: the forward substitution along
+    // each row needs the earlier columns of that row only. Entry (i, j) starts as M(i, j) and
+    // subtracts H(i, m)·U(m, j) in increasing m (only the m with j − m < b meet a band entry).
+    alignas(64) double columns[maxDof][Rows];
     for (int j = 0; j < n; ++j) {
-        for (int i = 0; i < n; ++i) {
-            if (j <= i && i - j < b) {
-                H[i][j] = fem.massBand[j][i - j];
-            } else if (j > i && j - i < b) {
-                H[i][j] = fem.massBand[i][j - i];
+        double* h = columns[j];
+        for (int i = 0; i < Rows; ++i) h[i] = 0.0;
+        for (int i = std::max(0, j - (b - 1)); i < std::min(n, j + b); ++i) {
+            h[i] = j <= i ? fem.massBand[j][i - j] : fem.massBand[i][j - i];
+        }
+        for (int m = std::max(0, j - (b - 1)); m < j; ++m) {
+            const double u = U[m][j - m];
+            for (int k = 0; k < B; ++k) {
+                V hv, hm;
+                simd::Load(hv, h + k * L);
+                simd::Load(hm, columns[m] + k * L);
+                hv = hv - hm * u;
+                simd::Store(h + k * L, hv);
             }
-            for (int m = std::max(0, j - (b - 1)); m < j; ++m) {
-                H[i][j] = H[i][j] - H[i][m] * U[m][j - m];
-            }
-            H[i][j] = H[i][j] / U[j][0];
+        }
+        const double diagonal = U[j][0];
+        for (int k = 0; k < B; ++k) {
+            V hv;
+            simd::Load(hv, h + k * L);
+            hv = hv / diagonal;
+            simd::Store(h + k * L, hv);
         }
     }
-
-    // A = U⁻ᵀ·H: forward substitution with L = Uᵀ on every column at once, a row at a time;
-    // each entry subtracts its products in increasing r.
+    // H by rows, for the state and for the second substitution.
+    alignas(64) double rows[maxDof][Rows];
+    auto& H = fem.halfReduced;
     for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) A[i][j] = H[i][j];
+        for (int j = 0; j < n; ++j) rows[i][j] = columns[j][i];
+        for (int j = n; j < Rows; ++j) rows[i][j] = 0.0;
+        for (int j = 0; j < n; ++j) H[i][j] = rows[i][j];
+    }
+
+    // A = U⁻ᵀ·H: forward substitution with L = Uᵀ, a row at a time with the columns side by
+    // side, in place of H's row; each entry subtracts its products in increasing r, then is
+    // divided.
+    auto& A = fem.reducedMatrix;
+    for (int i = 0; i < n; ++i) {
+        double* a = rows[i];
+        V av[B];
+        for (int k = 0; k < B; ++k) simd::Load(av[k], a + k * L);
         for (int r = std::max(0, i - (b - 1)); r <= i - 1; ++r) {
             const double u = U[r][i - r];
-            for (int j = 0; j < n; ++j) A[i][j] = A[i][j] - u * A[r][j];
+            for (int k = 0; k < B; ++k) {
+                V ar;
+                simd::Load(ar, rows[r] + k * L);
+                av[k] = av[k] - u * ar;
+            }
         }
-        for (int j = 0; j < n; ++j) A[i][j] = A[i][j] / U[i][0];
+        const double diagonal = U[i][0];
+        for (int k = 0; k < B; ++k) {
+            av[k] = av[k] / diagonal;
+            simd::Store(a + k * L, av[k]);
+        }
+        for (int j = 0; j < n; ++j) A[i][j] = a[j];
+    }
+}
+
+template <typename V>
+TORVANEL_KERNEL void ReduceAnySize(const BeamModel& model, AnalysisState& fem) {
+    if (model.dofCount <= 24) {
+        Reduce<V, 24>(model, fem);
+    } else {
+        Reduce<V, 48>(model, fem);
+    }
+}
+
+void ReducePortable(const BeamModel& model, AnalysisState& fem) {
+    ReduceAnySize<simd::Vec2>(model, fem);
+}
+#if TORVANEL_X86_VARIANTS
+TORVANEL_TARGET_AVX2 void ReduceAvx2(const BeamModel& model, AnalysisState& fem) {
+    ReduceAnySize<simd::Vec4>(model, fem);
+}
+TORVANEL_TARGET_AVX512 void ReduceAvx512(const BeamModel& model, AnalysisState& fem) {
+    ReduceAnySize<simd::Vec8>(model, fem);
+}
+#endif
+
+}  // namespace
+
+void BuildReducedMatrix(const BeamModel& model, AnalysisState& fem) {
+    switch (ResolveVectorUnit(fem.vectorUnit)) {
+#if TORVANEL_X86_VARIANTS
+        case VectorUnit::Avx512:
+            ReduceAvx512(model, fem);
+            return;
+        case VectorUnit::Avx2:
+            ReduceAvx2(model, fem);
+            return;
+#endif
+        default:
+            ReducePortable(model, fem);
+            return;
     }
 }
 
