@@ -10,7 +10,7 @@
 // enables FMA, and the core is compiled with -ffp-contract=off, so no multiply and add are ever
 // fused into one rounding.
 
-#include <cstring>
+#include <utility>
 
 #include "fem/analysis.h"
 
@@ -34,17 +34,97 @@ typedef double Vec2 __attribute__((vector_size(16)));
 typedef double Vec4 __attribute__((vector_size(32)));
 typedef double Vec8 __attribute__((vector_size(64)));
 
+// The degrees of freedom of the form's ten-element beam. The kernels are compiled once for this
+// size, with every loop bound known, and once for any size up to the capacity.
+inline constexpr int formDofs = 22;
+
 template <typename V>
 inline constexpr int lanes = static_cast<int>(sizeof(V) / sizeof(double));
 
-// Unaligned moves between double arrays and vectors, free of aliasing questions.
+// The same vectors at any address of a double array, exempt from type-based aliasing: moves
+// through them are single vector loads and stores (a memcpy could be split into halves, and a
+// load of a whole vector from two half stores waits for them to reach the cache).
+typedef double Vec2Unaligned __attribute__((vector_size(16), aligned(8), may_alias));
+typedef double Vec4Unaligned __attribute__((vector_size(32), aligned(8), may_alias));
+typedef double Vec8Unaligned __attribute__((vector_size(64), aligned(8), may_alias));
+
+template <typename V>
+struct UnalignedOf;
+template <>
+struct UnalignedOf<Vec2> {
+    using type = Vec2Unaligned;
+};
+template <>
+struct UnalignedOf<Vec4> {
+    using type = Vec4Unaligned;
+};
+template <>
+struct UnalignedOf<Vec8> {
+    using type = Vec8Unaligned;
+};
+
 template <typename V>
 TORVANEL_KERNEL void Load(V& v, const double* from) {
-    std::memcpy(&v, from, sizeof v);
+    v = *reinterpret_cast<const typename UnalignedOf<V>::type*>(from);
 }
 template <typename V>
 TORVANEL_KERNEL void Store(double* to, const V& v) {
-    std::memcpy(to, &v, sizeof v);
+    *reinterpret_cast<typename UnalignedOf<V>::type*>(to) = v;
+}
+
+// Stores the first `count` doubles of the blocks v[0], v[1], … from the registers, whole blocks
+// as vectors and the lanes of a partial block one by one.
+template <typename V, int B>
+TORVANEL_KERNEL void StoreFirst(double* to, const V (&v)[B], int count) {
+    constexpr int L = lanes<V>;
+    for (int b = 0; b < B && b * L < count; ++b) {
+        if ((b + 1) * L <= count) {
+            Store(to + b * L, v[b]);
+        } else {
+            for (int l = 0; b * L + l < count; ++l) to[b * L + l] = v[b][l];
+        }
+    }
+}
+
+// One stage of an in-register transposition of lanes × lanes entries: rows i and i + H (bit H of
+// i clear) exchange their entries so that bit H of the row and of the column number swap.
+template <int H, typename V, std::size_t... C>
+TORVANEL_KERNEL void ExchangeHalves(V& a, V& b, std::index_sequence<C...>) {
+    constexpr int L = lanes<V>;
+    const V low = __builtin_shufflevector(a, b, ((C & H) == 0 ? int(C) : L + int(C) - H)...);
+    const V high = __builtin_shufflevector(a, b, ((C & H) == 0 ? int(C) + H : L + int(C))...);
+    a = low;
+    b = high;
+}
+
+template <int H, typename V>
+TORVANEL_KERNEL void TransposeStage(V (&rows)[lanes<V>]) {
+    for (int i = 0; i < lanes<V>; ++i) {
+        if ((i & H) == 0) ExchangeHalves<H>(rows[i], rows[i + H], std::make_index_sequence<lanes<V>>{});
+    }
+}
+
+// Transposes a square block held as lanes<V> row vectors: entry (r, c) moves to (c, r).
+template <typename V>
+TORVANEL_KERNEL void TransposeBlock(V (&rows)[lanes<V>]) {
+    if constexpr (lanes<V> >= 8) TransposeStage<4>(rows);
+    if constexpr (lanes<V> >= 4) TransposeStage<2>(rows);
+    TransposeStage<1>(rows);
+}
+
+// to = fromᵀ for square arrays of Size × Size doubles, Size a multiple of the lanes.
+template <typename V, int Size>
+TORVANEL_KERNEL void Transpose(const double (&from)[Size][Size], double (&to)[Size][Size]) {
+    constexpr int L = lanes<V>;
+    static_assert(Size % L == 0);
+    for (int bi = 0; bi < Size; bi += L) {
+        for (int bj = 0; bj < Size; bj += L) {
+            V block[L];
+            for (int r = 0; r < L; ++r) Load(block[r], &from[bi + r][bj]);
+            TransposeBlock(block);
+            for (int r = 0; r < L; ++r) Store(&to[bj + r][bi], block[r]);
+        }
+    }
 }
 
 }  // namespace torvanel::simd
