@@ -92,7 +92,7 @@ TORVANEL_KERNEL void Reduce(const BeamModel& model, AnalysisState& fem) {
     }
 
     // H by rows, for the state and for the second substitution.
-    simd::Transpose<V>(columns, rows);
+    simd::Transpose<V, Rows>(&columns[0][0], Rows, &rows[0][0], Rows);
     auto& H = fem.halfReduced;
     for (int i = 0; i < n; ++i) {
         V h[B];

@@ -19,10 +19,16 @@ TORVANEL_KERNEL void Iterate(BeamModel& model, AnalysisState& fem) {
     static_assert(Rows % L == 0);
     const int n = FixedN > 0 ? FixedN : model.dofCount;
 
-    // The reduced matrix by columns, rows padded with zeros to whole vectors.
-    alignas(64) double columns[maxDof][Rows];
-    for (int i = 0; i < n; ++i) {
-        for (int k = 0; k < n; ++k) columns[k][i] = fem.reducedMatrix[i][k];
+    // The reduced matrix by columns, rows padded with zeros to whole vectors. Where the padded
+    // square fits in the matrix it is transposed in blocks, and the entries it takes from
+    // beyond dofCount are cleared again.
+    alignas(64) double columns[Rows][Rows];
+    if constexpr (Rows <= maxDof) {
+        simd::Transpose<V, Rows>(&fem.reducedMatrix[0][0], maxDof, &columns[0][0], Rows);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            for (int k = 0; k < n; ++k) columns[k][i] = fem.reducedMatrix[i][k];
+        }
     }
     for (int k = 0; k < n; ++k) {
         for (int i = n; i < Rows; ++i) columns[k][i] = 0.0;

@@ -112,17 +112,18 @@ TORVANEL_KERNEL void TransposeBlock(V (&rows)[lanes<V>]) {
     TransposeStage<1>(rows);
 }
 
-// to = fromᵀ for square arrays of Size × Size doubles, Size a multiple of the lanes.
+// Writes the transpose of the Size × Size entries at `from` (rows `fromStride` doubles apart) to
+// `to` (rows `toStride` apart); Size is a multiple of the lanes.
 template <typename V, int Size>
-TORVANEL_KERNEL void Transpose(const double (&from)[Size][Size], double (&to)[Size][Size]) {
+TORVANEL_KERNEL void Transpose(const double* from, int fromStride, double* to, int toStride) {
     constexpr int L = lanes<V>;
     static_assert(Size % L == 0);
     for (int bi = 0; bi < Size; bi += L) {
         for (int bj = 0; bj < Size; bj += L) {
             V block[L];
-            for (int r = 0; r < L; ++r) Load(block[r], &from[bi + r][bj]);
+            for (int r = 0; r < L; ++r) Load(block[r], from + (bi + r) * fromStride + bj);
             TransposeBlock(block);
-            for (int r = 0; r < L; ++r) Store(&to[bj + r][bi], block[r]);
+            for (int r = 0; r < L; ++r) Store(to + (bj + r) * toStride + bi, block[r]);
         }
     }
 }
