@@ -226,10 +226,14 @@ public:
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
         m_value = (z ^ (z >> 31)) + 0x9E3779B97F4A7C15ull;
     }
+    // Every bit of a number counts, the sign of a zero too; a NaN counts as a NaN. IEEE 754 leaves
+    // the sign and payload of a NaN open, and GCC uses that freedom differently at different
+    // optimisation levels (it turns c·(−x) into −(c·x)): the analysis as it was gives other NaN
+    // signs in the sanitizer build than in the Release build. No result shows the sign of a NaN.
     void Add(double value) {
         std::uint64_t bits;
         std::memcpy(&bits, &value, sizeof bits);
-        Add(bits);
+        Add(std::isnan(value) ? std::uint64_t{0x7FF8000000000000} : bits);
     }
     void Add(int value) { Add(static_cast<std::uint64_t>(static_cast<std::int64_t>(value))); }
     void Add(const double* values, int count) {
