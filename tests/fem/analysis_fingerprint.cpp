@@ -203,18 +203,31 @@ void SizedBeam(Random& rng, BeamModel& model) {
     TypicalBeam(rng, model);
 }
 
+// Typical shafts with an iteration limit of 0 to 100 steps and tolerances that stop every mode
+// early, never, or only at exact equality: iterations cut short, or not run at all (which
+// leaves frequencies and work vectors as the beam before left them).
+void LimitedBeam(Random& rng, BeamModel& model, AnalysisState& fem) {
+    FormBeam(rng, model);
+    static constexpr int limits[] = {0, 1, 2, 3, 7, 100};
+    static constexpr double tolerances[] = {1e-12, 0.0, -1.0, 1e-6, 1e-3};
+    model.maxIterations = limits[rng.Below(6)];
+    fem.convergenceTolerance = tolerances[rng.Below(5)];
+}
+
 struct Family {
     const char* name;
     int count;
     void (*make)(Random&, BeamModel&);
+    void (*limit)(Random&, BeamModel&, AnalysisState&) = nullptr;  // in place of make
 };
 
-constexpr std::array<Family, 5> families{{
+constexpr std::array<Family, 6> families{{
     {"typical", 2048, FormBeam},
     {"wide", 1024, WideBeam},
     {"uniform", 512, UniformBeam},
     {"degenerate", 512, DegenerateBeam},
     {"sizes", 512, SizedBeam},
+    {"limits", 256, nullptr, LimitedBeam},
 }};
 
 // A 64-bit hash fed with 64-bit words; every input bit reaches every output bit.
@@ -303,7 +316,12 @@ FingerprintResult FingerprintAnalysis(const std::function<void(AnalysisState&)>&
     for (const Family& family : families) {
         Hash byFamily;
         for (int b = 0; b < family.count; ++b) {
-            family.make(rng, *model);
+            fem->convergenceTolerance = 1e-12;
+            if (family.limit != nullptr) {
+                family.limit(rng, *model, *fem);
+            } else {
+                family.make(rng, *model);
+            }
             RunAnalysis(*model, *fem);
 
             auto add = [&](int array, const double* values, int count) {

@@ -24,7 +24,7 @@ struct Fingerprint {
 // paths they are meant to.
 struct FingerprintCoverage {
     int beams = 0;
-    int modesAtIterationLimit = 0;  // modes stopped after 100 steps
+    int modesAtIterationLimit = 0;  // modes stopped by the iteration limit
     int beamsWithNonFinite = 0;     // beams with a frequency or shape entry that is nan or inf
     int maxIterationsOfABeam = 0;   // largest sum of the three counts
 };

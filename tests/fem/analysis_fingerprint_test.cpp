@@ -50,7 +50,7 @@ TEST_P(AnalysisFingerprints, MatchTheRecordedOnes) {
     // The families still reach what they are there for: slow or stuck modes, and nan or inf
     // carried through every step.
     const FingerprintCoverage& c = result.coverage;
-    EXPECT_EQ(c.beams, 4608);
+    EXPECT_EQ(c.beams, 4864);
     EXPECT_GT(c.modesAtIterationLimit, 0);
     EXPECT_GT(c.beamsWithNonFinite, 0);
     EXPECT_LT(c.beamsWithNonFinite, c.beams / 4);
