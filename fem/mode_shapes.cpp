@@ -49,9 +49,7 @@ TORVANEL_KERNEL void TransformAnySize(const BeamModel& model, AnalysisState& fem
 
 // The substitutions are chains of dependent divisions that no width shortens; the wider units
 // serve the final scaling, whose divisions are independent.
-void TransformPortable(const BeamModel& model, AnalysisState& fem) {
-    TransformAnySize(model, fem);
-}
+void TransformPortable(const BeamModel& model, AnalysisState& fem) { TransformAnySize(model, fem); }
 #if TORVANEL_X86_VARIANTS
 TORVANEL_TARGET_AVX2 void TransformAvx2(const BeamModel& model, AnalysisState& fem) {
     TransformAnySize(model, fem);

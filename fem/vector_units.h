@@ -100,7 +100,9 @@ TORVANEL_KERNEL void ExchangeHalves(V& a, V& b, std::index_sequence<C...>) {
 template <int H, typename V>
 TORVANEL_KERNEL void TransposeStage(V (&rows)[lanes<V>]) {
     for (int i = 0; i < lanes<V>; ++i) {
-        if ((i & H) == 0) ExchangeHalves<H>(rows[i], rows[i + H], std::make_index_sequence<lanes<V>>{});
+        if ((i & H) == 0) {
+            ExchangeHalves<H>(rows[i], rows[i + H], std::make_index_sequence<lanes<V>>{});
+        }
     }
 }
 

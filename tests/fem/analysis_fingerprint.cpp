@@ -261,15 +261,15 @@ private:
 // Every array the analysis writes, over the entries a run uses. The work arrays count too:
 // they hold the last element's matrices, the last mode's vectors and norms.
 enum Array {
-    kSection,         // elementArea, elementAreaMoment
-    kElementMatrices, // elementStiffness, elementMass
+    kSection,          // elementArea, elementAreaMoment
+    kElementMatrices,  // elementStiffness, elementMass
     kStiffnessBand,
     kMassBand,
     kCholeskyBand,
     kHalfReduced,
     kReducedMatrix,
-    kIterationWork,   // iterationVector, previousVector, currentNorm, previousNorm
-    kCounts,          // modeCount, iterationCount
+    kIterationWork,  // iterationVector, previousVector, currentNorm, previousNorm
+    kCounts,         // modeCount, iterationCount
     kFrequencies,
     kModeShapes,
     kPhysicalVector,
@@ -365,8 +365,8 @@ void WriteFingerprints(std::ostream& out, const FingerprintResult& result) {
            "# the results are meant to change, with:\n"
            "#   build/tests/record_analysis_fingerprints > tests/fem/analysis_fingerprints.txt\n"
         << "# beams " << c.beams << ", modes stopped at the iteration limit "
-        << c.modesAtIterationLimit << ", beams with nan or inf in a result "
-        << c.beamsWithNonFinite << ", most steps of one beam " << c.maxIterationsOfABeam << "\n";
+        << c.modesAtIterationLimit << ", beams with nan or inf in a result " << c.beamsWithNonFinite
+        << ", most steps of one beam " << c.maxIterationsOfABeam << "\n";
     for (const Fingerprint& f : result.fingerprints) {
         char hex[32];
         std::snprintf(hex, sizeof hex, "0x%016" PRIx64, f.value);

@@ -1,11 +1,12 @@
+#include "fem/analysis_fingerprint.h"
+
 #include <gtest/gtest.h>
 
 #include <cinttypes>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <string>
-
-#include "fem/analysis_fingerprint.h"
 
 namespace torvanel::femtest {
 namespace {
@@ -34,6 +35,8 @@ struct UnitCase {
     const char* name;
     VectorUnit unit;
 };
+
+void PrintTo(const UnitCase& unit, std::ostream* out) { *out << unit.name; }
 
 class AnalysisFingerprints : public ::testing::TestWithParam<UnitCase> {};
 
