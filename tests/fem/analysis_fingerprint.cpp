@@ -189,6 +189,11 @@ void DegenerateBeam(Random& rng, BeamModel& model) {
             for (int k = 0; k < elements; ++k) model.elementLength[k] = 0.1;
             break;
     }
+    // The new supports may hold a node that carries a mass.
+    for (int node = 0; node < nodes; ++node) {
+        if (!DeflectionFree(model.supportType[node])) model.nodeMass[node] = 0.0;
+        if (!SlopeFree(model.supportType[node])) model.nodeInertia[node] = 0.0;
+    }
 }
 
 // The typical shafts of the form's ten elements.
@@ -322,6 +327,13 @@ FingerprintResult FingerprintAnalysis(const std::function<void(AnalysisState&)>&
             } else {
                 family.make(rng, *model);
             }
+            for (int node = 0; node < model->nodeCount; ++node) {
+                const int code = model->supportType[node];
+                if ((!DeflectionFree(code) && model->nodeMass[node] != 0.0) ||
+                    (!SlopeFree(code) && model->nodeInertia[node] != 0.0)) {
+                    ++result.coverage.massesOnHeldFreedoms;
+                }
+            }
             RunAnalysis(*model, *fem);
 
             auto add = [&](int array, const double* values, int count) {
@@ -366,7 +378,8 @@ void WriteFingerprints(std::ostream& out, const FingerprintResult& result) {
            "#   build/tests/record_analysis_fingerprints > tests/fem/analysis_fingerprints.txt\n"
         << "# beams " << c.beams << ", modes stopped at the iteration limit "
         << c.modesAtIterationLimit << ", beams with nan or inf in a result " << c.beamsWithNonFinite
-        << ", most steps of one beam " << c.maxIterationsOfABeam << "\n";
+        << ", most steps of one beam " << c.maxIterationsOfABeam
+        << ", added masses on held degrees of freedom " << c.massesOnHeldFreedoms << "\n";
     for (const Fingerprint& f : result.fingerprints) {
         char hex[32];
         std::snprintf(hex, sizeof hex, "0x%016" PRIx64, f.value);

@@ -27,6 +27,7 @@ struct FingerprintCoverage {
     int modesAtIterationLimit = 0;  // modes stopped by the iteration limit
     int beamsWithNonFinite = 0;     // beams with a frequency or shape entry that is nan or inf
     int maxIterationsOfABeam = 0;   // largest sum of the three counts
+    int massesOnHeldFreedoms = 0;   // added masses or inertias on held degrees of freedom
 };
 
 struct FingerprintResult {

@@ -57,6 +57,8 @@ TEST_P(AnalysisFingerprints, MatchTheRecordedOnes) {
     EXPECT_GT(c.modesAtIterationLimit, 0);
     EXPECT_GT(c.beamsWithNonFinite, 0);
     EXPECT_LT(c.beamsWithNonFinite, c.beams / 4);
+    // Whether a held degree of freedom keeps an added mass is not these fingerprints' business.
+    EXPECT_EQ(c.massesOnHeldFreedoms, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(VectorUnits, AnalysisFingerprints,
