@@ -72,7 +72,10 @@ void RandomSupports(Random& rng, BeamModel& model) {
         static constexpr int codes[] = {0, 0, 0, 0, 0, 1, 1, 2, 3, -1};
         model.supportType[j] = codes[rng.Below(10)];
     }
-    while (HeldDeflections(model) < 2) model.supportType[rng.Below(nodes)] = 1 + 2 * rng.Below(2);
+    while (HeldDeflections(model) < 2) {
+        const int code = 1 + 2 * rng.Below(2);
+        model.supportType[rng.Below(nodes)] = code;
+    }
 }
 
 // Added masses only where the node's deflection is free and inertias only where its slope is
@@ -113,7 +116,10 @@ void WideBeam(Random& rng, BeamModel& model) {
         model.elementDiameter[e] = rng.Decades(-3, -1);
     }
     RandomSupports(rng, model);
-    RandomMasses(rng, model, rng.Decades(-3, 4), rng.Decades(-6, 1));
+    // One draw per statement: the order in which arguments are evaluated is the compiler's.
+    const double inertiaScale = rng.Decades(-6, 1);
+    const double massScale = rng.Decades(-3, 4);
+    RandomMasses(rng, model, massScale, inertiaScale);
 }
 
 // Equal elements on symmetric supports, with symmetric masses or none: modes with equal or
