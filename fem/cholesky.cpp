@@ -133,44 +133,22 @@ TORVANEL_KERNEL void Reduce(const BeamModel& model, AnalysisState& fem) {
 
 // The form's size with its loop bounds fixed, any other size up to 24 or up to 48 rows.
 template <typename V>
-TORVANEL_KERNEL void ReduceAnySize(const BeamModel& model, AnalysisState& fem) {
-    if (model.dofCount == simd::formDofs) {
-        Reduce<V, 24, simd::formDofs>(model, fem);
-    } else if (model.dofCount <= 24) {
-        Reduce<V, 24, 0>(model, fem);
-    } else {
-        Reduce<V, 48, 0>(model, fem);
+struct ReduceKernel {
+    static TORVANEL_KERNEL void Run(const BeamModel& model, AnalysisState& fem) {
+        if (model.dofCount == simd::formDofs) {
+            Reduce<V, 24, simd::formDofs>(model, fem);
+        } else if (model.dofCount <= 24) {
+            Reduce<V, 24, 0>(model, fem);
+        } else {
+            Reduce<V, 48, 0>(model, fem);
+        }
     }
-}
-
-void ReducePortable(const BeamModel& model, AnalysisState& fem) {
-    ReduceAnySize<simd::Vec2>(model, fem);
-}
-#if TORVANEL_X86_VARIANTS
-TORVANEL_TARGET_AVX2 void ReduceAvx2(const BeamModel& model, AnalysisState& fem) {
-    ReduceAnySize<simd::Vec4>(model, fem);
-}
-TORVANEL_TARGET_AVX512 void ReduceAvx512(const BeamModel& model, AnalysisState& fem) {
-    ReduceAnySize<simd::Vec8>(model, fem);
-}
-#endif
+};
 
 }  // namespace
 
 void BuildReducedMatrix(const BeamModel& model, AnalysisState& fem) {
-    switch (ResolveVectorUnit(fem.vectorUnit)) {
-#if TORVANEL_X86_VARIANTS
-        case VectorUnit::Avx512:
-            ReduceAvx512(model, fem);
-            return;
-        case VectorUnit::Avx2:
-            ReduceAvx2(model, fem);
-            return;
-#endif
-        default:
-            ReducePortable(model, fem);
-            return;
-    }
+    simd::RunOnVectorUnit<ReduceKernel>(model, fem);
 }
 
 }  // namespace torvanel

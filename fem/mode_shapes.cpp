@@ -39,42 +39,23 @@ TORVANEL_KERNEL void Transform(const BeamModel& model, AnalysisState& fem) {
     }
 }
 
-TORVANEL_KERNEL void TransformAnySize(const BeamModel& model, AnalysisState& fem) {
-    if (model.dofCount == simd::formDofs) {
-        Transform<simd::formDofs>(model, fem);
-    } else {
-        Transform<0>(model, fem);
-    }
-}
-
 // The substitutions are chains of dependent divisions that no width shortens; the wider units
-// serve the final scaling, whose divisions are independent.
-void TransformPortable(const BeamModel& model, AnalysisState& fem) { TransformAnySize(model, fem); }
-#if TORVANEL_X86_VARIANTS
-TORVANEL_TARGET_AVX2 void TransformAvx2(const BeamModel& model, AnalysisState& fem) {
-    TransformAnySize(model, fem);
-}
-TORVANEL_TARGET_AVX512 void TransformAvx512(const BeamModel& model, AnalysisState& fem) {
-    TransformAnySize(model, fem);
-}
-#endif
+// serve the final scaling, whose divisions are independent and which the compiler vectorises.
+template <typename>
+struct TransformKernel {
+    static TORVANEL_KERNEL void Run(const BeamModel& model, AnalysisState& fem) {
+        if (model.dofCount == simd::formDofs) {
+            Transform<simd::formDofs>(model, fem);
+        } else {
+            Transform<0>(model, fem);
+        }
+    }
+};
 
 }  // namespace
 
 void TransformModeShapes(const BeamModel& model, AnalysisState& fem) {
-    switch (ResolveVectorUnit(fem.vectorUnit)) {
-#if TORVANEL_X86_VARIANTS
-        case VectorUnit::Avx512:
-            TransformAvx512(model, fem);
-            return;
-        case VectorUnit::Avx2:
-            TransformAvx2(model, fem);
-            return;
-#endif
-        default:
-            TransformPortable(model, fem);
-            return;
-    }
+    simd::RunOnVectorUnit<TransformKernel>(model, fem);
 }
 
 void RunAnalysis(BeamModel& model, AnalysisState& fem) {

@@ -109,45 +109,23 @@ TORVANEL_KERNEL void Iterate(BeamModel& model, AnalysisState& fem) {
 
 // The form's size with its loop bounds fixed, any other size up to 24 or up to 48 rows.
 template <typename V>
-TORVANEL_KERNEL void IterateAnySize(BeamModel& model, AnalysisState& fem) {
-    if (model.dofCount == simd::formDofs) {
-        Iterate<V, 24, simd::formDofs>(model, fem);
-    } else if (model.dofCount <= 24) {
-        Iterate<V, 24, 0>(model, fem);
-    } else {
-        Iterate<V, 48, 0>(model, fem);
+struct IterateKernel {
+    static TORVANEL_KERNEL void Run(BeamModel& model, AnalysisState& fem) {
+        if (model.dofCount == simd::formDofs) {
+            Iterate<V, 24, simd::formDofs>(model, fem);
+        } else if (model.dofCount <= 24) {
+            Iterate<V, 24, 0>(model, fem);
+        } else {
+            Iterate<V, 48, 0>(model, fem);
+        }
     }
-}
-
-void IteratePortable(BeamModel& model, AnalysisState& fem) {
-    IterateAnySize<simd::Vec2>(model, fem);
-}
-#if TORVANEL_X86_VARIANTS
-TORVANEL_TARGET_AVX2 void IterateAvx2(BeamModel& model, AnalysisState& fem) {
-    IterateAnySize<simd::Vec4>(model, fem);
-}
-TORVANEL_TARGET_AVX512 void IterateAvx512(BeamModel& model, AnalysisState& fem) {
-    IterateAnySize<simd::Vec8>(model, fem);
-}
-#endif
+};
 
 }  // namespace
 
 void IterateModes(BeamModel& model, AnalysisState& fem) {
     model.modeCount = 3;
-    switch (ResolveVectorUnit(fem.vectorUnit)) {
-#if TORVANEL_X86_VARIANTS
-        case VectorUnit::Avx512:
-            IterateAvx512(model, fem);
-            return;
-        case VectorUnit::Avx2:
-            IterateAvx2(model, fem);
-            return;
-#endif
-        default:
-            IteratePortable(model, fem);
-            return;
-    }
+    simd::RunOnVectorUnit<IterateKernel>(model, fem);
 }
 
 }  // namespace torvanel

@@ -130,4 +130,39 @@ TORVANEL_KERNEL void Transpose(const double* from, int fromStride, double* to, i
     }
 }
 
+// A step's kernel: Kernel<V>::Run(model, fem) does the step's work in vectors of type V. Each
+// instantiation below is compiled for its target, the kernel inlined into it.
+template <template <typename> class Kernel, typename Model>
+void RunPortable(Model& model, AnalysisState& fem) {
+    Kernel<Vec2>::Run(model, fem);
+}
+#if TORVANEL_X86_VARIANTS
+template <template <typename> class Kernel, typename Model>
+TORVANEL_TARGET_AVX2 void RunAvx2(Model& model, AnalysisState& fem) {
+    Kernel<Vec4>::Run(model, fem);
+}
+template <template <typename> class Kernel, typename Model>
+TORVANEL_TARGET_AVX512 void RunAvx512(Model& model, AnalysisState& fem) {
+    Kernel<Vec8>::Run(model, fem);
+}
+#endif
+
+// Runs the step on the vector unit that fem.vectorUnit resolves to.
+template <template <typename> class Kernel, typename Model>
+void RunOnVectorUnit(Model& model, AnalysisState& fem) {
+    switch (ResolveVectorUnit(fem.vectorUnit)) {
+#if TORVANEL_X86_VARIANTS
+        case VectorUnit::Avx512:
+            RunAvx512<Kernel>(model, fem);
+            return;
+        case VectorUnit::Avx2:
+            RunAvx2<Kernel>(model, fem);
+            return;
+#endif
+        default:
+            RunPortable<Kernel>(model, fem);
+            return;
+    }
+}
+
 }  // namespace torvanel::simd
