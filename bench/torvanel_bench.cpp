@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,12 +42,38 @@ void FillSteppedShaft(InputForm& form) {
     form.m_inertiaText = {"0.004", "0", "0", "0", "0", "0.05", "0", "0", "0", "0", "0.004"};
 }
 
+// The vector unit of the analysis: the widest the processor has, or the one that the variable
+// TORVANEL_VECTOR_UNIT names (portable, avx2, avx512), to time the other variants on this machine.
+VectorUnit BenchVectorUnit() {
+    const char* name = std::getenv("TORVANEL_VECTOR_UNIT");
+    const std::string unit = name != nullptr ? name : "";
+    if (unit == "portable") return VectorUnit::Portable;
+    if (unit == "avx2") return VectorUnit::Avx2;
+    if (unit == "avx512") return VectorUnit::Avx512;
+    return VectorUnit::Automatic;
+}
+
+const char* VectorUnitName(VectorUnit unit) {
+    switch (unit) {
+        case VectorUnit::Portable:
+            return "portable";
+        case VectorUnit::Avx2:
+            return "AVX2";
+        case VectorUnit::Avx512:
+            return "AVX-512F";
+        case VectorUnit::Automatic:
+            break;
+    }
+    return "automatic";
+}
+
 // A program state after one complete run on the given beam: normalised form, model, analysis
 // results and sketch scales, as the next press of the button finds them.
 std::unique_ptr<ProgramState> PreparedState(Problem problem) {
     auto state = std::make_unique<ProgramState>();
     InitialiseProgram(*state);
     if (problem == Problem::Stepped) FillSteppedShaft(state->form);
+    state->analysis.vectorUnit = BenchVectorUnit();
     HeadlessHost host;
     RunCalculation(*state, host);
     return state;
@@ -244,7 +271,8 @@ public:
     }
 
     void PrintSummary() const {
-        std::printf("\nGoals, measured in this run:\n");
+        std::printf("\nGoals, measured in this run (analysis on the %s vector unit):\n",
+                    VectorUnitName(ResolveVectorUnit(BenchVectorUnit())));
         for (Problem p : {Problem::Startup, Problem::Stepped}) {
             const std::string suffix = std::string("/") + ProblemName(p);
             const auto ours = m_seconds.find("BM_Analysis" + suffix);

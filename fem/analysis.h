@@ -12,6 +12,17 @@ using FullMatrix = double[maxDof][maxDof];
 
 inline constexpr int modeCapacity = 3;
 
+// The vector unit the analysis steps run on. Every choice gives the same bits, only the speed
+// differs; Automatic takes the widest one the processor offers. Tests force each of the others.
+enum class VectorUnit : int { Automatic, Portable, Avx2, Avx512 };
+
+// Whether this processor (and this build) can run the given unit; Automatic and Portable always.
+bool VectorUnitAvailable(VectorUnit unit);
+
+// The unit a step runs on: Automatic becomes the widest available one, and a unit the processor
+// lacks becomes Portable.
+VectorUnit ResolveVectorUnit(VectorUnit requested);
+
 // Every array of the analysis, fixed in size and owned for the life of the program. Each run
 // rewrites what it reads, so nothing of an earlier run reaches a later one; no step allocates.
 struct AnalysisState {
@@ -43,6 +54,9 @@ struct AnalysisState {
     std::array<double, modeCapacity> frequencyHz{};
     double modeShape[modeCapacity][maxDof]{};
     double physicalVector[maxDof]{};
+
+    // Not a result: which variant of the steps computes them.
+    VectorUnit vectorUnit = VectorUnit::Automatic;
 };
 
 // The analysis steps of a run, in this order. Each works on the program-wide arrays only.

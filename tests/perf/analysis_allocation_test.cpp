@@ -130,6 +130,24 @@ INSTANTIATE_TEST_SUITE_P(Beams, AnalysisAllocation,
                                          BeamCase{"HugeLengths", HugeLengths}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Each variant of the vector units on its own, on a program state that has never run one.
+TEST(AnalysisAllocationPerVectorUnit, NoVariantAllocates) {
+    for (VectorUnit unit : {VectorUnit::Portable, VectorUnit::Avx2, VectorUnit::Avx512}) {
+        if (!VectorUnitAvailable(unit)) continue;
+        auto state = std::make_unique<ProgramState>();
+        InitialiseProgram(*state);
+        SteppedShaftWithMasses(state->form);
+        NoControls controls;
+        SetRunConstants(state->model);
+        ReadInputs(controls, state->form, state->model);
+        state->analysis.vectorUnit = unit;
+        const long before = allocationCount.load();
+        RunAnalysis(state->model, state->analysis);
+        EXPECT_EQ(allocationCount.load() - before, 0) << "vector unit " << static_cast<int>(unit);
+        EXPECT_GT(state->analysis.iterationCount[0], 0);
+    }
+}
+
 // The counter itself works: a run that builds a page does allocate, so a zero above means
 // something.
 TEST(AllocationCounter, SeesTheAllocationsOfAWholeRun) {
