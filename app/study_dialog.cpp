@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableView>
@@ -323,7 +324,13 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
     layout->addWidget(m_statusLabel);
     layout->addWidget(splitter, 1);
     layout->addLayout(buttons);
-    resize(960, 760);
+    // A small screen shows the whole window. Its frame is not known before it is shown, so a
+    // tenth of the free area is left for it.
+    QSize preferred(960, 760);
+    if (const QScreen* s = parent != nullptr ? parent->screen() : screen()) {
+        preferred = preferred.boundedTo(s->availableGeometry().size() * 0.9);
+    }
+    resize(preferred);
 
     // 4. Wiring: a change of the field presets the range; every change recomputes with the next
     // event, so that a preset changing three settings computes once.
