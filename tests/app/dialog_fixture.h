@@ -12,11 +12,11 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <variant>
 
 #include "app/design_document.h"
 #include "app/document_dialogs.h"
 #include "app/torvanel_dlg.h"
+#include "form_test_support.h"
 
 namespace torvanel {
 
@@ -55,14 +55,7 @@ public:
     void ShowFailure(QWidget*, const QString& message) override { failures << message; }
 };
 
-inline bool PageShowsText(const ResultPage& page, const std::string& text) {
-    for (const PagePrimitive& op : page.ops) {
-        if (const auto* t = std::get_if<PageText>(&op);
-            t && t->text.find(text) != std::string::npos)
-            return true;
-    }
-    return false;
-}
+using test::PageShowsText;
 
 class DialogFixture : public QObject {
 protected:
@@ -87,13 +80,7 @@ protected:
         return m_dlg->findChild<QPushButton*>(QStringLiteral("button%1").arg(id));
     }
     // Replaces a field's text by typing, as a user would.
-    void typeInto(int id, const QString& text) {
-        QLineEdit* e = edit(id);
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, text);
-    }
+    void typeInto(int id, const QString& text) { test::TypeInto(*m_dlg, id, text); }
 
     std::unique_ptr<CTorvanelDlg> m_dlg;
     FakeDocumentDialogs* m_dialogs = nullptr;  // owned by the dialog's document

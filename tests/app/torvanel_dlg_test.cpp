@@ -24,26 +24,9 @@
 #include "dialog_fixture.h"
 
 using namespace torvanel;
+using namespace torvanel::test;
 
 namespace {
-
-const std::array<int, 10> lengthIds{1001, 1002, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011};
-const std::array<int, 10> diameterIds{1013, 1015, 1017, 1018, 1019, 1020, 1021, 1022, 1023, 1024};
-const std::array<int, 11> massIds{1032, 1081, 1083, 1084, 1086, 1087, 1092, 1093, 1094, 1095, 1096};
-const std::array<int, 11> inertiaIds{1082, 1085, 1088, 1089, 1090, 1091,
-                                     1097, 1098, 1099, 1100, 1102};
-// Radio buttons of each node, support codes 0 … 3 (rows "Typ0:" … "Typ3:").
-const std::array<std::array<int, 4>, 11> radioIds{{{1016, 1025, 1026, 1027},
-                                                   {1031, 1033, 1034, 1035},
-                                                   {1036, 1037, 1038, 1039},
-                                                   {1044, 1045, 1046, 1047},
-                                                   {1048, 1049, 1050, 1051},
-                                                   {1052, 1053, 1054, 1055},
-                                                   {1056, 1057, 1058, 1059},
-                                                   {1065, 1066, 1067, 1068},
-                                                   {1069, 1070, 1071, 1072},
-                                                   {1073, 1074, 1075, 1076},
-                                                   {1077, 1078, 1079, 1080}}};
 
 // Pixels of the first mode's blue curve in the sketch area of a picture of the window.
 int BlueSketchPixels(const QImage& image) {
