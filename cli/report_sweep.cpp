@@ -100,21 +100,21 @@ void AppendJsonArray(std::string& out, const Range& values, Append append) {
 
 }  // namespace
 
-StudyDefinition ParseSweepSpec(const std::string& spec) {
-    const std::size_t colon = spec.find(':');
-    const std::size_t equals = spec.find('=');
+StudyDefinition ParseSweepArgument(const std::string& argument) {
+    const std::size_t colon = argument.find(':');
+    const std::size_t equals = argument.find('=');
     if (colon == std::string::npos || equals == std::string::npos || equals < colon) {
         throw ReportError(std::string("--sweep erwartet ") + sweepForm +
-                          ", zum Beispiel diameter:3=20:60:41, nicht \"" + spec + "\"");
+                          ", zum Beispiel diameter:3=20:60:41, nicht \"" + argument + "\"");
     }
-    const std::string memberText = spec.substr(0, colon);
-    const std::string indexText = spec.substr(colon + 1, equals - colon - 1);
-    const std::string range = spec.substr(equals + 1);
+    const std::string memberText = argument.substr(0, colon);
+    const std::string indexText = argument.substr(colon + 1, equals - colon - 1);
+    const std::string range = argument.substr(equals + 1);
     const std::size_t first = range.find(':');
     const std::size_t second = first == std::string::npos ? first : range.find(':', first + 1);
     if (second == std::string::npos || range.find(':', second + 1) != std::string::npos) {
         throw ReportError(std::string("--sweep erwartet ") + sweepForm +
-                          ", zum Beispiel diameter:3=20:60:41, nicht \"" + spec + "\"");
+                          ", zum Beispiel diameter:3=20:60:41, nicht \"" + argument + "\"");
     }
 
     StudyDefinition study;
@@ -179,7 +179,7 @@ SweepRequest ExtractSweepOptions(std::vector<std::string>& args) {
         }
         if (option == "--sweep") {
             if (request.study) throw ReportError("Option --sweep ist doppelt angegeben");
-            request.study = ParseSweepSpec(value);
+            request.study = ParseSweepArgument(value);
         } else {
             if (request.plotPath) throw ReportError("Option --plot ist doppelt angegeben");
             if (value.empty()) throw ReportError("Option --plot erwartet einen Dateinamen");

@@ -19,14 +19,14 @@ struct SweepRequest {
     PlotFormat plotFormat = PlotFormat::Png;
 };
 
-// Takes --sweep and --plot with their values ("--sweep SPEC" or "--sweep=SPEC") out of `args`,
+// Takes --sweep and --plot with their values ("--sweep STUDY" or "--sweep=STUDY") out of `args`,
 // up to a "--" that ends the options, and leaves the rest for ParseArguments. Throws ReportError
 // for a malformed or impossible study (unknown member, index or count out of range, a bound that
 // is not a finite number), a plot name without a known suffix, or a repeated option.
 SweepRequest ExtractSweepOptions(std::vector<std::string>& args);
 
 // Reads MEMBER:INDEX=FROM:TO:COUNT. Throws ReportError naming what is wrong.
-StudyDefinition ParseSweepSpec(const std::string& spec);
+StudyDefinition ParseSweepArgument(const std::string& argument);
 
 // Throws ReportError for --plot without --sweep, and for --sweep together with an output of the
 // result page, which a study does not draw.
