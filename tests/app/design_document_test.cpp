@@ -340,8 +340,6 @@ void DesignDocumentTest::escapeRightAfterStartEnds() {
     QVERIFY(m_dialogs->asked.isEmpty());
 }
 
-enum class EndBy { Escape, CloseBox, ExitButton };
-
 void DesignDocumentTest::unsavedChangesQuestion_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("withFile");
@@ -383,17 +381,7 @@ void DesignDocumentTest::unsavedChangesQuestion() {
     m_dialogs->answer = SaveChangesAnswer(answer);
 
     typeInto(1001, "7");
-    switch (EndBy(endBy)) {
-        case EndBy::Escape:
-            QTest::keyClick(edit(1001), Qt::Key_Escape);
-            break;
-        case EndBy::CloseBox:
-            m_dlg->close();
-            break;
-        case EndBy::ExitButton:
-            QTest::mouseClick(button(1000), Qt::LeftButton);
-            break;
-    }
+    endDialog(EndBy(endBy));
     QCOMPARE(m_dialogs->asked.front(), "question");
     QCOMPARE(m_dlg->isVisible(), !ends);
     if (fileLength.isEmpty()) {

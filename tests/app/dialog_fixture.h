@@ -57,6 +57,9 @@ public:
 
 using test::PageShowsText;
 
+// The ways a user ends the main dialog.
+enum class EndBy { Escape, CloseBox, ExitButton, AltB, ReturnOnExitButton };
+
 class DialogFixture : public QObject {
 protected:
     // A dialog with scripted answers, shown and run once, like the program starts it.
@@ -81,6 +84,27 @@ protected:
     }
     // Replaces a field's text by typing, as a user would.
     void typeInto(int id, const QString& text) { test::TypeInto(*m_dlg, id, text); }
+    // Ends the dialog as a user would, from the first length field where a key is pressed.
+    void endDialog(EndBy how) {
+        switch (how) {
+            case EndBy::Escape:
+                QTest::keyClick(edit(1001), Qt::Key_Escape);
+                break;
+            case EndBy::CloseBox:
+                m_dlg->close();
+                break;
+            case EndBy::ExitButton:
+                QTest::mouseClick(button(1000), Qt::LeftButton);
+                break;
+            case EndBy::AltB:
+                QTest::keyClick(edit(1001), Qt::Key_B, Qt::AltModifier);
+                break;
+            case EndBy::ReturnOnExitButton:
+                button(1000)->setFocus();
+                QTest::keyClick(button(1000), Qt::Key_Return);
+                break;
+        }
+    }
 
     std::unique_ptr<CTorvanelDlg> m_dlg;
     FakeDocumentDialogs* m_dialogs = nullptr;  // owned by the dialog's document

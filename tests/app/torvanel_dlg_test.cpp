@@ -216,8 +216,6 @@ void TorvanelDlgTest::altAClicksCalculate() {
     QVERIFY(m_dlg->isVisible());
 }
 
-enum class EndBy { Escape, CloseBox, ExitButton, AltB, ReturnOnExitButton };
-
 void TorvanelDlgTest::dialogEnds_data() {
     QTest::addColumn<int>("how");
     QTest::addColumn<int>("result");
@@ -237,24 +235,7 @@ void TorvanelDlgTest::dialogEnds() {
     QFETCH(int, result);
     QFETCH(QString, member);
     typeInto(1001, "7");
-    switch (EndBy(how)) {
-        case EndBy::Escape:
-            QTest::keyClick(edit(1001), Qt::Key_Escape);
-            break;
-        case EndBy::CloseBox:
-            m_dlg->close();
-            break;
-        case EndBy::ExitButton:
-            QTest::mouseClick(button(1000), Qt::LeftButton);
-            break;
-        case EndBy::AltB:
-            QTest::keyClick(edit(1001), Qt::Key_B, Qt::AltModifier);
-            break;
-        case EndBy::ReturnOnExitButton:
-            button(1000)->setFocus();
-            QTest::keyClick(button(1000), Qt::Key_Return);
-            break;
-    }
+    endDialog(EndBy(how));
     QTRY_VERIFY(!m_dlg->isVisible());
     // The typed "7" is an unsaved change: asked once, answered "Verwerfen".
     QCOMPARE(m_dialogs->asked, QStringList{"question"});
