@@ -22,8 +22,8 @@
 #include <QUrl>
 #include <QWindow>
 #include <QtTest>
-#include <string_view>
 #include <memory>
+#include <string_view>
 
 #include "app/command_line.h"
 #include "app/page_output.h"
