@@ -5,10 +5,10 @@
 #include <memory>
 #include <optional>
 
-#include "app/calculation_run.h"
 #include "app/document_dialogs.h"
 #include "model/input_form.h"
 #include "render/result_page.h"
+#include "run/calculation_run.h"
 
 class QMimeData;
 

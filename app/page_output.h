@@ -5,8 +5,8 @@
 #include <QStringList>
 #include <memory>
 
-#include "app/calculation_run.h"
 #include "render/result_page.h"
+#include "run/calculation_run.h"
 
 class QMimeData;
 class QPrinter;

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "app/calculation_run.h"
 #include "render/result_page.h"
+#include "run/calculation_run.h"
 #include "study/parameter_study.h"
 
 class QAction;

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "app/calculation_run.h"
 #include "model/read_inputs.h"
 #include "render/qt_page_painter.h"
+#include "run/calculation_run.h"
 #include "study/parameter_study.h"
 
 namespace torvanel {

@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/calculation_run.h"
 #include "cli/report_error.h"
 #include "cli/report_input.h"
 #include "cli/report_options.h"
@@ -27,6 +26,7 @@
 #include "render/qt_page_painter.h"
 #include "render/svg_writer.h"
 #include "results/result_export.h"
+#include "run/calculation_run.h"
 #include "study/study_chart.h"
 #include "study/study_table.h"
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/calculation_run.h"
 #include "render/result_page.h"
+#include "run/calculation_run.h"
 
 namespace torvanel {
 

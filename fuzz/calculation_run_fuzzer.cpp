@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/calculation_run.h"
 #include "model/number_text.h"
 #include "model/read_inputs.h"
+#include "run/calculation_run.h"
 
 namespace torvanel {
 namespace {

@@ -3,18 +3,22 @@
 #include <array>
 #include <string>
 
+#include "model/model_options.h"
+
 namespace torvanel {
 
 // The form's state between its controls and the beam model: the main dialog's five input
 // members. Texts are the raw field texts (millimetres for lengths and diameters, kg and kg·m²
 // for the node fields); a choice is the row 0 … 3 of the checked radio button, -1 for none.
 // A fresh form is what the dialog's constructor makes: empty texts, no button checked.
+// Beside them the extended model's options, which start as the original model.
 struct InputForm {
     std::array<std::string, 10> m_lengthText;
     std::array<std::string, 10> m_diameterText;
     std::array<int, 11> m_supportChoice{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     std::array<std::string, 11> m_massText;
     std::array<std::string, 11> m_inertiaText;
+    ModelOptions m_modelOptions;
     friend bool operator==(const InputForm&, const InputForm&) = default;
 };
 

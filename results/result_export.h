@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/calculation_run.h"
+#include "run/calculation_run.h"
 
 namespace torvanel {
 

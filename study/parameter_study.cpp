@@ -10,9 +10,9 @@
 #include <system_error>
 #include <thread>
 
-#include "app/calculation_run.h"
 #include "model/number_text.h"
 #include "model/read_inputs.h"
+#include "run/calculation_run.h"
 
 namespace torvanel {
 namespace {

@@ -20,12 +20,12 @@
 #include <functional>
 #include <memory>
 
-#include "app/calculation_run.h"
 #include "app/torvanel_app.h"
 #include "app/torvanel_dlg.h"
 #include "model/number_text.h"
 #include "render/qt_page_painter.h"
 #include "render/svg_writer.h"
+#include "run/calculation_run.h"
 #include "study/study_table.h"
 
 using namespace torvanel;

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "app/calculation_run.h"
 #include "model/number_text.h"
 #include "render/svg_writer.h"
+#include "run/calculation_run.h"
 #include "study/study_chart.h"
 #include "study/study_table.h"
 

@@ -22,10 +22,10 @@
 #include <variant>
 #include <vector>
 
-#include "app/calculation_run.h"
 #include "model/number_text.h"
 #include "render/svg_writer.h"
 #include "results/result_export.h"
+#include "run/calculation_run.h"
 
 extern char** environ;
 

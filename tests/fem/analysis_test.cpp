@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/calculation_run.h"
 #include "model/number_text.h"
+#include "run/calculation_run.h"
 
 namespace torvanel {
 namespace {
@@ -94,7 +94,8 @@ TEST_P(HeldLoads, RestOnTheSupportOrMoveWithTheShaft) {
     const AnalysisState& b = loaded.analysis;
     const bool same =
         std::memcmp(a.frequencyHz.data(), b.frequencyHz.data(), sizeof a.frequencyHz) == 0 &&
-        std::memcmp(a.iterationCount.data(), b.iterationCount.data(), sizeof a.iterationCount) == 0 &&
+        std::memcmp(a.iterationCount.data(), b.iterationCount.data(), sizeof a.iterationCount) ==
+            0 &&
         std::memcmp(a.modeShape, b.modeShape, sizeof a.modeShape) == 0;
     EXPECT_EQ(same, c.rests) << "f = " << b.frequencyHz[0] << ", " << b.frequencyHz[1] << ", "
                              << b.frequencyHz[2] << " Hz";

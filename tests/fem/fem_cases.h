@@ -7,8 +7,8 @@
 #include <array>
 #include <string>
 
-#include "app/calculation_run.h"
 #include "fem/analysis.h"
+#include "run/calculation_run.h"
 
 namespace torvanel::femtest {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/calculation_run.h"
+#include "run/calculation_run.h"
 
 namespace torvanel::golden {
 

@@ -7,8 +7,8 @@
 #include <new>
 #include <string>
 
-#include "app/calculation_run.h"
 #include "model/read_inputs.h"
+#include "run/calculation_run.h"
 
 // This program replaces the global allocation functions so that every heap allocation made
 // through operator new is counted. Allocations of the C library (malloc) are not counted;

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "app/calculation_run.h"
+#include "run/calculation_run.h"
 
 namespace torvanel {
 namespace {

@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <QRegularExpression>
 
-#include "app/calculation_run.h"
 #include "render/qt_page_painter.h"
+#include "run/calculation_run.h"
 
 namespace torvanel {
 namespace {

@@ -6,8 +6,8 @@
 #include <QImage>
 #include <QXmlStreamReader>
 
-#include "app/calculation_run.h"
 #include "render/svg_writer.h"
+#include "run/calculation_run.h"
 
 namespace torvanel {
 namespace {

@@ -7,9 +7,9 @@
 #include <set>
 #include <vector>
 
-#include "app/calculation_run.h"
 #include "render/result_canvas.h"
 #include "render/result_drawing.h"
+#include "run/calculation_run.h"
 
 namespace torvanel {
 namespace {

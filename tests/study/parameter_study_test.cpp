@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/calculation_run.h"
 #include "model/number_text.h"
+#include "run/calculation_run.h"
 
 namespace torvanel {
 namespace {

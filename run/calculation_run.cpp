@@ -1,4 +1,4 @@
-#include "app/calculation_run.h"
+#include "run/calculation_run.h"
 
 #include "model/read_inputs.h"
 
