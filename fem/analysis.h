@@ -3,6 +3,7 @@
 #include <array>
 
 #include "model/beam_model.h"
+#include "model/model_options.h"
 
 namespace torvanel {
 
@@ -57,6 +58,18 @@ struct AnalysisState {
 
     // Not a result: which variant of the steps computes them.
     VectorUnit vectorUnit = VectorUnit::Automatic;
+};
+
+// Every mode a run found, from either path: the original model's three with their iteration
+// counts, or the extended model's (up to maxModes), which are solved directly and have none.
+// Shapes are given at the eleven section nodes: deflection 2j, bending angle 2j + 1, normalised
+// as the original model normalises them.
+struct RunModes {
+    bool solvedDirectly = false;
+    int modeCount = 0;
+    std::array<double, maxModes> frequencyHz{};
+    std::array<int, maxModes> iterationCount{};  // meaningful only when !solvedDirectly
+    double sectionShape[maxModes][22]{};
 };
 
 // The analysis steps of a run, in this order. Each works on the program-wide arrays only.

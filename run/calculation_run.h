@@ -1,7 +1,5 @@
 #pragma once
 
-#include <array>
-
 #include "fem/analysis.h"
 #include "model/beam_model.h"
 #include "model/input_form.h"
@@ -10,18 +8,6 @@
 #include "render/result_drawing.h"
 
 namespace torvanel {
-
-// Every mode a run found, from either path: the original model's three with their iteration
-// counts, or the extended model's (up to maxModes), which are solved directly and have none.
-// Shapes are given at the eleven section nodes: deflection 2j, bending angle 2j + 1, normalised
-// as the original model normalises them.
-struct RunModes {
-    bool solvedDirectly = false;
-    int modeCount = 0;
-    std::array<double, maxModes> frequencyHz{};
-    std::array<int, maxModes> iterationCount{};  // meaningful only when !solvedDirectly
-    double sectionShape[maxModes][22]{};
-};
 
 // All program state, one instance for the life of the program (fresh ones in tests): the
 // beam model, the form's input members, the analysis arrays and the sketch scales.
