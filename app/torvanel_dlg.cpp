@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -27,6 +28,7 @@
 #include "app/form_scaling.h"
 #include "app/info_dlg.h"
 #include "app/input_markers.h"
+#include "app/model_dialog.h"
 #include "app/study_dialog.h"
 #include "render/qt_page_painter.h"
 
@@ -152,6 +154,7 @@ CTorvanelDlg::CTorvanelDlg(QWidget* parent) : QDialog(parent), m_hIcon(Icon128()
     m_scaling = new FormScaling(*this, MainTemplate());
     connect(m_scaling, &FormScaling::changed, this, [this] {
         m_page = FitPageToClient(std::move(m_page), GetClientRect());
+        PlaceModelNotice();
         update();
     });
 
@@ -161,6 +164,15 @@ CTorvanelDlg::CTorvanelDlg(QWidget* parent) : QDialog(parent), m_hIcon(Icon128()
     // What the page shows belongs to the fields, or the form says otherwise.
     m_markers = new InputMarkers(FindFormControls(*this),
                                  *findChild<QPushButton*>(QStringLiteral("button1003")), *this);
+
+    m_modelNotice = new QLabel(this);
+    m_modelNotice->setObjectName(QStringLiteral("modelNotice"));
+    // In the colour of the page's first mode, so that it stands out from the black tables.
+    QPalette noticePalette = m_modelNotice->palette();
+    noticePalette.setColor(QPalette::WindowText, QColor(0, 0, 160));
+    m_modelNotice->setPalette(noticePalette);
+    m_modelNotice->hide();
+    PlaceModelNotice();
 }
 
 CTorvanelDlg::~CTorvanelDlg() = default;
@@ -172,6 +184,8 @@ void CTorvanelDlg::CreateCommands() {
     AddCommand("actionSave", "Entwurf &speichern", Qt::CTRL | Qt::Key_S, [&doc] { doc.Save(); });
     AddCommand("actionSaveAs", "Entwurf speichern &unter...", Qt::CTRL | Qt::SHIFT | Qt::Key_S,
                [&doc] { doc.SaveAs(); });
+    AddCommand("actionModel", "&Wellenmodell...", Qt::CTRL | Qt::Key_M,
+               [this] { OnModelOptions(); });
     AddCommand("actionExport", "Seite &exportieren...", Qt::CTRL | Qt::Key_E,
                [&doc] { doc.ExportPage(); });
     AddCommand("actionPrint", "Seite &drucken...", Qt::CTRL | Qt::Key_P,
@@ -252,12 +266,16 @@ InputForm CTorvanelDlg::ControlsForm() const {
     // Towards the form only: the controls are read, not changed.
     DataExchange dx{const_cast<CTorvanelDlg&>(*this), true};
     ExchangeForm(dx, form);
+    // The model's options have no controls on the form: they are what the dialog last handed
+    // over, or the design brought.
+    form.m_modelOptions = m_state.form.m_modelOptions;
     return form;
 }
 
 void CTorvanelDlg::ShowForm(const InputForm& form) {
     m_state.form = form;
     UpdateData(false);
+    UpdateModelNotice();
 }
 
 namespace {
@@ -288,6 +306,7 @@ void CTorvanelDlg::RunCalculation() {
     m_page = torvanel::RunCalculation(m_state, *this);
     m_document->FormCalculated(m_state.form);
     m_markers->RunFinished(m_state.model);
+    UpdateModelNotice();
     update();
 }
 
@@ -471,5 +490,47 @@ void CTorvanelDlg::TakeStudyValue(StudyMember member, int index, const QString& 
 }
 
 // --- end of parameter study ---
+
+// --- Extended shaft model (app/model_dialog.*) ---
+
+namespace {
+
+// Where the notice lies on the page: right under the calculate and exit buttons, from their
+// left edge to the rule between the two input tables, in the free band above the rule under
+// them (the element table's last row ends at y = 147, the rule runs at y = 164).
+constexpr QRect modelNoticeRect(11, 148, 541, 15);
+
+}  // namespace
+
+void CTorvanelDlg::OnModelOptions() {
+    ModelDialog dialog(m_state.form.m_modelOptions, this);
+    connect(&dialog, &ModelDialog::applied, this, [this, &dialog](const ModelOptions& options) {
+        m_state.form.m_modelOptions = options;
+        RunCalculation();
+        dialog.SetOptions(m_state.form.m_modelOptions);  // as the run wrote them back
+    });
+    dialog.exec();
+}
+
+void CTorvanelDlg::UpdateModelNotice() {
+    m_modelNoticeText = ExtendedModelNotice(m_state.form.m_modelOptions);
+    m_modelNotice->setToolTip(m_modelNoticeText.isEmpty()
+                                  ? QString()
+                                  : m_modelNoticeText + QString::fromUtf8(" (ändern: Strg+M)"));
+    PlaceModelNotice();
+    m_modelNotice->setVisible(!m_modelNoticeText.isEmpty());
+}
+
+// At the form's factor, in its font; a notice too long for the band ends in "…" and the tool
+// tip says it all.
+void CTorvanelDlg::PlaceModelNotice() {
+    if (m_modelNotice == nullptr) return;
+    const QRect rect = m_scaling->pageTransform().mapRect(modelNoticeRect);
+    m_modelNotice->setGeometry(rect);
+    m_modelNotice->setText(
+        m_modelNotice->fontMetrics().elidedText(m_modelNoticeText, Qt::ElideRight, rect.width()));
+}
+
+// --- end of extended shaft model ---
 
 }  // namespace torvanel

@@ -13,8 +13,7 @@
 #include "study/parameter_study.h"
 
 class QAction;
-
-class QAction;
+class QLabel;
 
 namespace torvanel {
 
@@ -117,6 +116,20 @@ private:
     void TakeStudyValue(StudyMember member, int index, const QString& text);
     QAction* m_studyAction = nullptr;
     // --- end of parameter study ---
+
+    // --- Extended shaft model (app/model_dialog.*) ---
+public:
+    // Ctrl+M and the context menu's "&Wellenmodell...": the model dialog on the design's options,
+    // modal; its OK and "Übernehmen" write them into the form and calculate.
+    void OnModelOptions();
+
+private:
+    // The line under the buttons that names the extended options in use, hidden without any.
+    void UpdateModelNotice();
+    void PlaceModelNotice();
+    QLabel* m_modelNotice = nullptr;  // child of the dialog
+    QString m_modelNoticeText;        // in full; the label may show it shortened
+    // --- end of extended shaft model ---
 
     ProgramState m_state;
     QIcon m_hIcon;

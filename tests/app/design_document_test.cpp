@@ -96,6 +96,7 @@ const Command commands[] = {
     {"actionOpen", "Entwurf &öffnen...", Qt::CTRL | Qt::Key_O},
     {"actionSave", "Entwurf &speichern", Qt::CTRL | Qt::Key_S},
     {"actionSaveAs", "Entwurf speichern &unter...", Qt::CTRL | Qt::SHIFT | Qt::Key_S},
+    {"actionModel", "&Wellenmodell...", Qt::CTRL | Qt::Key_M},
     {"actionExport", "Seite &exportieren...", Qt::CTRL | Qt::Key_E},
     {"actionPrint", "Seite &drucken...", Qt::CTRL | Qt::Key_P},
     {"actionCopy", "Ergebnisse &kopieren", Qt::CTRL | Qt::SHIFT | Qt::Key_C},
@@ -220,8 +221,11 @@ void DesignDocumentTest::shortcutsWorkWhereverTheFocusIs() {
                                "save: Entwurf speichern unter", "save: Seite exportieren",
                                "printer"};
     for (const Command& command : commands) {
-        // The study opens a window of its own; its test presses Ctrl+T in a field.
-        if (std::string_view(command.name) == "actionParameterStudy") continue;
+        // The study and the model open windows of their own; their tests press Ctrl+T and
+        // Ctrl+M in a field.
+        if (std::string_view(command.name) == "actionParameterStudy" ||
+            std::string_view(command.name) == "actionModel")
+            continue;
         target->setFocus();
         QTest::keyClick(target, command.keys.key(), command.keys.keyboardModifiers());
     }

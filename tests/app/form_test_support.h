@@ -3,9 +3,13 @@
 // What the tests of the main form share: its control ids in the order of the beam, and the
 // ways a test types, finds a text on the page and opens the dialog as the program does.
 
+#include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -61,6 +65,35 @@ inline std::unique_ptr<CTorvanelDlg> StartDialog() {
     dialog->activateWindow();
     if (!QTest::qWaitForWindowActive(dialog.get())) return nullptr;
     return dialog;
+}
+
+// Runs `act` on the next modal window of type T that opens while `open` runs; closes whatever
+// is left open after five seconds, so no window hangs the test.
+template <typename T>
+inline bool WhileModal(const std::function<void()>& open, const std::function<void(T&)>& act) {
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); w && !seen) {
+            seen = true;
+            act(*w);
+        }
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        while (QWidget* w = QApplication::activeModalWidget()) {
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+            else
+                w->close();
+        }
+    });
+    guard.start(5000);
+    poll.start();
+    open();
+    return seen;
 }
 
 }  // namespace torvanel::test

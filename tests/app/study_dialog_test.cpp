@@ -23,6 +23,7 @@
 #include "../files/write_failures.h"
 #include "app/torvanel_app.h"
 #include "app/torvanel_dlg.h"
+#include "form_test_support.h"
 #include "model/number_text.h"
 #include "render/qt_page_painter.h"
 #include "render/svg_writer.h"
@@ -30,6 +31,7 @@
 #include "study/study_table.h"
 
 using namespace torvanel;
+using torvanel::test::WhileModal;
 
 namespace {
 
@@ -57,35 +59,6 @@ bool PageShowsText(const ResultPage& page, const std::string& text) {
             return true;
     }
     return false;
-}
-
-// Runs `act` on the next modal window of type T that opens while `open` runs; closes whatever
-// is left open after five seconds, so no window hangs the test.
-template <typename T>
-bool WhileModal(const std::function<void()>& open, const std::function<void(T&)>& act) {
-    bool seen = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); w && !seen) {
-            seen = true;
-            act(*w);
-        }
-    });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] {
-        while (QWidget* w = QApplication::activeModalWidget()) {
-            if (auto* d = qobject_cast<QDialog*>(w))
-                d->reject();
-            else
-                w->close();
-        }
-    });
-    guard.start(5000);
-    poll.start();
-    open();
-    return seen;
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <string>
+
+#include "model/model_options.h"
+
+class QButtonGroup;
+class QComboBox;
+class QLineEdit;
+class QSpinBox;
+class QTableWidget;
+
+namespace torvanel {
+
+// The one line by which the window says that an extended option is in use, e.g.
+// "Erweitertes Wellenmodell: Timoshenko, Aluminium, 8 Teilelemente, Federn an Knoten 1 und
+// 11". It names what a run computes with differently from the original model, so
+// a material's name alone or "210000" for "210000.00" adds nothing. Empty for the original model.
+QString ExtendedModelNotice(const ModelOptions& options);
+
+// "Wellenmodell": the extended model's options of the design, as texts the user edits and the
+// run normalises. OK and "Übernehmen" hand them over through `applied` (the window writes them
+// into the form and calculates); "Standard" puts the controls back to the original model;
+// Cancel and Escape hand over nothing. Lays itself out to fit the screen of its parent.
+class ModelDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit ModelDialog(const ModelOptions& options, QWidget* parent = nullptr);
+    ~ModelDialog() override;
+
+    // The options as the controls stand.
+    ModelOptions options() const;
+    // The controls show `options` (after a run: the texts it wrote back).
+    void SetOptions(const ModelOptions& options);
+    // "Standard": every control as ModelOptions{}; nothing is handed over yet.
+    void RestoreDefaults();
+
+signals:
+    void applied(const torvanel::ModelOptions& options);
+
+private:
+    void OnMaterialChosen(int index);
+    void OnMaterialEdited();
+
+    // A material named in the options that is no preset, kept while the values are free.
+    std::string m_customName;
+    bool m_showingMaterial = false;  // the fields follow the list: no edit of the user's
+
+    QButtonGroup* m_theory;
+    QComboBox* m_materialBox;
+    QLineEdit* m_youngsModulusEdit;
+    QLineEdit* m_densityEdit;
+    QLineEdit* m_poissonRatioEdit;
+    QSpinBox* m_subdivisionBox;
+    QSpinBox* m_modesBox;
+    QTableWidget* m_boreTable;
+    QTableWidget* m_stiffnessTable;
+};
+
+}  // namespace torvanel
