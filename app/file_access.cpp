@@ -13,8 +13,9 @@ QString Quoted(const QString& path) {
     return QStringLiteral("„%1“").arg(QDir::toNativeSeparators(path));
 }
 
-// The system's words are a last resort: the C library here speaks English, so what the file
-// system shows is put into German first.
+// The system's words are a last resort: they name the failed call's cause in general terms
+// (and in English where the C library's translations are missing), so what the file system
+// shows is put into plain German first.
 QString WriteFailureReason(const QString& path, qint64 size, const QString& systemReason) {
     const QFileInfo target(path);
     const QFileInfo folder(target.absolutePath());
