@@ -317,7 +317,6 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
     // Every column as wide as its header and the widest of the first thousand rows (Qt's
     // default precision), so nothing is cut short; a narrow window scrolls instead.
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setStretchLastSection(true);
     // Tab moves on to the buttons; the arrow keys move within the table.
     m_table->setTabKeyNavigation(false);
     auto* splitter = new QSplitter(Qt::Vertical, this);
