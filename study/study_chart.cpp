@@ -68,9 +68,11 @@ void HorizontalRange(const StudyDefinition& study, double& lo, double& hi) {
     }
 }
 
-// A segment of a curve as drawn, in page pixels.
+// A segment of a curve as drawn, in page pixels; `replaced`: it runs to or from a point whose
+// value the input rules replaced.
 struct CurveSegment {
     int x1, y1, x2, y2;
+    bool replaced;
 };
 
 // Whether a segment passes through the box of columns [left, right] and rows [top, bottom]: its
@@ -209,7 +211,6 @@ StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<Study
     // the curve passes instead of one per point. A segment to or from a point whose value the
     // input rules replaced is grey: it shows the start-up value's results, not the study's.
     std::vector<CurveSegment> segments[3];
-    std::vector<bool> segmentReplaced[3];
     bool anyReplaced = false;
     for (int m = 0; m < 3; ++m) {
         bool penDown = false;
@@ -224,8 +225,7 @@ StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<Study
             const int x = ChartX(frame, p.value);
             const int y = ChartY(frame, f);
             if (penDown && (x != atX || y != atY)) {
-                segments[m].push_back(CurveSegment{atX, atY, x, y});
-                segmentReplaced[m].push_back(atReplaced || p.valueReplaced);
+                segments[m].push_back(CurveSegment{atX, atY, x, y, atReplaced || p.valueReplaced});
             }
             penDown = true;
             atX = x;
@@ -235,8 +235,8 @@ StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<Study
         }
     }
 
-    // 5. The design's own value, under the curves, its label in the first place from the top,
-    // right of the mark or else left of it, where no curve passes.
+    // 5. The design's own value, its label in the first place from the top, right of the mark or
+    // else left of it, where no curve passes; then the curves over the mark.
     if (currentValue && *currentValue >= frame.xMin && *currentValue <= frame.xMax) {
         const int x = ChartX(frame, *currentValue);
         paint.Line(x, frame.top + 1, x, frame.bottom, markGrey);
@@ -272,10 +272,8 @@ StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<Study
         paint.Text(textX, textY, text, markGrey);
     }
     for (int m = 0; m < 3; ++m) {
-        for (std::size_t k = 0; k < segments[m].size(); ++k) {
-            const CurveSegment& l = segments[m][k];
-            paint.Line(l.x1, l.y1, l.x2, l.y2,
-                       segmentReplaced[m][k] ? replacedGrey : studyModeColors[m]);
+        for (const CurveSegment& l : segments[m]) {
+            paint.Line(l.x1, l.y1, l.x2, l.y2, l.replaced ? replacedGrey : studyModeColors[m]);
         }
     }
 
