@@ -226,7 +226,7 @@ public:
     bool binary(binary_t& value) override { return Add(Json(Json::binary_t(value))); }
 
     bool start_object(std::size_t) override {
-        if (!Add(Json::object())) return false;
+        if (TooDeep() || !Add(Json::object())) return false;
         m_open.push_back(m_last);
         m_keys.emplace_back();
         return true;
@@ -245,7 +245,7 @@ public:
         return true;
     }
     bool start_array(std::size_t) override {
-        if (!Add(Json::array())) return false;
+        if (TooDeep() || !Add(Json::array())) return false;
         m_open.push_back(m_last);
         m_keys.emplace_back();
         return true;
@@ -275,6 +275,12 @@ public:
     const std::string& Error() const { return m_error; }
 
 private:
+    bool TooDeep() {
+        if (m_open.size() < maxDesignDepth) return false;
+        m_error = "der Entwurf ist tiefer als " + std::to_string(maxDesignDepth) +
+                  " Ebenen verschachtelt";
+        return true;
+    }
     bool Add(Json value) {
         if (m_open.empty()) {
             m_root = std::move(value);
@@ -387,6 +393,10 @@ Json TextArray(const std::array<std::string, N>& texts) {
 }  // namespace
 
 void ReadDesign(std::string_view jsonText, InputForm& form) {
+    if (jsonText.size() > maxDesignBytes) {
+        throw DesignError("der Entwurf ist größer als " +
+                          std::to_string(maxDesignBytes / (1024 * 1024)) + " MB");
+    }
     const Json root = Parse(jsonText);
     if (!root.is_object()) {
         throw DesignError("der Entwurf muss ein JSON-Objekt sein, gefunden: " + TypeName(root));

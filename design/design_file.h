@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -11,6 +12,13 @@ namespace torvanel {
 // The name and version a design file states in its "format" member. A reader of version 1 reads
 // only version 1; a later version may add members it would not understand.
 inline constexpr std::string_view designFormat = "torvanel-design/1";
+
+// Design files are a few kilobytes: a larger text is no design, and parsing it would only tie
+// up memory and time. Readers stop reading one byte past this.
+inline constexpr std::size_t maxDesignBytes = 64 * 1024 * 1024;
+// A design nests three levels deep; this many is far beyond any design, and deep enough nesting
+// would make the parsed document huge.
+inline constexpr std::size_t maxDesignDepth = 256;
 
 // What is wrong with a design file, as one German line for the user (malformed JSON with
 // "Zeile L, Spalte C"). Names from the file appear quoted and escaped, never as raw line breaks.
@@ -24,7 +32,8 @@ public:
 // Field texts are taken as given (a run normalises them); a JSON number in a text member becomes
 // its shortest round-trip text. An optional "format" member must be exactly designFormat; files
 // without it are read as that format.
-// Throws DesignError for malformed JSON (invalid UTF-8 included), a member of the wrong type, an
+// Throws DesignError for a text longer than maxDesignBytes or nested deeper than maxDesignDepth,
+// malformed JSON (invalid UTF-8 included), a member of the wrong type, an
 // array that is too long, a support code outside -1 … 3, an unknown or repeated member, or
 // another format or a newer version; the form is left untouched then.
 void ReadDesign(std::string_view jsonText, InputForm& form);
