@@ -91,9 +91,12 @@ QString DefaultSupportsText() {
 }
 
 QString ReplacedSupportsToolTip() {
+    // The rule counts held deflections only; an arrangement it refuses may still hold the shaft
+    // (deflection held at one end, slope at the other), so the text states the rule, no more.
     return QStringLiteral(
-               "Ersetzt durch die Vorgabe (%1): die gewählten Bindungen halten den Balken nicht. "
-               "Nötig sind mindestens zwei Knoten mit Typ1 oder ein Knoten mit Typ3.")
+               "Ersetzt durch die Vorgabe (%1): die Eingaberegel verlangt, dass an mindestens "
+               "zwei Knoten die Durchsenkung festgehalten ist (Typ1 oder Typ3; ein Knoten mit "
+               "Typ3 zählt doppelt).")
         .arg(DefaultSupportsText());
 }
 

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
+#include <QLocale>
 #include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
@@ -75,9 +76,14 @@ bool PrintResultPage(QPrinter& printer, const ResultPage& page) {
     return painter.end();
 }
 
+char ClipboardDecimalSeparator() {
+    const QString point = QLocale().decimalPoint();
+    return point == QLatin1String(",") ? ',' : '.';
+}
+
 std::unique_ptr<QMimeData> ResultsMimeData(const ProgramState& state, const ResultPage& page) {
     auto data = std::make_unique<QMimeData>();
-    data->setText(QString::fromStdString(ResultsTabText(state)));
+    data->setText(QString::fromStdString(ResultsTabText(state, ClipboardDecimalSeparator())));
     data->setImageData(RenderResultPage(page));
     return data;
 }

@@ -30,8 +30,12 @@ QByteArray EncodePage(const ResultPage& page, PageFormat format);
 // and text. False if the printer cannot be opened.
 bool PrintResultPage(QPrinter& printer, const ResultPage& page);
 
+// The decimal separator of the clipboard's table text: the locale's comma where it writes one,
+// otherwise the point. Files keep the point whatever the locale.
+char ClipboardDecimalSeparator();
+
 // What "Ergebnisse kopieren" puts on the clipboard: the result tables of `state` as
-// tab-separated text and `page` as an image.
+// tab-separated text, numbers with ClipboardDecimalSeparator, and `page` as an image.
 std::unique_ptr<QMimeData> ResultsMimeData(const ProgramState& state, const ResultPage& page);
 
 }  // namespace torvanel

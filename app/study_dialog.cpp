@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QBuffer>
+#include <QColor>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -67,8 +68,12 @@ public:
         if (role == Qt::TextAlignmentRole) {
             return static_cast<int>(Qt::AlignRight | Qt::AlignVCenter);
         }
-        if (role != Qt::DisplayRole) return {};
         const StudyPoint& p = (*m_points)[static_cast<std::size_t>(index.row())];
+        // Greyed as in the chart: the run used the start-up value, not the study's.
+        if (role == Qt::ForegroundRole) {
+            return p.valueReplaced ? QVariant(QColor(128, 128, 128)) : QVariant();
+        }
+        if (role != Qt::DisplayRole) return {};
         const int c = index.column();
         if (c == 0) return Utf8(ShortestText(p.value));
         if (c == 1) return Utf8(p.fieldText);
@@ -118,6 +123,24 @@ QString WriteAtomically(const QString& path, const QByteArray& bytes) {
 QByteArray Bytes(const std::string& text) {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// Gives a push button the default button's heavy frame while it has the focus, and takes it
+// away with the focus, as the Windows convention shows the button that Enter and Space press.
+// The style's own dotted focus line alone is barely visible on the grey face.
+class FocusedButtonFrame : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            if (auto* button = qobject_cast<QPushButton*>(watched)) {
+                button->setDefault(event->type() == QEvent::FocusIn);
+            }
+        }
+        return false;
+    }
+};
 
 constexpr StudyMember members[4] = {StudyMember::Length, StudyMember::Diameter, StudyMember::Mass,
                                     StudyMember::Inertia};
@@ -289,7 +312,11 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
     // Fixed row heights keep a table of 100 000 points quick.
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Every column as wide as its header and the widest of the first thousand rows (Qt's
+    // default precision), so nothing is cut short; a narrow window scrolls instead.
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Tab moves on to the buttons; the arrow keys move within the table.
+    m_table->setTabKeyNavigation(false);
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(m_chartView);
     splitter->addWidget(m_table);
@@ -300,20 +327,23 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
     // 3. The commands.
     m_takeButton = new QPushButton(QString::fromUtf8("Wert &übernehmen"), this);
     m_takeButton->setObjectName(QStringLiteral("takeButton"));
-    auto* chartButton = new QPushButton(QStringLiteral("&Diagramm exportieren..."), this);
-    chartButton->setObjectName(QStringLiteral("exportChartButton"));
-    auto* tableButton = new QPushButton(QStringLiteral("&Tabelle exportieren..."), this);
-    tableButton->setObjectName(QStringLiteral("exportTableButton"));
+    m_chartButton = new QPushButton(QStringLiteral("&Diagramm exportieren..."), this);
+    m_chartButton->setObjectName(QStringLiteral("exportChartButton"));
+    m_tableButton = new QPushButton(QStringLiteral("&Tabelle exportieren..."), this);
+    m_tableButton->setObjectName(QStringLiteral("exportTableButton"));
     auto* closeButton = new QPushButton(QString::fromUtf8("S&chließen"), this);
     closeButton->setObjectName(QStringLiteral("closeButton"));
-    // Enter in a field must not close the dialog: nothing is the default button.
-    for (QPushButton* b : {m_takeButton, chartButton, tableButton, closeButton}) {
+    // Enter in a field must not close the dialog: nothing is the default button. A button with
+    // the focus wears the default button's frame, so that the focus is plain to see.
+    auto* focusFrame = new FocusedButtonFrame(this);
+    for (QPushButton* b : {m_takeButton, m_chartButton, m_tableButton, closeButton}) {
         b->setAutoDefault(false);
+        b->installEventFilter(focusFrame);
     }
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_takeButton);
-    buttons->addWidget(chartButton);
-    buttons->addWidget(tableButton);
+    buttons->addWidget(m_chartButton);
+    buttons->addWidget(m_tableButton);
     buttons->addStretch(1);
     buttons->addWidget(closeButton);
 
@@ -353,8 +383,8 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
     connect(m_table, &QTableView::doubleClicked, this,
             [this](const QModelIndex& i) { TakePoint(i.row()); });
     connect(m_takeButton, &QPushButton::clicked, this, &CStudyDlg::OnTakeValue);
-    connect(chartButton, &QPushButton::clicked, this, &CStudyDlg::OnExportChart);
-    connect(tableButton, &QPushButton::clicked, this, &CStudyDlg::OnExportTable);
+    connect(m_chartButton, &QPushButton::clicked, this, &CStudyDlg::OnExportChart);
+    connect(m_tableButton, &QPushButton::clicked, this, &CStudyDlg::OnExportTable);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
 
     // 5. The field that had the focus, its presets and the first points.
@@ -370,7 +400,9 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
     m_fromEdit->setFocus();
 }
 
-CStudyDlg::~CStudyDlg() = default;
+// The table model points at m_points, which goes before the base class hides and deletes the
+// table; the table sizes its columns from the rows, also while it is being hidden.
+CStudyDlg::~CStudyDlg() { m_tableModel->SetPoints(m_study, nullptr); }
 
 void CStudyDlg::SetDesign(const InputForm& design) {
     m_design = design;
@@ -420,7 +452,7 @@ void CStudyDlg::Recalculate() {
         m_currentValue.reset();
         m_chartView->Clear();
         m_tableModel->SetPoints(m_study, &m_points);
-        m_takeButton->setEnabled(false);
+        EnablePointCommands(false);
         return;
     }
 
@@ -431,12 +463,17 @@ void CStudyDlg::Recalculate() {
     const qint64 elapsedMs = timer.elapsed();
     m_chartView->SetStudy(m_study, m_points, m_currentValue);
     m_tableModel->SetPoints(m_study, &m_points);
-    m_takeButton->setEnabled(true);
+    EnablePointCommands(true);
     m_statusLabel->setText(
         QStringLiteral("%1 Punkte, berechnet in %2 ms. Wert im Entwurf: %3 %4")
             .arg(m_points.size())
             .arg(elapsedMs)
             .arg(Utf8(ShortestText(*m_currentValue)), Utf8(StudyFieldUnit(m_study.member))));
+}
+
+// What needs points is offered only while there are some.
+void CStudyDlg::EnablePointCommands(bool enabled) {
+    for (QPushButton* b : {m_takeButton, m_chartButton, m_tableButton}) b->setEnabled(enabled);
 }
 
 void CStudyDlg::SelectPoint(int index) {

@@ -106,6 +106,7 @@ private:
     void OnExportTable();
     void TakePoint(int index);
     void SelectPoint(int index);
+    void EnablePointCommands(bool enabled);
     QString AskExportPath(const QString& caption, const QStringList& filters,
                           const QString& suggestedName);
     void ShowExportFailure(const QString& reason);
@@ -130,6 +131,8 @@ private:
     QTableView* m_table;
     StudyTableModel* m_tableModel;
     QPushButton* m_takeButton;
+    QPushButton* m_chartButton;
+    QPushButton* m_tableButton;
 };
 
 }  // namespace torvanel

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QWindow>
 #include <array>
 #include <optional>
@@ -194,6 +195,16 @@ void CTorvanelDlg::CreateCommands() {
                [&doc] { doc.CopyResults(); });
     m_studyAction = AddCommand("actionParameterStudy", "&Parameterstudie...", Qt::CTRL | Qt::Key_T,
                                [this] { OnParameterStudy(); });
+
+    // Shift+F10 opens the menu wherever the focus is, beside the focused control, as on the
+    // desktops whose keyboard conventions users bring along.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    menuKey->setObjectName(QStringLiteral("commandMenuShortcut"));
+    menuKey->setContext(Qt::WindowShortcut);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        const QWidget* at = focusWidget() != nullptr ? focusWidget() : this;
+        OpenCommandMenu(at->mapToGlobal(at == this ? QPoint(0, 0) : at->rect().center()));
+    });
 }
 
 QAction* CTorvanelDlg::AddCommand(const char* name, const char* text, const QKeySequence& shortcut,
@@ -220,22 +231,18 @@ void CTorvanelDlg::OnInitDialog() {
     KeepWithinScreen(*this);
     showMaximized();
     WaitUntilExposed();
-    // 5. Start-up values of the model and the form, and over them the design named on the
-    // command line; one that cannot be read leaves the start-up form after its message.
+    // 5. Start-up values of the model and the form.
     InitialiseProgram(m_state);
-    if (!m_startupDesign.isEmpty()) {
-        if (std::optional<InputForm> form = m_document->ReadDesignFile(m_startupDesign)) {
-            m_state.form = *form;
-        } else {
-            m_startupDesign.clear();
-        }
-    }
     // 6. The form shows them.
     UpdateData(false);
     // 7. The first results appear without any user action.
     RunCalculation();
     // 8. The run has written back the normalised texts: that form counts as saved.
-    m_document->SetCurrentFile(m_startupDesign);
+    m_document->SetCurrentFile(QString());
+    // 9. The design named on the command line is opened as "Entwurf öffnen" opens one, over the
+    // finished window: a message about a file that cannot be read stands over the start-up
+    // shaft, not over a half-built window.
+    if (!m_startupDesign.isEmpty()) m_document->LoadFile(m_startupDesign);
 }
 
 int CTorvanelDlg::DoModal() {
@@ -364,6 +371,10 @@ bool CTorvanelDlg::focusNextPrevChild(bool next) {
 // The window manager's menu takes no entries of an application, so the about entry sits in
 // the context menu of the window's background.
 void CTorvanelDlg::contextMenuEvent(QContextMenuEvent* event) {
+    OpenCommandMenu(event->globalPos());
+}
+
+void CTorvanelDlg::OpenCommandMenu(const QPoint& globalPos) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("contextMenu"));
     menu.addActions(m_commands);
@@ -376,7 +387,7 @@ void CTorvanelDlg::contextMenuEvent(QContextMenuEvent* event) {
     menu.addSeparator();
     QAction* about = menu.addAction(QString::fromUtf8(aboutMenuText));
     about->setObjectName(QStringLiteral("actionAbout"));
-    if (menu.exec(event->globalPos()) == about) OnSysCommand(idmAboutBox);
+    if (menu.exec(globalPos) == about) OnSysCommand(idmAboutBox);
 }
 
 void CTorvanelDlg::dragEnterEvent(QDragEnterEvent* event) {
@@ -408,6 +419,14 @@ bool CTorvanelDlg::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         }
+        // The menu key (which the platform turns into a keyboard context menu) opens the
+        // commands in a field too; a right click there keeps the field's own edit menu.
+        case QEvent::ContextMenu:
+            if (static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+                OpenCommandMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+                return true;
+            }
+            break;
         // A field would take a dropped file's name as text; a design is for the window.
         case QEvent::DragEnter:
         case QEvent::DragMove:

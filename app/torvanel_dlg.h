@@ -101,6 +101,9 @@ private:
     void DoDataExchange(DataExchange& dx);
     void WaitUntilExposed();
     void CreateCommands();
+    // The context menu: the commands, "An Fenstergröße anpassen", the about entry. Opened by a
+    // right click on the background, Shift+F10 or the menu key wherever the focus is.
+    void OpenCommandMenu(const QPoint& globalPos);
     QAction* AddCommand(const char* name, const char* text, const QKeySequence& shortcut,
                         const std::function<void()>& handler);
 

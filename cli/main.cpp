@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 #include <QtGlobal>
+#include <clocale>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -201,6 +202,9 @@ int Run(std::vector<std::string> args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The C library's messages in the user's language (German with libc-l10n), as the window
+    // shows them. Only the messages: numbers keep their decimal point whatever the locale.
+    std::setlocale(LC_MESSAGES, "");
     try {
         return Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const ReportError& error) {

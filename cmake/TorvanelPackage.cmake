@@ -30,8 +30,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The page's fonts are asked for by name ("Courier New", the form's "MS Sans Serif") and met by
 # the metric-compatible Liberation faces of exactly this package: other faces change the page's
-# pixels. Qt's German translations serve its own dialogs in the window.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-translations-l10n")
+# pixels. Qt's German translations serve its own dialogs in the window, the C library's its
+# error messages in both programs.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-translations-l10n, libc-l10n")
 
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -34,7 +34,8 @@ QByteArray ResultPagePdf(const ResultPage& page) {
     {
         QPdfWriter writer(&buffer);
         writer.setCreator(QStringLiteral("Torvanel"));
-        writer.setTitle(QStringLiteral("Torvanel – Ergebnisseite"));
+        writer.setTitle(page.title.empty() ? QStringLiteral("Torvanel – Ergebnisseite")
+                                           : QString::fromStdString(page.title));
         // Page sizes are stated upright; the layout turns the page to landscape. 72 points per
         // inch on the PDF page, 96 pixels per inch on the result page.
         const double longSide = std::max(page.width, page.height) * 72.0 / 96.0;

@@ -18,7 +18,8 @@ void PaintResultPageFitted(QPainter& painter, const ResultPage& page, const QRec
 
 // The page as a one-page vector PDF whose page has the result page's size at 96 dpi (1024 × 768
 // pixels give 270.9 mm × 203.2 mm, landscape) without margins, so that it sits in a report like
-// the PNG and the SVG; its texts are text, searchable and copyable. Needs a QGuiApplication for
+// the PNG and the SVG; its texts are text, searchable and copyable. Its title is the page's
+// ("Torvanel – Ergebnisseite" where the page has none). Needs a QGuiApplication for
 // the fonts. Empty for a page without size.
 QByteArray ResultPagePdf(const ResultPage& page);
 

@@ -49,6 +49,10 @@ struct ResultPage {
     std::string fontFamily;  // requested family of the only font
     int fontHeightPx = 0;    // character height without internal leading
     std::vector<PagePrimitive> ops;
+    // The result page keeps its exact pixels; a chart, which no pixel rule binds, is smoothed.
+    bool antialiased = false;
+    // The title a document of the page carries (a PDF's), UTF-8; empty: the result page's.
+    std::string title;
 };
 
 inline constexpr Rgb pageBackground{192, 192, 192};

@@ -101,7 +101,8 @@ std::string WriteSvg(const ResultPage& page) {
     std::string out;
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
-           "\" viewBox=\"0 0 " + w + " " + h + "\" shape-rendering=\"crispEdges\">\n";
+           "\" viewBox=\"0 0 " + w + " " + h + "\"" +
+           (page.antialiased ? "" : " shape-rendering=\"crispEdges\"") + ">\n";
     out += "<rect x=\"0\" y=\"0\" width=\"" + w + "\" height=\"" + h + "\" fill=\"" +
            Hex(pageBackground) + "\"/>\n";
     out += "<g font-family=\"'" + page.fontFamily +

@@ -9,15 +9,15 @@
 namespace torvanel {
 namespace {
 
-// Full precision: whoever takes the numbers further (a spreadsheet, a script) gets the values
-// the page was drawn from and rounds them as they need, rather than the page's two or four
-// decimals. A decimal point in every locale, as on the page and in every file the program
-// writes: a number written one way in one place and another way elsewhere is a trap, and a
-// spreadsheet's text import lets the user say which separator the data use.
-std::string Number(double value) {
-    if (std::isnan(value)) return "nan";
-    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-    return ShortestText(value);
+// A number in the user's spelling for the clipboard.
+std::string LocalNumber(double value, char decimalSeparator) {
+    std::string text = ExportNumberText(value);
+    if (decimalSeparator != '.') {
+        for (char& ch : text) {
+            if (ch == '.') ch = decimalSeparator;
+        }
+    }
+    return text;
 }
 
 // Rows are built by appending: GCC 12 reports a bogus -Wrestrict for `"literal" + string`.
@@ -36,6 +36,17 @@ void AppendCells(std::string& out, std::initializer_list<std::string> cells, cha
 
 double CriticalSpeedRpm(double frequencyHz) { return 60 * frequencyHz; }
 
+// Full precision: whoever takes the numbers further (a spreadsheet, a script) gets the values
+// the page was drawn from and rounds them as they need, rather than the page's two or four
+// decimals. A decimal point in every locale in files, as on the page: a file read on another
+// machine must not depend on the locale it was written in. The sign of a not-a-number is an
+// accident of the arithmetic that made it and tells nothing.
+std::string ExportNumberText(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    return ShortestText(value);
+}
+
 std::string ModesCsv(const ProgramState& state) {
     const BeamModel& model = state.model;
     const AnalysisState& fem = state.analysis;
@@ -48,19 +59,23 @@ std::string ModesCsv(const ProgramState& state) {
             if (n > 0) positionMm += ElementTableRow(n - 1, model, fem).lengthMm;
             const ModeTableValues values = ModeTableRow(m, n, model, fem);
             AppendCells(out,
-                        {std::to_string(m + 1), Number(fem.frequencyHz[m]),
-                         Number(CriticalSpeedRpm(fem.frequencyHz[m])),
+                        {std::to_string(m + 1), ExportNumberText(fem.frequencyHz[m]),
+                         ExportNumberText(CriticalSpeedRpm(fem.frequencyHz[m])),
                          std::to_string(fem.iterationCount[m]), std::to_string(n + 1),
-                         Number(positionMm), Number(values.deflection), Number(values.angleDeg)},
+                         ExportNumberText(positionMm), ExportNumberText(values.deflection),
+                         ExportNumberText(values.angleDeg)},
                         ',', "\r\n");
         }
     }
     return out;
 }
 
-std::string ResultsTabText(const ProgramState& state) {
+std::string ResultsTabText(const ProgramState& state, char decimalSeparator) {
     const BeamModel& model = state.model;
     const AnalysisState& fem = state.analysis;
+    const auto number = [decimalSeparator](double value) {
+        return LocalNumber(value, decimalSeparator);
+    };
     std::string out;
 
     AppendCells(out,
@@ -70,8 +85,8 @@ std::string ResultsTabText(const ProgramState& state) {
     for (int e = 0; e < model.elementCount; ++e) {
         const ElementTableValues values = ElementTableRow(e, model, fem);
         AppendCells(out,
-                    {std::to_string(e + 1), Number(values.lengthMm), Number(values.diameterMm),
-                     Number(values.areaMm2), Number(values.areaMomentMm4)},
+                    {std::to_string(e + 1), number(values.lengthMm), number(values.diameterMm),
+                     number(values.areaMm2), number(values.areaMomentMm4)},
                     '\t', "\n");
     }
 
@@ -82,7 +97,7 @@ std::string ResultsTabText(const ProgramState& state) {
     for (int n = 0; n < model.nodeCount; ++n) {
         AppendCells(out,
                     {std::to_string(n + 1), std::to_string(model.supportType[n]),
-                     Number(model.nodeMass[n]), Number(model.nodeInertia[n])},
+                     number(model.nodeMass[n]), number(model.nodeInertia[n])},
                     '\t', "\n");
     }
 
@@ -90,9 +105,9 @@ std::string ResultsTabText(const ProgramState& state) {
         out += '\n';
         std::string label = std::to_string(m + 1);
         label += ". Eigenfrequenz [Hz]";
-        AppendCells(out, {label, Number(fem.frequencyHz[m])}, '\t', "\n");
+        AppendCells(out, {label, number(fem.frequencyHz[m])}, '\t', "\n");
         AppendCells(out,
-                    {"Kritische Drehzahl [1/min]", Number(CriticalSpeedRpm(fem.frequencyHz[m]))},
+                    {"Kritische Drehzahl [1/min]", number(CriticalSpeedRpm(fem.frequencyHz[m]))},
                     '\t', "\n");
         AppendCells(out, {"Anzahl der Iterationsschritte", std::to_string(fem.iterationCount[m])},
                     '\t', "\n");
@@ -102,7 +117,7 @@ std::string ResultsTabText(const ProgramState& state) {
         for (int n = 0; n < model.nodeCount; ++n) {
             const ModeTableValues values = ModeTableRow(m, n, model, fem);
             AppendCells(out,
-                        {std::to_string(n + 1), Number(values.deflection), Number(values.angleDeg)},
+                        {std::to_string(n + 1), number(values.deflection), number(values.angleDeg)},
                         '\t', "\n");
         }
     }

@@ -10,6 +10,11 @@ namespace torvanel {
 // not rotating, so gyroscopic effects are left out.
 double CriticalSpeedRpm(double frequencyHz);
 
+// A number as every table the program writes gives it: the shortest text that reads back as the
+// same double, with a decimal point in every locale; "nan", "inf" or "-inf" where it is not
+// finite (whatever the sign of a not-a-number).
+std::string ExportNumberText(double value);
+
 // The modes of a finished run as one CSV table (RFC 4180: comma, CRLF line ends, UTF-8, a header
 // row), one row per mode and node:
 //   mode,frequencyHz,criticalSpeedRpm,iterations,node,positionMm,deflection,angleDeg
@@ -23,6 +28,8 @@ std::string ModesCsv(const ProgramState& state);
 // The tables of a finished run as tab-separated text for the clipboard: the element table, the
 // node table, and for each mode its frequency, its critical speed, its number of iteration
 // steps and its table; German headers with units, a blank line between the blocks, line feeds.
-std::string ResultsTabText(const ProgramState& state);
+// Numbers as in ExportNumberText, with `decimalSeparator` in place of the point: a spreadsheet
+// pastes in the user's locale, and a German one takes "40.62" for text or a date.
+std::string ResultsTabText(const ProgramState& state, char decimalSeparator = '.');
 
 }  // namespace torvanel

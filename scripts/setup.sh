@@ -19,8 +19,9 @@ packages=(
     dpkg-dev file
     desktop-file-utils appstream
     man-db groff-base
-    # German texts of Qt's own dialogs
+    # German texts of Qt's own dialogs, and of the C library's error messages
     qt6-translations-l10n
+    libc-l10n
     # SVG and PDF checks in the tests (rsvg-convert, pdftotext, pdfinfo)
     librsvg2-bin poppler-utils
 )

@@ -37,6 +37,8 @@ void ComputePoint(ProgramState& state, const InputForm& design, const StudyDefin
     RunAnalysis(state.model, state.analysis);
 
     point.fieldText = field;
+    // The run writes back the number it used; a text that reads back exactly is the rule.
+    point.valueReplaced = ReadNumber(field) != point.value;
     for (int m = 0; m < 3; ++m) {
         point.frequencyHz[m] = state.analysis.frequencyHz[m];
         point.iterationCount[m] = state.analysis.iterationCount[m];

@@ -30,9 +30,12 @@ struct StudyDefinition {
 
 // What a calculation run of one study design shows: the value as it was typed, the field's text
 // after the run has normalised it, and the three modes' frequencies and iteration counts.
+// `valueReplaced`: the input rules refused the value, so the run used the entry's start-up value
+// (the field text reads as another number).
 struct StudyPoint {
     double value = 0.0;
     std::string fieldText;
+    bool valueReplaced = false;
     std::array<double, 3> frequencyHz{};
     std::array<int, 3> iterationCount{};
 };

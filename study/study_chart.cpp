@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "model/number_text.h"
 #include "render/result_canvas.h"
@@ -19,6 +20,7 @@ constexpr Rgb black{0, 0, 0};
 constexpr Rgb white{255, 255, 255};
 constexpr Rgb gridGrey{224, 224, 224};
 constexpr Rgb markGrey{96, 96, 96};
+constexpr Rgb replacedGrey{168, 168, 168};
 
 constexpr int tickLength = 5;
 constexpr int labelGap = 4;  // between a tick's end and its label
@@ -64,6 +66,28 @@ void HorizontalRange(const StudyDefinition& study, double& lo, double& hi) {
         lo -= widen;
         hi += widen;
     }
+}
+
+// A segment of a curve as drawn, in page pixels; `replaced`: it runs to or from a point whose
+// value the input rules replaced.
+struct CurveSegment {
+    int x1, y1, x2, y2;
+    bool replaced;
+};
+
+// Whether a segment passes through the box of columns [left, right] and rows [top, bottom]: its
+// part within those columns, a straight piece, spans rows that meet the box's.
+bool Crosses(const CurveSegment& s, int left, int right, int top, int bottom) {
+    if (std::max(s.x1, s.x2) < left || std::min(s.x1, s.x2) > right) return false;
+    double yA = s.y1, yB = s.y2;
+    if (s.x1 != s.x2) {
+        const auto yAt = [&s](double x) {
+            return s.y1 + (s.y2 - s.y1) * (x - s.x1) / static_cast<double>(s.x2 - s.x1);
+        };
+        yA = yAt(std::clamp<double>(left, std::min(s.x1, s.x2), std::max(s.x1, s.x2)));
+        yB = yAt(std::clamp<double>(right, std::min(s.x1, s.x2), std::max(s.x1, s.x2)));
+    }
+    return std::max(yA, yB) >= top && std::min(yA, yB) <= bottom;
 }
 
 }  // namespace
@@ -134,6 +158,8 @@ StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<Study
     page.height = height;
     page.fontFamily = "Courier New";
     page.fontHeightPx = fontPx;
+    page.antialiased = true;
+    page.title = "Torvanel – Parameterstudie " + StudyFieldName(study.member, study.index);
     ChartPainter paint(page);
     ChartFrame& frame = chart.frame;
 
@@ -180,20 +206,15 @@ StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<Study
             paint.Line(frame.left + 1, y, frame.right, y, gridGrey);
     }
 
-    // 4. The design's own value, under the curves.
-    if (currentValue && *currentValue >= frame.xMin && *currentValue <= frame.xMax) {
-        const int x = ChartX(frame, *currentValue);
-        paint.Line(x, frame.top + 1, x, frame.bottom, markGrey);
-        const std::string text = "Entwurf: " + ShortestText(*currentValue);
-        const int textX = x + 4 + TextWidth(text) < frame.right ? x + 4 : x - 4 - TextWidth(text);
-        paint.Text(textX, frame.top + 4, text, markGrey);
-    }
-
-    // 5. The curves, point to point in study order. A segment whose end falls on the pixel where
+    // 4. The curves, point to point in study order. A segment whose end falls on the pixel where
     // the curve already is draws nothing, so a dense study gives about one segment per pixel
-    // the curve passes instead of one per point.
+    // the curve passes instead of one per point. A segment to or from a point whose value the
+    // input rules replaced is grey: it shows the start-up value's results, not the study's.
+    std::vector<CurveSegment> segments[3];
+    bool anyReplaced = false;
     for (int m = 0; m < 3; ++m) {
         bool penDown = false;
+        bool atReplaced = false;
         int atX = 0, atY = 0;
         for (const StudyPoint& p : points) {
             const double f = p.frequencyHz[static_cast<std::size_t>(m)];
@@ -203,10 +224,56 @@ StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<Study
             }
             const int x = ChartX(frame, p.value);
             const int y = ChartY(frame, f);
-            if (penDown && (x != atX || y != atY)) paint.Line(atX, atY, x, y, studyModeColors[m]);
+            if (penDown && (x != atX || y != atY)) {
+                segments[m].push_back(CurveSegment{atX, atY, x, y, atReplaced || p.valueReplaced});
+            }
             penDown = true;
             atX = x;
             atY = y;
+            atReplaced = p.valueReplaced;
+            anyReplaced = anyReplaced || p.valueReplaced;
+        }
+    }
+
+    // 5. The design's own value, its label in the first place from the top, right of the mark or
+    // else left of it, where no curve passes; then the curves over the mark.
+    if (currentValue && *currentValue >= frame.xMin && *currentValue <= frame.xMax) {
+        const int x = ChartX(frame, *currentValue);
+        paint.Line(x, frame.top + 1, x, frame.bottom, markGrey);
+        const std::string text = "Entwurf: " + ShortestText(*currentValue);
+        const int textWidth = TextWidth(text);
+        const int rightX = x + 4, leftX = x - 4 - textWidth;
+        const bool rightFits = rightX + textWidth < frame.right;
+        const bool leftFits = leftX > frame.left;
+        const auto clear = [&](int textX, int textY) {
+            constexpr int margin = 2;
+            for (const auto& curve : segments) {
+                for (const CurveSegment& segment : curve) {
+                    if (Crosses(segment, textX - margin, textX + textWidth + margin, textY - margin,
+                                textY + fontPx + margin))
+                        return false;
+                }
+            }
+            return true;
+        };
+        int textX = rightFits ? rightX : leftX;
+        int textY = frame.top + 4;
+        bool placed = false;
+        for (int y = frame.top + 4; !placed && y + fontPx + 4 <= frame.bottom; y += 2) {
+            for (const int candidate : {rightX, leftX}) {
+                if ((candidate == rightX ? rightFits : leftFits) && clear(candidate, y)) {
+                    textX = candidate;
+                    textY = y;
+                    placed = true;
+                    break;
+                }
+            }
+        }
+        paint.Text(textX, textY, text, markGrey);
+    }
+    for (int m = 0; m < 3; ++m) {
+        for (const CurveSegment& l : segments[m]) {
+            paint.Line(l.x1, l.y1, l.x2, l.y2, l.replaced ? replacedGrey : studyModeColors[m]);
         }
     }
 
@@ -240,18 +307,22 @@ StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<Study
     paint.Text(std::min(frame.right - TextWidth(rpmTitle) / 2, width - 4 - TextWidth(rpmTitle)),
                frame.top - fontPx - 8, rpmTitle);
 
-    const char* const names[3] = {"1. Eigenfrequenz", "2. Eigenfrequenz", "3. Eigenfrequenz"};
+    const char* const names[4] = {"1. Eigenfrequenz", "2. Eigenfrequenz", "3. Eigenfrequenz",
+                                  "Wert ersetzt"};
+    const Rgb colors[4] = {studyModeColors[0], studyModeColors[1], studyModeColors[2],
+                           replacedGrey};
+    const int entries = anyReplaced ? 4 : 3;
     constexpr int swatch = 24;
     int legendWidth = 0;
-    for (const char* n : names) legendWidth += swatch + labelGap + TextWidth(n) + 24;
+    for (int k = 0; k < entries; ++k) legendWidth += swatch + labelGap + TextWidth(names[k]) + 24;
     int x = (frame.left + frame.right - legendWidth + 24) / 2;
     const int legendY = 8;
-    for (int m = 0; m < 3; ++m) {
+    for (int k = 0; k < entries; ++k) {
         const int midY = legendY + textRise;
-        paint.Line(x, midY, x + swatch, midY, studyModeColors[m]);
-        paint.Line(x, midY + 1, x + swatch, midY + 1, studyModeColors[m]);
-        paint.Text(x + swatch + labelGap, legendY, names[m]);
-        x += swatch + labelGap + TextWidth(names[m]) + 24;
+        paint.Line(x, midY, x + swatch, midY, colors[k]);
+        paint.Line(x, midY + 1, x + swatch, midY + 1, colors[k]);
+        paint.Text(x + swatch + labelGap, legendY, names[k]);
+        x += swatch + labelGap + TextWidth(names[k]) + 24;
     }
     return chart;
 }

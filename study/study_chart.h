@@ -51,12 +51,14 @@ struct StudyChart {
     ChartFrame frame;
 };
 
-// The study's chart as drawing operations on a width × height page: white background, framed
-// plot with a light grid, the three frequencies as curves in the mode colours (a frequency that
-// is not finite interrupts its curve), the frequency axis in Hz on the left and in 1/min on the
-// right, the varied field's German label below, a legend above, and a vertical mark at
-// `currentValue` (the design's own value) where it lies in the plotted range. The horizontal
-// axis always rises to the right, also for a study from a larger to a smaller value.
+// The study's chart as drawing operations on a width × height page, antialiased and titled
+// after the varied field: white background, framed plot with a light grid, the three
+// frequencies as curves in the mode colours (a frequency that is not finite interrupts its
+// curve; segments at a point whose value the input rules replaced are grey, with a legend entry
+// "Wert ersetzt"), the frequency axis in Hz on the left and in 1/min on the right, the varied
+// field's German label below, a legend above, and a vertical mark at `currentValue` (the
+// design's own value) where it lies in the plotted range, labelled where no curve passes. The
+// horizontal axis always rises to the right, also for a study from a larger to a smaller value.
 StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<StudyPoint>& points,
                            std::optional<double> currentValue, int width = studyChartWidth,
                            int height = studyChartHeight);

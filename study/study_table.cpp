@@ -35,11 +35,11 @@ std::string StudyCsv(const std::vector<StudyPoint>& points) {
         AppendField(out, p.fieldText);
         for (double f : p.frequencyHz) {
             out += ',';
-            out += ShortestText(f);
+            out += ExportNumberText(f);
         }
         for (double f : p.frequencyHz) {
             out += ',';
-            out += ShortestText(CriticalSpeedRpm(f));
+            out += ExportNumberText(CriticalSpeedRpm(f));
         }
         for (int n : p.iterationCount) {
             out += ',';

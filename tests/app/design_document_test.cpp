@@ -481,9 +481,17 @@ void DesignDocumentTest::commandLineDesign() {
     QVERIFY(!m_dlg->isWindowModified());
     QVERIFY(m_dialogs->failures.isEmpty());
 
-    // A bad file: its message, then the start-up form.
+    // A bad file: its message over the finished window with the start-up shaft calculated.
     WriteText(path("bad.json"), R"({"diameter": ["35",}")");
+    bool behindMessage = false;
+    m_whileShowingFailure = [this, &behindMessage] {
+        behindMessage = m_dlg->isVisible() && edit(1013)->text() == "20.00" &&
+                        PageShowsText(m_dlg->resultPage(), "40.62");
+    };
     startDialog(path("bad.json"));
+    m_whileShowingFailure = nullptr;
+    m_dialogs->whileShowingFailure = nullptr;
+    QVERIFY(behindMessage);
     QCOMPARE(m_dialogs->failures.size(), 1);
     QVERIFY(m_dialogs->failures.front().contains(path("bad.json")));
     QCOMPARE(edit(1013)->text(), "20.00");
@@ -750,8 +758,13 @@ void DesignDocumentTest::copyResults() {
     state->form = ReadDesignFileForm(path("entwurf.json"));
     HeadlessHost host;
     RunCalculation(*state, host);
-    QCOMPARE(data->text(), QString::fromStdString(ResultsTabText(*state)));
+    // In the locale's spelling: under a German one a spreadsheet takes "40.62" for text.
+    const bool comma = qEnvironmentVariableIsSet("TORVANEL_EXPECT_DECIMAL_COMMA");
+    QCOMPARE(data->text(), QString::fromStdString(ResultsTabText(*state, comma ? ',' : '.')));
     QVERIFY(data->text().contains('\t'));
+    const QString frequency =
+        QString::fromStdString(ExportNumberText(state->analysis.frequencyHz[0]));
+    QVERIFY(data->text().contains(comma ? QString(frequency).replace('.', ',') : frequency));
     // The page as the report tool draws it.
     const QImage report = ReportToolPng(path("entwurf.json"), path("report.png"));
     QCOMPARE(report.size(), QSize(1024, 768));

@@ -58,7 +58,12 @@ public:
         asked << QStringLiteral("printer");
         return setUpPrinter && setUpPrinter(printer);
     }
-    void ShowFailure(QWidget*, const QString& message) override { failures << message; }
+    void ShowFailure(QWidget*, const QString& message) override {
+        failures << message;
+        if (whileShowingFailure) whileShowingFailure();
+    }
+    // Called where a message box would stand, to look at the window behind it.
+    std::function<void()> whileShowingFailure;
 };
 
 using test::PageShowsText;
@@ -73,6 +78,7 @@ protected:
         m_dlg = std::make_unique<CTorvanelDlg>();
         auto dialogs = std::make_unique<FakeDocumentDialogs>();
         m_dialogs = dialogs.get();
+        m_dialogs->whileShowingFailure = m_whileShowingFailure;
         m_dlg->document().SetDialogs(std::move(dialogs));
         m_dlg->SetStartupDesign(designFile);
         m_dlg->OnInitDialog();
@@ -113,7 +119,8 @@ protected:
     }
 
     std::unique_ptr<CTorvanelDlg> m_dlg;
-    FakeDocumentDialogs* m_dialogs = nullptr;  // owned by the dialog's document
+    FakeDocumentDialogs* m_dialogs = nullptr;     // owned by the dialog's document
+    std::function<void()> m_whileShowingFailure;  // given to the next started dialog's dialogs
 };
 
 }  // namespace torvanel

@@ -53,6 +53,7 @@ private slots:
     void staleWhileInputsDiffer();
     void replacedFieldsMarkedUntilEditedOrAccepted();
     void replacedSupportsMarkedAsAWhole();
+    void replacedSupportsThatHoldTheShaftAreNotCalledLoose();
 
 private:
     QLineEdit* edit(int id) const {
@@ -207,9 +208,11 @@ void InputMarkersTest::replacedSupportsMarkedAsAWhole() {
     QCOMPARE(m_dlg->form().m_supportChoice, (std::array<int, 11>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
     for (int id : groupBoxIds) {
         QVERIFY(Marked(box(id)));
-        QVERIFY(box(id)->toolTip().startsWith(QString::fromUtf8(
-            "Ersetzt durch die Vorgabe (Knoten 1 und 11 Typ1, alle anderen Typ0): die gewählten "
-            "Bindungen halten den Balken nicht.")));
+        QCOMPARE(box(id)->toolTip(),
+                 QString::fromUtf8("Ersetzt durch die Vorgabe (Knoten 1 und 11 Typ1, alle anderen "
+                                   "Typ0): die Eingaberegel verlangt, dass an mindestens zwei "
+                                   "Knoten die Durchsenkung festgehalten ist (Typ1 oder Typ3; ein "
+                                   "Knoten mit Typ3 zählt doppelt)."));
     }
     QCOMPARE(radio(1049)->toolTip(), box(1041)->toolTip());  // hovering a button says it too
     QCOMPARE(shownInside(box(1041)), InputMarkers::replacedColor);
@@ -225,6 +228,17 @@ void InputMarkersTest::replacedSupportsMarkedAsAWhole() {
     run();  // node 5 fixed and both ends Typ1 stand
     for (int id : groupBoxIds) QVERIFY(!Marked(box(id)));
     QCOMPARE(m_dlg->form().m_supportChoice, (std::array<int, 11>{1, 0, 0, 0, 3, 0, 0, 0, 0, 0, 1}));
+}
+
+// Deflection held at one end and slope at the other holds the shaft, yet the rule replaces it:
+// the tooltip names the rule and does not call the supports loose.
+void InputMarkersTest::replacedSupportsThatHoldTheShaftAreNotCalledLoose() {
+    QTest::mouseClick(radio(1079), Qt::LeftButton);  // node 11 Typ2, node 1 keeps Typ1
+    run();
+    QCOMPARE(m_dlg->form().m_supportChoice, (std::array<int, 11>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+    const QString tip = box(groupBoxIds.front())->toolTip();
+    QVERIFY(tip.contains(QString::fromUtf8("die Eingaberegel verlangt")));
+    QVERIFY2(!tip.contains(QString::fromUtf8("halten den Balken nicht")), qPrintable(tip));
 }
 
 QTEST_MAIN(InputMarkersTest)

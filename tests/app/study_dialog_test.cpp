@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -75,6 +76,7 @@ private slots:
     void takingAValueOverRunsTheForm();
     void exportsWriteWhatTheReportToolWrites();
     void exportButtonsAskForAFile();
+    void smallWindowAndKeyboard();
 
 private:
     template <typename T>
@@ -347,6 +349,54 @@ void StudyDialogTest::exportButtonsAskForAFile() {
         [&] { QTest::mouseClick(child<QPushButton>(dlg, "exportTableButton"), Qt::LeftButton); },
         answer("table")));
     QCOMPARE(FileContent(dir.filePath("table.csv")), StudyCsv(dlg.points()));
+}
+
+// At 800 × 600 every column shows its header and values whole (the table scrolls instead);
+// Tab leaves the table for the buttons; the button with the focus is marked as the one Enter
+// presses, and only while it has the focus; the exports need points.
+void StudyDialogTest::smallWindowAndKeyboard() {
+    CStudyDlg dlg(Design(), StudyMember::Diameter, 3);
+    dlg.resize(800, 600);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto* table = child<QTableView>(dlg, "pointTable");
+    QHeaderView* header = table->horizontalHeader();
+    for (int c = 0; c < table->model()->columnCount(); ++c) {
+        QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c),
+                 qPrintable(QString::number(c)));
+        QVERIFY2(
+            header->sectionSize(c) >= static_cast<QAbstractItemView*>(table)->sizeHintForColumn(c),
+            qPrintable(QString::number(c)));
+    }
+
+    auto* take = child<QPushButton>(dlg, "takeButton");
+    auto* chart = child<QPushButton>(dlg, "exportChartButton");
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), take);
+    QVERIFY(take->isDefault());
+    const QImage focused = take->grab().toImage();
+    QTest::keyClick(take, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), chart);
+    QVERIFY(chart->isDefault());
+    QVERIFY(!take->isDefault());
+    QVERIFY(take->grab().toImage() != focused);  // the mark is drawn, not only a property
+    // Back in a field nothing is the default: Enter there presses no button.
+    child<QLineEdit>(dlg, "fromEdit")->setFocus();
+    for (auto* b : dlg.findChildren<QPushButton*>())
+        QVERIFY2(!b->isDefault(), qPrintable(b->objectName()));
+
+    child<QLineEdit>(dlg, "fromEdit")->setText("abc");
+    QTRY_VERIFY(dlg.points().empty());
+    for (const char* name : {"takeButton", "exportChartButton", "exportTableButton"}) {
+        QVERIFY2(!child<QPushButton>(dlg, name)->isEnabled(), name);
+    }
+    QVERIFY(child<QPushButton>(dlg, "closeButton")->isEnabled());
+    child<QLineEdit>(dlg, "fromEdit")->setText("10");
+    QTRY_VERIFY(!dlg.points().empty());
+    for (const char* name : {"takeButton", "exportChartButton", "exportTableButton"}) {
+        QVERIFY2(child<QPushButton>(dlg, name)->isEnabled(), name);
+    }
 }
 
 QTEST_MAIN(StudyDialogTest)

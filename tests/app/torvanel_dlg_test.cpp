@@ -62,6 +62,8 @@ private slots:
     void dialogEnds();
     void exchangeMapsEveryControl();
     void aboutBoxFromContextMenu();
+    void commandMenuFromTheKeyboard_data();
+    void commandMenuFromTheKeyboard();
     void aboutBoxCannotBeMinimisedAway();
     void pageSurvivesRepaint();
     void secondPressChangesNothing();
@@ -280,6 +282,51 @@ void TorvanelDlgTest::exchangeMapsEveryControl() {
     fresh.UpdateData(true);
     QCOMPARE(fresh.form().m_lengthText[0].size(), std::size_t{40000});
     QCOMPARE(fresh.form().m_supportChoice[0], -1);
+}
+
+void TorvanelDlgTest::commandMenuFromTheKeyboard_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("menuKey");  // false: Shift+F10
+    QTest::newRow("Shift+F10 in a field") << "edit1001" << false;
+    QTest::newRow("Shift+F10 in a support group") << "radio1016" << false;
+    QTest::newRow("Shift+F10 on a button") << "button1003" << false;
+    QTest::newRow("menu key in a field") << "edit1102" << true;
+    QTest::newRow("menu key on a button") << "button1000" << true;
+}
+
+void TorvanelDlgTest::commandMenuFromTheKeyboard() {
+    QFETCH(QString, focus);
+    QFETCH(bool, menuKey);
+    auto* target = m_dlg->findChild<QWidget*>(focus);
+    QVERIFY(target != nullptr);
+    target->setFocus();
+
+    // The entries' names are taken while the menu is open; its own entries go with it.
+    QStringList entries;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (const QAction* a : menu->actions()) {
+                if (!a->isSeparator()) entries << a->objectName();
+            }
+            menu->close();
+        }
+    });
+    poll.start();
+    if (menuKey) {
+        // What the platform makes of the menu key: a keyboard context menu for the focus.
+        const QPoint at = target->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &event);
+    } else {
+        QTest::keyClick(target, Qt::Key_F10, Qt::ShiftModifier);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!entries.isEmpty(), 2000);
+    poll.stop();
+    QCOMPARE(entries.front(), "actionOpen");
+    QCOMPARE(entries.back(), "actionAbout");
+    QCOMPARE(entries.size(), m_dlg->commands().size() + 2);
 }
 
 void TorvanelDlgTest::aboutBoxFromContextMenu() {

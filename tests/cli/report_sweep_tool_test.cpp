@@ -191,22 +191,38 @@ TEST_F(SweepTool, PlotsTheChartAsSvgPdfAndPng) {
     // 1024 × 640 pixels at 96 dpi.
     EXPECT_NE(Content(m_folder / "c.pdf").find("/MediaBox [0 0 768.000000 480.000000]"),
               std::string::npos);
+    // Titled after the chart, not as the result page.
+    const fs::path info = m_folder / ".pdfinfo";
+    ASSERT_EQ(std::system(
+                  ("pdfinfo '" + (m_folder / "c.pdf").string() + "' > '" + info.string() + "' 2>&1")
+                      .c_str()),
+              0);
+    EXPECT_NE(Content(info).find("Title:           Torvanel – Parameterstudie Länge Element 1\n"),
+              std::string::npos)
+        << Content(info);
+    fs::remove(info);
 
     const ToolRun png = Run({"design.json", "--sweep", "length:1=40:160:25", "--plot", "C.PNG"});
     ASSERT_EQ(png.status, 0) << png.err;
     QImage image;
     ASSERT_TRUE(image.load(QString::fromStdString((m_folder / "C.PNG").string()), "PNG"));
     EXPECT_EQ(image.size(), QSize(1024, 640));
+    // The chart is smoothed, so a curve's pixels are its colour blended with the white behind
+    // it: a pixel belongs to a curve where that curve's channel clearly leads the other two.
     int blue = 0, red = 0, green = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb c = image.pixel(x, y);
-            blue += c == qRgb(0, 0, 255);
-            red += c == qRgb(255, 0, 0);
-            green += c == qRgb(0, 128, 0);
+    for (int x = 0; x < image.width(); ++x) {
+        bool b = false, r = false, g = false;
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            b = b || (c.blue() > c.red() + 80 && c.blue() > c.green() + 80);
+            r = r || (c.red() > c.green() + 80 && c.red() > c.blue() + 80);
+            g = g || (c.green() > c.red() + 50 && c.green() > c.blue() + 50);
         }
+        blue += b;
+        red += r;
+        green += g;
     }
-    // Each curve crosses the plot, about 900 pixels wide.
+    // Each curve crosses the plot, about 900 pixel columns wide.
     EXPECT_GT(blue, 800);
     EXPECT_GT(red, 800);
     EXPECT_GT(green, 800);

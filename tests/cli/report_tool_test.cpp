@@ -885,5 +885,26 @@ TEST_F(ReportTool, SvgColumnsStandInLibrsvgWhateverItDoesWithBlanks) {
     EXPECT_GT(checked, 200) << "hardly any columns found; this test proves nothing";
 }
 
+// The C library's own reason in a failure line speaks the user's language (German through
+// libc-l10n), and only the messages follow the locale.
+TEST_F(ReportTool, SystemReasonsSpeakTheLocalesLanguage) {
+    const std::string missing = Path("fehlt.json");
+    const ToolRun german =
+        RunProgram({"env", "-u", "LANGUAGE", "LC_ALL=de_DE.UTF-8", TORVANEL_REPORT_PATH, missing});
+    EXPECT_EQ(german.status, 2);
+    EXPECT_EQ(german.err,
+              "torvanel-report: \"" + missing +
+                  "\" kann nicht gelesen werden (Datei oder Verzeichnis nicht gefunden)\n");
+    const ToolRun plain =
+        RunProgram({"env", "-u", "LANGUAGE", "LC_ALL=C", TORVANEL_REPORT_PATH, missing});
+    EXPECT_NE(plain.err.find("(No such file or directory)"), std::string::npos) << plain.err;
+
+    // The tables keep their decimal points under the German locale.
+    const ToolRun tables =
+        RunProgram({"env", "-u", "LANGUAGE", "LC_ALL=de_DE.UTF-8", TORVANEL_REPORT_PATH});
+    ASSERT_EQ(tables.status, 0) << tables.err;
+    EXPECT_NE(tables.out.find("40.62"), std::string::npos) << tables.out;
+}
+
 }  // namespace
 }  // namespace torvanel

@@ -40,12 +40,12 @@ summary=$(head -n1 <<<"$description")
 control=$(dpkg-deb --info "$deb" control)
 if grep -qi 'licen[cs]e' <<<"$control"; then fail "the control file states a licence"; fi
 
-# Depends: the libraries dpkg-shlibdeps found, the fonts and Qt's German translations, and
-# nothing that only building needs.
+# Depends: the libraries dpkg-shlibdeps found, the fonts, the German translations of Qt and of
+# the C library, and nothing that only building needs.
 depends=$(field Depends)
 echo "Depends: $depends"
 depends_names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//' | sort -u)
-for name in fonts-liberation qt6-translations-l10n libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
+for name in fonts-liberation qt6-translations-l10n libc-l10n libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
     grep -qx "$name" <<<"$depends_names" || fail "Depends does not name $name"
 done
 if grep -E -- '-dev$|^(cmake|gcc|g\+\+|clang.*|build-essential)$' <<<"$depends_names"; then
@@ -60,6 +60,8 @@ expected=$(sort <<EOF_FILES
 ./usr/bin/torvanel-report
 ./usr/share/applications/$app_id.desktop
 ./usr/share/icons/hicolor/scalable/apps/$app_id.svg
+./usr/share/man/de/man1/torvanel-report.1.gz
+./usr/share/man/de/man1/torvanel.1.gz
 ./usr/share/man/man1/torvanel-report.1.gz
 ./usr/share/man/man1/torvanel.1.gz
 ./usr/share/metainfo/$app_id.metainfo.xml
@@ -112,8 +114,8 @@ tree_report=$(appstreamcli validate-tree --no-net --no-color "$root" 2>&1) || tr
 echo "$tree_report"
 grep -q 'Validation was successful' <<<"$tree_report" || fail "appstreamcli rejects the installed tree"
 if grep -E '^[EW]: ' <<<"$tree_report" >/dev/null; then fail "appstreamcli warns on the installed tree"; fi
-for page in torvanel torvanel-report; do
-    warnings=$(zcat "$root/usr/share/man/man1/$page.1.gz" | LC_ALL=C.UTF-8 groff -man -ww -Tutf8 -z 2>&1)
+for page in man1/torvanel man1/torvanel-report de/man1/torvanel de/man1/torvanel-report; do
+    warnings=$(zcat "$root/usr/share/man/$page.1.gz" | LC_ALL=C.UTF-8 groff -man -ww -Tutf8 -z 2>&1)
     [[ -z $warnings ]] || fail "the installed page $page.1.gz: $warnings"
 done
 

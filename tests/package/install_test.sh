@@ -108,6 +108,9 @@ for page in torvanel torvanel-report; do
     [[ $(as_user man -w "$page") == /usr/share/man/man1/$page.1.gz ]] || fail "man does not find $page(1)"
     shown=$(as_user MANWIDTH=80 man -P cat "$page" 2>/dev/null || true)
     grep -q "^NAME" <<<"$shown" || fail "man $page shows nothing"
+    # Under a German locale man shows the German page.
+    [[ $(as_user env LC_ALL=de_DE.UTF-8 man -w "$page") == /usr/share/man/de/man1/$page.1.gz ]] ||
+        fail "man does not find the German $page(1) under a German locale"
 done
 
 # Remove it and look for anything left: every path the package listed that the system did not

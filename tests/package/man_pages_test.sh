@@ -40,36 +40,54 @@ compare_options() {
     done
 }
 
-for page in "$man_dir/torvanel.1" "$man_dir/torvanel-report.1"; do
-    name=$(basename "$page" .1)
-    warnings=$(groff -man -ww -Tutf8 -z "$page" 2>&1) || fail "groff fails on $page"
-    [[ -z $warnings ]] || fail "groff warns on $page:"$'\n'"$warnings"
-    rendered=$(man --warnings=w -l "$page" 2>"$err" || true)
-    warnings=$(<"$err")
-    [[ -z $warnings ]] || fail "man warns on $page:"$'\n'"$warnings"
-    grep -q "^${name^^}(1) " <<<"$rendered" || fail "man does not render $page"
-
-    grep -qx "\.TH ${name^^} 1 [0-9-]* \"Torvanel $version\" \"User Commands\"" "$page" ||
-        fail "$page: the title line does not name Torvanel $version"
-    for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" EXAMPLES "SEE ALSO"; do
-        grep -qx "\.SH \"\?$section\"\?" "$page" || fail "$page: no section $section"
-    done
-done
-grep -qx '\.SH "\?INPUT FORMAT"\?' "$man_dir/torvanel-report.1" ||
-    fail "torvanel-report.1: no section INPUT FORMAT"
-grep -qx '\.SH "\?OPTIONS"\?' "$man_dir/torvanel-report.1" ||
-    fail "torvanel-report.1: no section OPTIONS"
-
-compare_options "$man_dir/torvanel-report.1" "$("$report_program" --help)"
+# Every page in English and in German (man/de, which man shows under a German locale), each
+# with its language's title and section names, as they appear rendered.
+declare -A suite=([en]="User Commands" [de]="Benutzerbefehle")
+declare -A folder=([en]="$man_dir" [de]="$man_dir/de")
+declare -A sections=(
+    [en]="NAME|SYNOPSIS|DESCRIPTION|EXIT STATUS|EXAMPLES|SEE ALSO"
+    [de]="BEZEICHNUNG|ÜBERSICHT|BESCHREIBUNG|EXIT-STATUS|BEISPIELE|SIEHE AUCH"
+)
+declare -A report_sections=([en]="INPUT FORMAT|OPTIONS" [de]="EINGABEFORMAT|OPTIONEN")
 
 # The window's help needs no display; a window without a command line would open instead and
 # wait, so it is given a few seconds. Then every option of its page must still be pending.
-if window_help=$(QT_QPA_PLATFORM=offscreen timeout 15 "$window_program" --help 2>/dev/null); then
-    compare_options "$man_dir/torvanel.1" "$window_help"
-else
+if ! window_help=$(QT_QPA_PLATFORM=offscreen timeout 15 "$window_program" --help 2>/dev/null); then
     echo "note: torvanel --help did not answer: the window has no command line yet"
-    compare_options "$man_dir/torvanel.1" ""
+    window_help=""
 fi
+report_help=$("$report_program" --help)
 
-((status == 0)) && echo "manual pages: no warnings, version $version, options as --help lists them"
+for language in en de; do
+    for page in "${folder[$language]}/torvanel.1" "${folder[$language]}/torvanel-report.1"; do
+        [[ -f $page ]] || { fail "no page $page"; continue; }
+        name=$(basename "$page" .1)
+        warnings=$(groff -man -ww -Tutf8 -z "$page" 2>&1) || fail "groff fails on $page"
+        [[ -z $warnings ]] || fail "groff warns on $page:"$'\n'"$warnings"
+        rendered=$(man --warnings=w -l "$page" 2>"$err" || true)
+        warnings=$(<"$err")
+        [[ -z $warnings ]] || fail "man warns on $page:"$'\n'"$warnings"
+        grep -q "^${name^^}(1) " <<<"$rendered" || fail "man does not render $page"
+
+        grep -qx "\.TH ${name^^} 1 [0-9-]* \"Torvanel $version\" \"${suite[$language]}\"" "$page" ||
+            fail "$page: the title line does not name Torvanel $version and ${suite[$language]}"
+        wanted=${sections[$language]}
+        [[ $name == torvanel-report ]] && wanted+="|${report_sections[$language]}"
+        IFS='|' read -r -a wanted_list <<<"$wanted"
+        for section in "${wanted_list[@]}"; do
+            grep -qx "$section" <<<"$rendered" || fail "$page: no section $section"
+        done
+        # Plain ASCII source: non-ASCII letters as groff escapes, which every groff reads alike.
+        if LC_ALL=C grep -n '[^ -~]' "$page"; then fail "$page: characters outside ASCII"; fi
+
+        if [[ $name == torvanel-report ]]; then
+            compare_options "$page" "$report_help"
+        else
+            compare_options "$page" "$window_help"
+        fi
+    done
+done
+
+((status == 0)) &&
+    echo "manual pages, English and German: no warnings, version $version, options as --help lists them"
 exit "$status"

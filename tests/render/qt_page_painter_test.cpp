@@ -4,7 +4,10 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QXmlStreamReader>
+#include <utility>
+#include <vector>
 
 #include "render/svg_writer.h"
 #include "run/calculation_run.h"
@@ -94,6 +97,88 @@ TEST_F(PaintedPage, SvgHoldsEveryPrimitive) {
     EXPECT_EQ(rects, 1 + pageRects + opaqueTexts);  // background, rectangles, white cells
     EXPECT_EQ(texts, pageTexts);
     EXPECT_NE(svg.find("Flächenmoment"), std::string::npos);
+}
+
+// The number of pieces, 8-connected, that the pixels of exactly `color` form.
+int Pieces(const QImage& image, QColor color) {
+    const int w = image.width(), h = image.height();
+    std::vector<int> label(static_cast<std::size_t>(w) * h, 0);
+    const QRgb wanted = color.rgb();
+    int pieces = 0;
+    std::vector<std::pair<int, int>> stack;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (image.pixel(x, y) != wanted || label[static_cast<std::size_t>(y) * w + x]) continue;
+            ++pieces;
+            stack.assign(1, {x, y});
+            label[static_cast<std::size_t>(y) * w + x] = pieces;
+            while (!stack.empty()) {
+                const auto [px, py] = stack.back();
+                stack.pop_back();
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = px + dx, ny = py + dy;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                        auto& l = label[static_cast<std::size_t>(ny) * w + nx];
+                        if (l || image.pixel(nx, ny) != wanted) continue;
+                        l = pieces;
+                        stack.emplace_back(nx, ny);
+                    }
+                }
+            }
+        }
+    }
+    return pieces;
+}
+
+// Each mode curve alone, painted at the window's "fit to window" factors: one unbroken line at
+// every scale, as at scale 1. The curves are 400 short segments, many of them level, whose
+// shortened ends broke the curve into dashes once a page pixel spanned several device pixels.
+TEST_F(PaintedPage, ModeCurvesStayConnectedAtEveryScale) {
+    for (const Rgb color : {Rgb{0, 0, 255}, Rgb{255, 0, 0}, Rgb{0, 128, 0}}) {
+        ResultPage curve = page;
+        curve.ops.clear();
+        for (const PagePrimitive& op : page.ops) {
+            const auto* line = std::get_if<PageLine>(&op);
+            if (line != nullptr && line->color == color) curve.ops.push_back(op);
+        }
+        ASSERT_EQ(curve.ops.size(), 400u);
+        for (const double scale : {1.0, 1.1, 1.25, 1.5, 1.6, 1.875, 2.0, 2.5, 3.0}) {
+            QImage scaled(static_cast<int>(1024 * scale), static_cast<int>(768 * scale),
+                          QImage::Format_RGB32);
+            scaled.fill(Qt::white);
+            QPainter painter(&scaled);
+            painter.scale(scale, scale);
+            PaintResultPage(painter, curve);
+            painter.end();
+            EXPECT_EQ(Pieces(scaled, QColor(color.r, color.g, color.b)), 1)
+                << "colour " << int(color.r) << "," << int(color.g) << "," << int(color.b)
+                << " at scale " << scale;
+        }
+    }
+}
+
+// A page that asks for smoothing (a chart) gets it, the result page does not: a sloped line of
+// the one leaves pixels between its colour and the background, that of the other none.
+TEST_F(PaintedPage, SmoothedOnlyWhereThePageAsksForIt) {
+    const auto blends = [](bool antialiased) {
+        ResultPage sloped;
+        sloped.width = 40;
+        sloped.height = 40;
+        sloped.antialiased = antialiased;
+        sloped.ops.emplace_back(PageLine{2, 3, 37, 30, Rgb{0, 0, 255}});
+        const QImage image = RenderResultPage(sloped);
+        int blended = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c != QColor(0, 0, 255) && c != QColor(192, 192, 192)) ++blended;
+            }
+        }
+        return blended;
+    };
+    EXPECT_EQ(blends(false), 0);
+    EXPECT_GT(blends(true), 20);
 }
 
 TEST(SvgWriter, EscapesMarkupInTexts) {

@@ -218,5 +218,36 @@ TEST(ResultsTabText, TablesAndModesAsTheyStandOnThePage) {
     }
 }
 
+// Pasted into a German spreadsheet, "40.62" is text or a date: the clipboard's text takes the
+// locale's separator in every number cell and leaves the labels ("1. Eigenfrequenz") alone.
+TEST(ResultsTabText, TakesTheDecimalCommaInNumbersOnly) {
+    ProgramState state;
+    RunForm(state, SteppedShaft);
+    const std::vector<std::string> pointLines = Split(ResultsTabText(state), "\n");
+    const std::vector<std::string> commaLines = Split(ResultsTabText(state, ','), "\n");
+    ASSERT_EQ(commaLines.size(), pointLines.size());
+    int changed = 0;
+    for (std::size_t i = 0; i < pointLines.size(); ++i) {
+        const std::vector<std::string> pointCells = Split(pointLines[i], "\t");
+        const std::vector<std::string> commaCells = Split(commaLines[i], "\t");
+        ASSERT_EQ(commaCells.size(), pointCells.size()) << commaLines[i];
+        for (std::size_t c = 0; c < pointCells.size(); ++c) {
+            std::string expected = pointCells[c];
+            double ignored = 0.0;
+            const auto [end, error] =
+                std::from_chars(expected.data(), expected.data() + expected.size(), ignored);
+            if (error == std::errc() && end == expected.data() + expected.size()) {
+                std::replace(expected.begin(), expected.end(), '.', ',');
+            }
+            changed += expected != pointCells[c];
+            EXPECT_EQ(commaCells[c], expected) << pointLines[i];
+        }
+    }
+    EXPECT_GT(changed, 50);
+    EXPECT_EQ(Split(commaLines[4], "\t")[1], "120,5");
+    EXPECT_EQ(Split(ResultsTabText(state, ','), "\n\n")[2].substr(0, 22),
+              "1. Eigenfrequenz [Hz]\t");
+}
+
 }  // namespace
 }  // namespace torvanel

@@ -82,6 +82,14 @@ TEST_P(EveryPoint, EqualsAFullRunOfTheSameDesign) {
             EXPECT_EQ(p.iterationCount[m], run.iterationCount[m]) << "mode " << m + 1;
         }
         if (c.mustShow != nullptr && p.fieldText == c.mustShow) shown = true;
+        // Marked replaced exactly where the input rules refuse the value (lengths and
+        // diameters of 0.01 mm or less, negative masses and inertias); the boundary itself is
+        // left to the rule's own test.
+        const bool size =
+            c.study.member == StudyMember::Length || c.study.member == StudyMember::Diameter;
+        if (!size || std::fabs(p.value - 0.01) > 1e-9) {
+            EXPECT_EQ(p.valueReplaced, size ? p.value <= 0.01 : p.value < 0);
+        }
     }
     EXPECT_EQ(points.front().value, c.study.from);
     EXPECT_EQ(points.back().value, c.study.to);

@@ -276,6 +276,82 @@ TEST(StudyChartMark, StandsAtTheDesignsValueOnlyInsideTheRange) {
     }
 }
 
+// Whether any curve line of the page passes through the box, sampled every quarter pixel.
+bool CurveCrosses(const ResultPage& page, int left, int top, int right, int bottom) {
+    for (const PagePrimitive& op : page.ops) {
+        const auto* l = std::get_if<PageLine>(&op);
+        if (l == nullptr || l->color == markGrey || l->color == Rgb{224, 224, 224} ||
+            l->color == Rgb{0, 0, 0} || l->color == Rgb{255, 255, 255}) {
+            continue;
+        }
+        const int steps = 4 * std::max(std::abs(l->x2 - l->x1), std::abs(l->y2 - l->y1)) + 1;
+        for (int k = 0; k <= steps; ++k) {
+            const double x = l->x1 + (l->x2 - l->x1) * double(k) / steps;
+            const double y = l->y1 + (l->y2 - l->y1) * double(k) / steps;
+            if (x >= left && x <= right && y >= top && y <= bottom) return true;
+        }
+    }
+    return false;
+}
+
+// The label of the design's value stands where no curve passes, also where one runs along the
+// top of the plot at the mark (f3 = 195 Hz lies at y = 62, through the label's first place),
+// and where the curves cross the mark at every height right of it.
+TEST(StudyChartMark, LabelStandsClearOfTheCurves) {
+    struct Case {
+        const char* name;
+        double current;
+        double f3;
+    };
+    for (const Case& c : {Case{"top", 4.0, 200.0}, Case{"along the top", 4.0, 195.0},
+                          Case{"right edge", 9.9, 195.0}, Case{"left edge", 0.1, 195.0}}) {
+        std::vector<StudyPoint> points = KnownPoints();
+        for (StudyPoint& p : points) p.frequencyHz[2] = c.f3;
+        // A steep second curve right at the mark.
+        points[4].frequencyHz[1] = 10;
+        points[5].frequencyHz[1] = 190;
+        const StudyChart chart = BuildStudyChart(knownStudy, points, c.current);
+        const std::string text = "Entwurf: " + ShortestText(c.current);
+        const PageText* label = TextOf(chart.page, text);
+        ASSERT_NE(label, nullptr) << c.name;
+        const int width = static_cast<int>(text.size() * 0.6 * 12);
+        EXPECT_FALSE(CurveCrosses(chart.page, label->x, label->y, label->x + width, label->y + 12))
+            << c.name << ": label at " << label->x << "," << label->y;
+        EXPECT_GT(label->y, chart.frame.top) << c.name;
+        EXPECT_LT(label->y + 12, chart.frame.bottom) << c.name;
+    }
+}
+
+// Points whose value the input rules replaced show the start-up value's results: their segments
+// are grey and the legend says what grey means; without such points the legend has no entry.
+TEST(StudyChartCurves, SegmentsAtReplacedValuesAreGreyWithALegendEntry) {
+    constexpr Rgb replacedGrey{168, 168, 168};
+    std::vector<StudyPoint> points = KnownPoints();
+    const StudyChart plain = BuildStudyChart(knownStudy, points, std::nullopt);
+    EXPECT_EQ(TextOf(plain.page, "Wert ersetzt"), nullptr);
+    EXPECT_TRUE(LinesIn(plain.page, replacedGrey).empty());
+
+    points[0].valueReplaced = true;  // 0 mm: the run used the start-up diameter
+    const StudyChart marked = BuildStudyChart(knownStudy, points, std::nullopt);
+    ASSERT_NE(TextOf(marked.page, "Wert ersetzt"), nullptr);
+    // The first segment of each curve, and the legend's swatch of two lines.
+    const std::vector<PageLine> grey = LinesIn(marked.page, replacedGrey);
+    ASSERT_EQ(grey.size(), 3u + 2u);
+    for (int m = 0; m < 3; ++m) {
+        EXPECT_EQ(grey[static_cast<std::size_t>(m)].x1, 60) << m;
+        EXPECT_EQ(grey[static_cast<std::size_t>(m)].x2, 150) << m;
+    }
+    // The rest of each curve keeps its colour: 9 of the 10 segments (f3 is one level line of
+    // segments that all differ in x).
+    EXPECT_EQ(LinesIn(marked.page, blue).size(), LinesIn(plain.page, blue).size() - 1);
+}
+
+TEST(StudyChart, IsSmoothedAndTitledAfterTheField) {
+    const StudyChart chart = BuildStudyChart(knownStudy, KnownPoints(), std::nullopt);
+    EXPECT_TRUE(chart.page.antialiased);
+    EXPECT_EQ(chart.page.title, "Torvanel – Parameterstudie Durchmesser Element 3");
+}
+
 TEST(StudyChartHover, FindsThePointNearestToAPixelColumn) {
     const std::vector<StudyPoint> points = KnownPoints();
     const StudyChart chart = BuildStudyChart(knownStudy, points, std::nullopt);

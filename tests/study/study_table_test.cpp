@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -27,6 +28,18 @@ TEST(StudyCsv, WritesTheHeaderAndOneRowPerPointInShortestForm) {
               "criticalSpeed2Rpm,criticalSpeed3Rpm,iterations1,iterations2,iterations3\r\n"
               "0.1,0.10,40.5,163.25,0.3333333333333333,2430,9795,20,7,10,14\r\n"
               "-2.5e-07,0.00,nan,inf,1000.5,nan,inf,60030,100,100,3\r\n");
+}
+
+// The arithmetic that gives up on a point may leave a not-a-number with its sign set, which the
+// standard library writes "-nan"; a reader that knows "nan" would take that for text.
+TEST(StudyCsv, ANotANumberIsNanWhateverItsSign) {
+    StudyPoint point;
+    point.fieldText = "20.00";
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    point.frequencyHz = {std::copysign(nan, -1.0), nan, -std::numeric_limits<double>::infinity()};
+    const std::string csv = StudyCsv({point});
+    EXPECT_NE(csv.find("\r\n0,20.00,nan,nan,-inf,nan,nan,-inf,0,0,0\r\n"), std::string::npos)
+        << csv;
 }
 
 TEST(StudyCsv, QuotesATextThatHoldsACommaAQuoteOrALineBreak) {
