@@ -232,7 +232,10 @@ void StudyDialogTest::takingAValueOverRunsTheForm() {
     readMenu.stop();
     QVERIFY(entries.contains("&Parameterstudie..."));
 
-    // Ctrl+T in the diameter field of element 3 studies that field.
+    // Ctrl+T in the diameter field of element 3 studies that field. The closed menu may leave
+    // no window active for a while on a busy machine, and focus only reaches an active one.
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
     auto* field = main.findChild<QLineEdit*>("edit1017");
     field->setFocus();
     QTRY_VERIFY(field->hasFocus());
