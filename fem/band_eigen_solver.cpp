@@ -41,6 +41,10 @@ void BandEigenSolver::reserve(int maxOrder, int superDiagonals, int maxPairs) {
     m_work.assign(7 * n, 0.0);
     m_iwork.assign(5 * n, 0);
     m_fail.assign(n, 0);
+    m_lu.assign(Size(3 * m_superDiagonals + 1) * n, 0.0L);
+    m_pivot.assign(n, 0);
+    m_rhs.assign(n, 0.0L);
+    m_y.assign(n, 0.0L);
 }
 
 BandEigenSolver& BandEigenSolver::compute(const double* a, const double* b, int order,
@@ -79,6 +83,7 @@ BandEigenSolver& BandEigenSolver::compute(const double* a, const double* b, int 
     if (info == 0) {
         m_status = Status::Success;
         m_found = found;
+        refine(a, b, superDiagonals);
     } else if (info > order) {
         m_status = Status::NotPositiveDefinite;
     } else if (info > 0) {
@@ -88,6 +93,120 @@ BandEigenSolver& BandEigenSolver::compute(const double* a, const double* b, int 
         m_status = Status::InvalidInput;
     }
     return *this;
+}
+
+namespace {
+
+// Entry (i, j) of a symmetric matrix given as its upper band, i and j within the band.
+double Symmetric(const double* band, int kd, int i, int j) {
+    if (i > j) std::swap(i, j);
+    return band[Size(kd + i - j) + Size(j) * Size(kd + 1)];
+}
+
+// y = S·x for the symmetric band matrix S, in extended precision.
+void Multiply(const double* band, int kd, int n, const long double* x, long double* y) {
+    for (int i = 0; i < n; ++i) {
+        long double sum = 0.0L;
+        for (int j = std::max(0, i - kd); j <= std::min(n - 1, i + kd); ++j)
+            sum += static_cast<long double>(Symmetric(band, kd, i, j)) * x[j];
+        y[i] = sum;
+    }
+}
+
+}  // namespace
+
+// Rayleigh-quotient iteration from each pair (x, λ): y = (A − λB)⁻¹·B·x, whose Rayleigh quotient
+// is λ + yᵀBx / yᵀBy exactly when the solve is exact. Written so, the quotient needs no
+// difference of the large products yᵀAy and λ·yᵀBy, which would cancel. The shifted matrix is
+// nearly singular by design; banded Gaussian elimination with row pivots (as LAPACK's dgbtrf)
+// keeps the solve stable, and its error lies along the sought eigenvector.
+void BandEigenSolver::refine(const double* a, const double* b, int kd) {
+    const int n = m_order;
+    const int kl = kd;
+    const int ku = 2 * kd;  // after row exchanges
+    const int ld = kl + ku + 1;
+    auto lu = [&](int i, int j) -> long double& {
+        return m_lu[Size(ku + i - j) + Size(j) * Size(ld)];
+    };
+
+    for (int r = 0; r < m_found; ++r) {
+        double* vector = m_vectors.data() + Size(r) * Size(n);
+        long double value = m_values[Size(r)];
+        long double* x = m_rhs.data();
+        long double* y = m_y.data();
+        for (int i = 0; i < n; ++i) y[i] = vector[i];
+        bool failed = false;
+        for (int step = 0; step < 2 && !failed; ++step) {
+            // LU of A − λB in the band.
+            std::fill(m_lu.begin(), m_lu.begin() + static_cast<std::ptrdiff_t>(Size(ld) * Size(n)),
+                      0.0L);
+            long double scale = 0.0L;
+            for (int j = 0; j < n; ++j) {
+                for (int i = std::max(0, j - kd); i <= std::min(n - 1, j + kd); ++i) {
+                    lu(i, j) = Symmetric(a, kd, i, j) - value * Symmetric(b, kd, i, j);
+                    scale = std::max(scale, std::fabs(lu(i, j)));
+                }
+            }
+            for (int k = 0; k < n; ++k) {
+                const int last = std::min(n - 1, k + kl);
+                int p = k;
+                for (int i = k + 1; i <= last; ++i)
+                    if (std::fabs(lu(i, k)) > std::fabs(lu(p, k))) p = i;
+                m_pivot[Size(k)] = p;
+                const int right = std::min(n - 1, k + ku);
+                if (p != k)
+                    for (int j = k; j <= right; ++j) std::swap(lu(k, j), lu(p, j));
+                // An exact zero pivot: the shift is an eigenvalue to every digit; a tiny pivot
+                // in its place gives the eigenvector all the same.
+                if (lu(k, k) == 0.0L)
+                    lu(k, k) = scale * std::numeric_limits<long double>::epsilon();
+                for (int i = k + 1; i <= last; ++i) {
+                    const long double l = lu(i, k) / lu(k, k);
+                    lu(i, k) = l;
+                    for (int j = k + 1; j <= right; ++j) lu(i, j) -= l * lu(k, j);
+                }
+            }
+            // x = B·y (the current vector), then y = (A − λB)⁻¹·x.
+            Multiply(b, kd, n, y, x);
+            for (int i = 0; i < n; ++i) y[i] = x[i];
+            for (int k = 0; k < n; ++k) {
+                std::swap(y[k], y[m_pivot[Size(k)]]);
+                for (int i = k + 1; i <= std::min(n - 1, k + kl); ++i) y[i] -= lu(i, k) * y[k];
+            }
+            for (int i = n - 1; i >= 0; --i) {
+                long double s = y[i];
+                for (int j = i + 1; j <= std::min(n - 1, i + ku); ++j) s -= lu(i, j) * y[j];
+                y[i] = s / lu(i, i);
+            }
+            // λ + yᵀx / yᵀBy, and y scaled to yᵀBy = 1.
+            long double yx = 0.0L;
+            for (int i = 0; i < n; ++i) yx += y[i] * x[i];
+            Multiply(b, kd, n, y, x);
+            long double yBy = 0.0L;
+            for (int i = 0; i < n; ++i) yBy += y[i] * x[i];
+            const long double next = value + yx / yBy;
+            if (!(yBy > 0) || !std::isfinite(static_cast<double>(next))) {
+                failed = true;
+                break;
+            }
+            const long double norm = std::sqrt(yBy);
+            for (int i = 0; i < n; ++i) y[i] /= norm;
+            value = next;
+        }
+        // A step of half the distance to a neighbouring eigenvalue would have gone over to its
+        // pair (so would a step in a pair that dsbgvx could not separate from its neighbour).
+        const double start = m_values[Size(r)];
+        double reach = m_found == 1 ? 1e-3 * std::fabs(start) : HUGE_VAL;
+        if (r > 0) reach = std::min(reach, 0.5 * (start - m_values[Size(r - 1)]));
+        if (r + 1 < m_found) reach = std::min(reach, 0.5 * (m_values[Size(r + 1)] - start));
+        if (failed || !(std::fabs(static_cast<double>(value) - start) < reach)) continue;
+        m_values[Size(r)] = static_cast<double>(value);
+        // The sign dsbgvx chose.
+        long double dot = 0.0L;
+        for (int i = 0; i < n; ++i) dot += y[i] * vector[i];
+        const long double sign = dot < 0 ? -1.0L : 1.0L;
+        for (int i = 0; i < n; ++i) vector[i] = static_cast<double>(sign * y[i]);
+    }
 }
 
 }  // namespace torvanel
