@@ -45,6 +45,7 @@ void BandEigenSolver::reserve(int maxOrder, int superDiagonals, int maxPairs) {
     m_pivot.assign(n, 0);
     m_rhs.assign(n, 0.0L);
     m_y.assign(n, 0.0L);
+    m_t.assign(n, 0.0L);
 }
 
 BandEigenSolver& BandEigenSolver::compute(const double* a, const double* b, int order,
@@ -66,33 +67,51 @@ BandEigenSolver& BandEigenSolver::compute(const double* a, const double* b, int 
             m_status = Status::InvalidInput;
             return *this;
         }
-        m_a[c] = a[c];
-        m_b[c] = b[c];
     }
 
     const int il = which == Which::Smallest ? 1 : order - count + 1;
     const int iu = which == Which::Smallest ? count : order;
+    // Eigenvalues alone first: dsbgvx's eigenvectors cost it the n × n transformation to
+    // tridiagonal form (three quarters of its time at 160 unknowns), while the refinement finds
+    // each vector by inverse iteration at a cost linear in n. Only when a refinement fails are
+    // dsbgvx's vectors fetched as the start.
+    int info = CallDriver(false, order, superDiagonals, il, iu, a, b);
+    if (info == 0) {
+        if (!refine(a, b, superDiagonals, false)) {
+            info = CallDriver(true, order, superDiagonals, il, iu, a, b);
+            if (info == 0) refine(a, b, superDiagonals, true);
+        }
+    }
+    if (info == 0) {
+        m_status = Status::Success;
+    } else if (info > order) {
+        m_status = Status::NotPositiveDefinite;
+        m_found = 0;
+    } else if (info > 0) {
+        m_status = Status::NoConvergence;
+    } else {
+        m_status = Status::InvalidInput;
+        m_found = 0;
+    }
+    return *this;
+}
+
+int BandEigenSolver::CallDriver(bool vectors, int order, int kd, int il, int iu, const double* a,
+                                const double* b) {
+    const std::size_t cells = Size(kd + 1) * Size(order);
+    std::copy(a, a + cells, m_a.begin());
+    std::copy(b, b + cells, m_b.begin());
+    const int ld = kd + 1;
     const double unused = 0.0;
     // Twice the underflow threshold: the most accurate bisection LAPACK offers.
     const double abstol = 2 * std::numeric_limits<double>::min();
     int found = 0;
     int info = 0;
-    dsbgvx_("V", "I", "U", &order, &superDiagonals, &superDiagonals, m_a.data(), &ld, m_b.data(),
-            &ld, m_q.data(), &order, &unused, &unused, &il, &iu, &abstol, &found, m_values.data(),
+    dsbgvx_(vectors ? "V" : "N", "I", "U", &order, &kd, &kd, m_a.data(), &ld, m_b.data(), &ld,
+            m_q.data(), &order, &unused, &unused, &il, &iu, &abstol, &found, m_values.data(),
             m_vectors.data(), &order, m_work.data(), m_iwork.data(), m_fail.data(), &info, 1, 1, 1);
-    if (info == 0) {
-        m_status = Status::Success;
-        m_found = found;
-        refine(a, b, superDiagonals);
-    } else if (info > order) {
-        m_status = Status::NotPositiveDefinite;
-    } else if (info > 0) {
-        m_status = Status::NoConvergence;
-        m_found = found;
-    } else {
-        m_status = Status::InvalidInput;
-    }
-    return *this;
+    m_found = found;
+    return info;
 }
 
 namespace {
@@ -115,12 +134,16 @@ void Multiply(const double* band, int kd, int n, const long double* x, long doub
 
 }  // namespace
 
-// Rayleigh-quotient iteration from each pair (x, λ): y = (A − λB)⁻¹·B·x, whose Rayleigh quotient
-// is λ + yᵀBx / yᵀBy exactly when the solve is exact. Written so, the quotient needs no
-// difference of the large products yᵀAy and λ·yᵀBy, which would cancel. The shifted matrix is
-// nearly singular by design; banded Gaussian elimination with row pivots (as LAPACK's dgbtrf)
-// keeps the solve stable, and its error lies along the sought eigenvector.
-void BandEigenSolver::refine(const double* a, const double* b, int kd) {
+// Rayleigh-quotient iteration for each eigenvalue σ: y = (A − σB)⁻¹·B·x, then the Rayleigh
+// quotient of y as σ + yᵀr / yᵀBy with the residual r = (A − σB)·y, all in extended precision
+// (a solve in double loses the vector to B's condition on fine meshes). The shifted matrix,
+// nearly singular by design, is kept stable by banded Gaussian elimination with row pivots (as
+// LAPACK's dgbtrf); the solve's error lies along the sought eigenvector. Each iterate is made
+// B-orthogonal to the vectors of the lower pairs, so that equal eigenvalues (two identical halves
+// of a shaft) get distinct vectors. Two steps: the first, at dsbgvx's eigenvalue (good to 1e-7
+// or better), already gains seven digits on the vector. Returns false once a pair fails, if it
+// started without vectors.
+bool BandEigenSolver::refine(const double* a, const double* b, int kd, bool fromVectors) {
     const int n = m_order;
     const int kl = kd;
     const int ku = 2 * kd;  // after row exchanges
@@ -128,22 +151,25 @@ void BandEigenSolver::refine(const double* a, const double* b, int kd) {
     auto lu = [&](int i, int j) -> long double& {
         return m_lu[Size(ku + i - j) + Size(j) * Size(ld)];
     };
+    long double* x = m_rhs.data();
+    long double* y = m_y.data();
+    long double* t = m_t.data();
+    long double* z = m_t.data();  // free until the quotient
 
     for (int r = 0; r < m_found; ++r) {
         double* vector = m_vectors.data() + Size(r) * Size(n);
         long double value = m_values[Size(r)];
-        long double* x = m_rhs.data();
-        long double* y = m_y.data();
-        for (int i = 0; i < n; ++i) y[i] = vector[i];
+        for (int i = 0; i < n; ++i) y[i] = fromVectors ? vector[i] : 1.0L + (i % 7) / 7.0L;
         bool failed = false;
         for (int step = 0; step < 2 && !failed; ++step) {
-            // LU of A − λB in the band.
+            // LU of A − σB in the band.
+            const long double shift = value;
             std::fill(m_lu.begin(), m_lu.begin() + static_cast<std::ptrdiff_t>(Size(ld) * Size(n)),
                       0.0L);
             long double scale = 0.0L;
             for (int j = 0; j < n; ++j) {
                 for (int i = std::max(0, j - kd); i <= std::min(n - 1, j + kd); ++i) {
-                    lu(i, j) = Symmetric(a, kd, i, j) - value * Symmetric(b, kd, i, j);
+                    lu(i, j) = Symmetric(a, kd, i, j) - shift * Symmetric(b, kd, i, j);
                     scale = std::max(scale, std::fabs(lu(i, j)));
                 }
             }
@@ -166,25 +192,37 @@ void BandEigenSolver::refine(const double* a, const double* b, int kd) {
                     for (int j = k + 1; j <= right; ++j) lu(i, j) -= l * lu(k, j);
                 }
             }
-            // x = B·y (the current vector), then y = (A − λB)⁻¹·x.
+            // z = (A − σB)⁻¹·B·y.
             Multiply(b, kd, n, y, x);
-            for (int i = 0; i < n; ++i) y[i] = x[i];
+            for (int i = 0; i < n; ++i) z[i] = x[i];
             for (int k = 0; k < n; ++k) {
-                std::swap(y[k], y[m_pivot[Size(k)]]);
-                for (int i = k + 1; i <= std::min(n - 1, k + kl); ++i) y[i] -= lu(i, k) * y[k];
+                std::swap(z[k], z[m_pivot[Size(k)]]);
+                for (int i = k + 1; i <= std::min(n - 1, k + kl); ++i) z[i] -= lu(i, k) * z[k];
             }
             for (int i = n - 1; i >= 0; --i) {
-                long double s = y[i];
-                for (int j = i + 1; j <= std::min(n - 1, i + ku); ++j) s -= lu(i, j) * y[j];
-                y[i] = s / lu(i, i);
+                long double s = z[i];
+                for (int j = i + 1; j <= std::min(n - 1, i + ku); ++j) s -= lu(i, j) * z[j];
+                z[i] = s / lu(i, i);
             }
-            // λ + yᵀx / yᵀBy, and y scaled to yᵀBy = 1.
-            long double yx = 0.0L;
-            for (int i = 0; i < n; ++i) yx += y[i] * x[i];
+            // Away from the lower pairs' vectors (B-normalised).
+            for (int i = 0; i < n; ++i) y[i] = z[i];
             Multiply(b, kd, n, y, x);
+            for (int q = 0; q < r; ++q) {
+                const double* lower = m_vectors.data() + Size(q) * Size(n);
+                long double projection = 0.0L;
+                for (int i = 0; i < n; ++i) projection += lower[i] * x[i];
+                for (int i = 0; i < n; ++i) y[i] -= projection * lower[i];
+            }
+            // σ + yᵀ(A − σB)y / yᵀBy, and y scaled to yᵀBy = 1.
+            Multiply(b, kd, n, y, x);
+            Multiply(a, kd, n, y, t);
             long double yBy = 0.0L;
-            for (int i = 0; i < n; ++i) yBy += y[i] * x[i];
-            const long double next = value + yx / yBy;
+            long double yRy = 0.0L;
+            for (int i = 0; i < n; ++i) {
+                yBy += y[i] * x[i];
+                yRy += y[i] * (t[i] - value * x[i]);
+            }
+            const long double next = value + yRy / yBy;
             if (!(yBy > 0) || !std::isfinite(static_cast<double>(next))) {
                 failed = true;
                 break;
@@ -199,14 +237,18 @@ void BandEigenSolver::refine(const double* a, const double* b, int kd) {
         double reach = m_found == 1 ? 1e-3 * std::fabs(start) : HUGE_VAL;
         if (r > 0) reach = std::min(reach, 0.5 * (start - m_values[Size(r - 1)]));
         if (r + 1 < m_found) reach = std::min(reach, 0.5 * (m_values[Size(r + 1)] - start));
-        if (failed || !(std::fabs(static_cast<double>(value) - start) < reach)) continue;
+        if (failed || !(std::fabs(static_cast<double>(value) - start) < reach)) {
+            if (!fromVectors) return false;
+            continue;
+        }
         m_values[Size(r)] = static_cast<double>(value);
-        // The sign dsbgvx chose.
+        // The sign dsbgvx chose, where it gave one.
         long double dot = 0.0L;
         for (int i = 0; i < n; ++i) dot += y[i] * vector[i];
-        const long double sign = dot < 0 ? -1.0L : 1.0L;
+        const long double sign = fromVectors && dot < 0 ? -1.0L : 1.0L;
         for (int i = 0; i < n; ++i) vector[i] = static_cast<double>(sign * y[i]);
     }
+    return true;
 }
 
 }  // namespace torvanel

@@ -60,13 +60,16 @@ private:
     std::vector<int> m_iwork;
     std::vector<int> m_fail;
     // Refinement: LU factors of A − σ·B with row pivots (LAPACK's general band layout, 3·kd + 1
-    // rows) and two vectors, all in extended precision.
+    // rows) and three vectors in extended precision.
     std::vector<long double> m_lu;
     std::vector<int> m_pivot;
     std::vector<long double> m_rhs;
     std::vector<long double> m_y;
+    std::vector<long double> m_t;
 
-    void refine(const double* a, const double* b, int superDiagonals);
+    int CallDriver(bool vectors, int order, int kd, int il, int iu, const double* a,
+                   const double* b);
+    bool refine(const double* a, const double* b, int kd, bool fromVectors);
 };
 
 }  // namespace torvanel
