@@ -46,6 +46,8 @@ void BandEigenSolver::reserve(int maxOrder, int superDiagonals, int maxPairs) {
     m_rhs.assign(n, 0.0L);
     m_y.assign(n, 0.0L);
     m_t.assign(n, 0.0L);
+    m_fullA.assign(Size(2 * m_superDiagonals + 1) * n, 0.0L);
+    m_fullB.assign(Size(2 * m_superDiagonals + 1) * n, 0.0L);
 }
 
 BandEigenSolver& BandEigenSolver::compute(const double* a, const double* b, int order,
@@ -116,18 +118,30 @@ int BandEigenSolver::CallDriver(bool vectors, int order, int kd, int il, int iu,
 
 namespace {
 
-// Entry (i, j) of a symmetric matrix given as its upper band, i and j within the band.
-double Symmetric(const double* band, int kd, int i, int j) {
-    if (i > j) std::swap(i, j);
-    return band[Size(kd + i - j) + Size(j) * Size(kd + 1)];
+// The symmetric band matrix S given by its upper band (LAPACK's layout) as full rows of
+// 2·kd + 1 entries in extended precision, entry (i, j) at i·(2kd + 1) + j − i + kd.
+void ExpandBand(const double* band, int kd, int n, long double* full) {
+    const int width = 2 * kd + 1;
+    for (int i = 0; i < n; ++i) {
+        for (int j = i - kd; j <= i + kd; ++j) {
+            double v = 0.0;
+            if (j >= 0 && j < n) {
+                const int lo = std::min(i, j);
+                const int hi = std::max(i, j);
+                v = band[Size(kd + lo - hi) + Size(hi) * Size(kd + 1)];
+            }
+            full[Size(i) * Size(width) + Size(j - i + kd)] = v;
+        }
+    }
 }
 
-// y = S·x for the symmetric band matrix S, in extended precision.
-void Multiply(const double* band, int kd, int n, const long double* x, long double* y) {
+// y = S·x for S as ExpandBand gives it.
+void Multiply(const long double* full, int kd, int n, const long double* x, long double* y) {
+    const int width = 2 * kd + 1;
     for (int i = 0; i < n; ++i) {
+        const long double* row = full + Size(i) * Size(width) - (i - kd);
         long double sum = 0.0L;
-        for (int j = std::max(0, i - kd); j <= std::min(n - 1, i + kd); ++j)
-            sum += static_cast<long double>(Symmetric(band, kd, i, j)) * x[j];
+        for (int j = std::max(0, i - kd); j <= std::min(n - 1, i + kd); ++j) sum += row[j] * x[j];
         y[i] = sum;
     }
 }
@@ -140,9 +154,9 @@ void Multiply(const double* band, int kd, int n, const long double* x, long doub
 // nearly singular by design, is kept stable by banded Gaussian elimination with row pivots (as
 // LAPACK's dgbtrf); the solve's error lies along the sought eigenvector. Each iterate is made
 // B-orthogonal to the vectors of the lower pairs, so that equal eigenvalues (two identical halves
-// of a shaft) get distinct vectors. Two steps: the first, at dsbgvx's eigenvalue (good to 1e-7
-// or better), already gains seven digits on the vector. Returns false once a pair fails, if it
-// started without vectors.
+// of a shaft) get distinct vectors. One or two steps: the first, at dsbgvx's eigenvalue (good to
+// 1e-7 or better), already gains seven digits on the vector. Returns false once a pair fails, if
+// it started without vectors.
 bool BandEigenSolver::refine(const double* a, const double* b, int kd, bool fromVectors) {
     const int n = m_order;
     const int kl = kd;
@@ -154,6 +168,11 @@ bool BandEigenSolver::refine(const double* a, const double* b, int kd, bool from
     long double* x = m_rhs.data();
     long double* y = m_y.data();
     long double* t = m_t.data();
+    const int width = 2 * kd + 1;
+    long double* fullA = m_fullA.data();
+    long double* fullB = m_fullB.data();
+    ExpandBand(a, kd, n, fullA);
+    ExpandBand(b, kd, n, fullB);
     long double* z = m_t.data();  // free until the quotient
 
     for (int r = 0; r < m_found; ++r) {
@@ -169,7 +188,8 @@ bool BandEigenSolver::refine(const double* a, const double* b, int kd, bool from
             long double scale = 0.0L;
             for (int j = 0; j < n; ++j) {
                 for (int i = std::max(0, j - kd); i <= std::min(n - 1, j + kd); ++i) {
-                    lu(i, j) = Symmetric(a, kd, i, j) - shift * Symmetric(b, kd, i, j);
+                    const std::size_t cell = Size(i) * Size(width) + Size(j - i + kd);
+                    lu(i, j) = fullA[cell] - shift * fullB[cell];
                     scale = std::max(scale, std::fabs(lu(i, j)));
                 }
             }
@@ -193,7 +213,7 @@ bool BandEigenSolver::refine(const double* a, const double* b, int kd, bool from
                 }
             }
             // z = (A − σB)⁻¹·B·y.
-            Multiply(b, kd, n, y, x);
+            Multiply(fullB, kd, n, y, x);
             for (int i = 0; i < n; ++i) z[i] = x[i];
             for (int k = 0; k < n; ++k) {
                 std::swap(z[k], z[m_pivot[Size(k)]]);
@@ -206,7 +226,7 @@ bool BandEigenSolver::refine(const double* a, const double* b, int kd, bool from
             }
             // Away from the lower pairs' vectors (B-normalised).
             for (int i = 0; i < n; ++i) y[i] = z[i];
-            Multiply(b, kd, n, y, x);
+            if (r > 0) Multiply(fullB, kd, n, y, x);
             for (int q = 0; q < r; ++q) {
                 const double* lower = m_vectors.data() + Size(q) * Size(n);
                 long double projection = 0.0L;
@@ -214,8 +234,8 @@ bool BandEigenSolver::refine(const double* a, const double* b, int kd, bool from
                 for (int i = 0; i < n; ++i) y[i] -= projection * lower[i];
             }
             // σ + yᵀ(A − σB)y / yᵀBy, and y scaled to yᵀBy = 1.
-            Multiply(b, kd, n, y, x);
-            Multiply(a, kd, n, y, t);
+            Multiply(fullB, kd, n, y, x);
+            Multiply(fullA, kd, n, y, t);
             long double yBy = 0.0L;
             long double yRy = 0.0L;
             for (int i = 0; i < n; ++i) {
@@ -229,7 +249,12 @@ bool BandEigenSolver::refine(const double* a, const double* b, int kd, bool from
             }
             const long double norm = std::sqrt(yBy);
             for (int i = 0; i < n; ++i) y[i] /= norm;
+            // A step that moved the eigenvalue by δ had a vector good to about δ over the gap to
+            // the next eigenvalue, so another would move it by δ²/gap only: none needed below
+            // δ = 1e-10·λ.
+            const bool settled = std::fabs(next - value) <= 1e-10L * std::fabs(next);
             value = next;
+            if (settled) break;
         }
         // A step of half the distance to a neighbouring eigenvalue would have gone over to its
         // pair (so would a step in a pair that dsbgvx could not separate from its neighbour).

@@ -60,12 +60,14 @@ private:
     std::vector<int> m_iwork;
     std::vector<int> m_fail;
     // Refinement: LU factors of A − σ·B with row pivots (LAPACK's general band layout, 3·kd + 1
-    // rows) and three vectors in extended precision.
+    // rows), both matrices as full band rows, and three vectors, in extended precision.
     std::vector<long double> m_lu;
     std::vector<int> m_pivot;
     std::vector<long double> m_rhs;
     std::vector<long double> m_y;
     std::vector<long double> m_t;
+    std::vector<long double> m_fullA;
+    std::vector<long double> m_fullB;
 
     int CallDriver(bool vectors, int order, int kd, int il, int iu, const double* a,
                    const double* b);

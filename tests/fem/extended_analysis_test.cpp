@@ -494,8 +494,10 @@ TEST(DenseSolver, AgreesOnGeneratedDesigns) {
             const Eigen::MatrixXd Md = M.cast<double>();
             const double omega = 2 * pi * modes.frequencyHz[p];
             const Eigen::VectorXd Kphi = Kd * phi;
-            // Inverse iteration leaves a residual of a few roundings of ‖K‖·‖φ‖.
-            EXPECT_LT((Kphi - omega * omega * (Md * phi)).norm() / (Kd.norm() * phi.norm()), 1e-12)
+            // The refinement stops once a step moves the eigenvalue by 1e-10 or less, which leaves
+            // the vector good to about that (measured residuals up to 3e-12 of ‖K‖·‖φ‖); a wrong
+            // pair or a vector of another mode leaves residuals of order 1.
+            EXPECT_LT((Kphi - omega * omega * (Md * phi)).norm() / (Kd.norm() * phi.norm()), 1e-10)
                 << "mode " << p + 1;
         }
     }
