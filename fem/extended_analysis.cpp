@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "fem/beam_elements.h"
+#include "fem/support_codes.h"
 
 namespace torvanel {
 
@@ -13,16 +14,6 @@ namespace {
 constexpr int bandRows = extendedSuperDiagonals + 1;
 
 std::size_t Size(int a) { return static_cast<std::size_t>(a); }
-
-bool HoldsDeflection(int code) {
-    return code == static_cast<int>(SupportType::ZeroDeflection) ||
-           code == static_cast<int>(SupportType::Fixed);
-}
-
-bool HoldsSlope(int code) {
-    return code == static_cast<int>(SupportType::ZeroSlope) ||
-           code == static_cast<int>(SupportType::Fixed);
-}
 
 double& BandCell(std::vector<double>& band, int i, int j) {
     return band[Size(extendedSuperDiagonals + i - j) + Size(j) * Size(bandRows)];
@@ -57,8 +48,8 @@ void BuildMesh(const BeamModel& model, int subdivision, ExtendedAnalysis& work) 
     for (int k = 0; k < nodes; ++k) {
         const bool section = k % subdivision == 0;
         const int code = section ? model.supportType[Size(k / subdivision)] : -1;
-        work.freeIndex[Size(2 * k)] = HoldsDeflection(code) ? -1 : next++;
-        work.freeIndex[Size(2 * k + 1)] = HoldsSlope(code) ? -1 : next++;
+        work.freeIndex[Size(2 * k)] = SupportHoldsDeflection(code) ? -1 : next++;
+        work.freeIndex[Size(2 * k + 1)] = SupportHoldsSlope(code) ? -1 : next++;
     }
     work.freeDofCount = next;
 }
@@ -118,10 +109,12 @@ void AssembleMatrices(const BeamModel& model, const ExtendedModel& extended,
     }
 }
 
-// 3. The lowest modes. M·x = μ·K·x first: its largest μ are the lowest frequencies, resolved
-// relative to themselves, where K·x = λ·M·x would resolve a soft-sprung shaft's rigid-like
-// modes only to rounding noise of its highest stiffness. When K has no Cholesky factor the
-// shaft is not held, and K·x = λ·M·x gives the modes that exist, rigid ones at 0 Hz.
+// 3. The lowest modes. M·x = μ·K·x first: its largest μ are the lowest frequencies, and the
+// reduction with K's factor resolves them relative to themselves, where K·x = λ·M·x reduced with
+// M's would resolve a soft-sprung shaft's rigid-like modes only against its highest eigenvalue
+// (the solver's refinement then settles either to the precision of the matrices). When K has no
+// Cholesky factor the shaft is not held, and K·x = λ·M·x gives the modes that exist, rigid ones
+// at 0 Hz.
 void SolveModes(int count, ExtendedAnalysis& work) {
     const double pi = std::atan(1.0) * 4.0;
     BandEigenSolver& solver = work.solver;

@@ -130,16 +130,22 @@ INSTANTIATE_TEST_SUITE_P(Beams, AnalysisAllocation,
                                          BeamCase{"HugeLengths", HugeLengths}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A program state that has never run an analysis, with the stepped shaft's inputs read.
+std::unique_ptr<ProgramState> SteppedShaftReadIn() {
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    SteppedShaftWithMasses(state->form);
+    NoControls controls;
+    SetRunConstants(state->model);
+    ReadInputs(controls, state->form, state->model);
+    return state;
+}
+
 // Each variant of the vector units on its own, on a program state that has never run one.
 TEST(AnalysisAllocationPerVectorUnit, NoVariantAllocates) {
     for (VectorUnit unit : {VectorUnit::Portable, VectorUnit::Avx2, VectorUnit::Avx512}) {
         if (!VectorUnitAvailable(unit)) continue;
-        auto state = std::make_unique<ProgramState>();
-        InitialiseProgram(*state);
-        SteppedShaftWithMasses(state->form);
-        NoControls controls;
-        SetRunConstants(state->model);
-        ReadInputs(controls, state->form, state->model);
+        auto state = SteppedShaftReadIn();
         state->analysis.vectorUnit = unit;
         const long before = allocationCount.load();
         RunAnalysis(state->model, state->analysis);
@@ -152,12 +158,7 @@ TEST(AnalysisAllocationPerVectorUnit, NoVariantAllocates) {
 // later runs on a mesh of that size, whatever their theory, supports, springs or modes, allocate
 // nothing.
 TEST(ExtendedAnalysisAllocation, OnlyTheFirstRunOnAMeshAllocates) {
-    auto state = std::make_unique<ProgramState>();
-    InitialiseProgram(*state);
-    SteppedShaftWithMasses(state->form);
-    NoControls controls;
-    SetRunConstants(state->model);
-    ReadInputs(controls, state->form, state->model);
+    auto state = SteppedShaftReadIn();
     ExtendedModel extended;
     extended.youngsModulus = 2.1e11;
     extended.density = 7850;
