@@ -1,20 +1,7 @@
 #include "fem/analysis.h"
+#include "fem/support_codes.h"
 
 namespace torvanel {
-
-namespace {
-
-bool HoldsDeflection(int code) {
-    return code == static_cast<int>(SupportType::ZeroDeflection) ||
-           code == static_cast<int>(SupportType::Fixed);
-}
-
-bool HoldsSlope(int code) {
-    return code == static_cast<int>(SupportType::ZeroSlope) ||
-           code == static_cast<int>(SupportType::Fixed);
-}
-
-}  // namespace
 
 // A mass on a node whose deflection is held, or an inertia on a node whose slope is held,
 // rests on its support and does not move. A held degree of freedom keeps its own stiffness
@@ -25,8 +12,8 @@ bool HoldsSlope(int code) {
 void AddNodeMasses(const BeamModel& model, AnalysisState& fem) {
     for (int n = 0; n < model.nodeCount; ++n) {
         const int code = model.supportType[n];
-        if (!HoldsDeflection(code)) fem.massBand[2 * n][0] += model.nodeMass[n];
-        if (!HoldsSlope(code)) fem.massBand[2 * n + 1][0] += model.nodeInertia[n];
+        if (!SupportHoldsDeflection(code)) fem.massBand[2 * n][0] += model.nodeMass[n];
+        if (!SupportHoldsSlope(code)) fem.massBand[2 * n + 1][0] += model.nodeInertia[n];
     }
 }
 
@@ -49,8 +36,8 @@ void Decouple(const BeamModel& model, AnalysisState& fem, int j) {
 void ApplySupports(const BeamModel& model, AnalysisState& fem) {
     for (int n = 0; n < model.nodeCount; ++n) {
         const int code = model.supportType[n];
-        if (HoldsDeflection(code)) Decouple(model, fem, 2 * n);
-        if (HoldsSlope(code)) Decouple(model, fem, 2 * n + 1);
+        if (SupportHoldsDeflection(code)) Decouple(model, fem, 2 * n);
+        if (SupportHoldsSlope(code)) Decouple(model, fem, 2 * n + 1);
     }
 }
 

@@ -130,22 +130,55 @@ INSTANTIATE_TEST_SUITE_P(Beams, AnalysisAllocation,
                                          BeamCase{"HugeLengths", HugeLengths}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A program state that has never run an analysis, with the stepped shaft's inputs read.
+std::unique_ptr<ProgramState> SteppedShaftReadIn() {
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    SteppedShaftWithMasses(state->form);
+    NoControls controls;
+    SetRunConstants(state->model);
+    ReadInputs(controls, state->form, state->model);
+    return state;
+}
+
 // Each variant of the vector units on its own, on a program state that has never run one.
 TEST(AnalysisAllocationPerVectorUnit, NoVariantAllocates) {
     for (VectorUnit unit : {VectorUnit::Portable, VectorUnit::Avx2, VectorUnit::Avx512}) {
         if (!VectorUnitAvailable(unit)) continue;
-        auto state = std::make_unique<ProgramState>();
-        InitialiseProgram(*state);
-        SteppedShaftWithMasses(state->form);
-        NoControls controls;
-        SetRunConstants(state->model);
-        ReadInputs(controls, state->form, state->model);
+        auto state = SteppedShaftReadIn();
         state->analysis.vectorUnit = unit;
         const long before = allocationCount.load();
         RunAnalysis(state->model, state->analysis);
         EXPECT_EQ(allocationCount.load() - before, 0) << "vector unit " << static_cast<int>(unit);
         EXPECT_GT(state->analysis.iterationCount[0], 0);
     }
+}
+
+// The extended analysis sizes its arrays and the solver's workspace on the first run on a mesh;
+// later runs on a mesh of that size, whatever their theory, supports, springs or modes, allocate
+// nothing.
+TEST(ExtendedAnalysisAllocation, OnlyTheFirstRunOnAMeshAllocates) {
+    auto state = SteppedShaftReadIn();
+    ExtendedModel extended;
+    extended.youngsModulus = 2.1e11;
+    extended.density = 7850;
+    extended.poissonRatio = 0.3;
+    extended.subdivision = 8;
+    extended.modes = 10;
+
+    long before = allocationCount.load();
+    RunExtendedAnalysis(state->model, extended, state->extendedAnalysis, state->modes);
+    EXPECT_GT(allocationCount.load() - before, 0);
+
+    extended.theory = BeamTheory::Timoshenko;
+    extended.radialStiffness[1] = 1e8;
+    extended.tiltingStiffness[5] = 1e4;
+    state->model.supportType[1] = 0;
+    before = allocationCount.load();
+    RunExtendedAnalysis(state->model, extended, state->extendedAnalysis, state->modes);
+    RunExtendedAnalysis(state->model, extended, state->extendedAnalysis, state->modes);
+    EXPECT_EQ(allocationCount.load() - before, 0);
+    EXPECT_EQ(state->modes.modeCount, 10);
 }
 
 // The counter itself works: a run that builds a page does allocate, so a zero above means
