@@ -28,7 +28,7 @@ ResultPage RunCalculation(ProgramState& state, RunHost& host) {
 
     BeginResultPage(canvas, host.GetClientRect());  // 1
     SetRunConstants(model);                         // 2
-    ReadInputs(host, state.form, model);            // 3
+    ReadInputs(host, state.form, model, state.extended);  // 3
     // 4. ComputeSectionProperties  5. AssembleBandMatrices  6. AddNodeMasses
     // 7. ApplySupports  8. FactorStiffnessBand  9. BuildReducedMatrix  10. IterateModes
     // 11. TransformModeShapes
