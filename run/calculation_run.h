@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fem/analysis.h"
+#include "fem/extended_analysis.h"
 #include "model/beam_model.h"
 #include "model/input_form.h"
 #include "model/model_options.h"
@@ -17,6 +18,7 @@ struct ProgramState {
     AnalysisState analysis;
     SketchScale sketch;
     ExtendedModel extended;
+    ExtendedAnalysis extendedAnalysis;
     RunModes modes;
 };
 

@@ -9,6 +9,8 @@ packages=(
     libgtest-dev libgmock-dev
     libbenchmark-dev
     libeigen3-dev
+    # LAPACK's banded generalized eigen-solver for the extended shaft model
+    liblapack-dev
     clang-14 libclang-rt-14-dev
     nlohmann-json3-dev
     fonts-liberation

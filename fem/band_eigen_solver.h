@@ -1,0 +1,60 @@
+#pragma once
+
+#include <vector>
+
+namespace torvanel {
+
+// Selected eigenpairs of the symmetric-definite band problem A·x = λ·B·x, in the manner of
+// Eigen's solvers: compute(), info() and accessors. It wraps LAPACK's dsbgvx (split Cholesky
+// factorisation of B, reduction to tridiagonal form, bisection and inverse iteration), which
+// finds the eigenvalues to the accuracy of the matrices, not to an iteration tolerance.
+//
+// The solver owns its workspace: reserve() sizes it, and compute() reuses it without allocating
+// as long as the problem fits. Matrices are given in LAPACK's upper band layout with
+// kd = superDiagonals: entry A(i, j), j − kd ≤ i ≤ j, at a[(kd + i − j) + j·(kd + 1)].
+class BandEigenSolver {
+public:
+    enum class Status {
+        Success,
+        NotPositiveDefinite,  // B has no Cholesky factor: nothing was computed
+        NoConvergence,        // some eigenvectors did not converge; the eigenvalues stand
+        InvalidInput,         // sizes out of range or a matrix entry not finite
+    };
+    enum class Which { Smallest, Largest };
+
+    // Sizes the workspace for up to maxOrder unknowns, superDiagonals off-diagonals and maxPairs
+    // eigenpairs. Allocates only when one of them grows beyond what is reserved.
+    void reserve(int maxOrder, int superDiagonals, int maxPairs);
+
+    // The `count` smallest or largest eigenvalues λ and their eigenvectors, ascending in λ.
+    // Reads a and b (the caller's arrays stay as they are); count is cut to order.
+    BandEigenSolver& compute(const double* a, const double* b, int order, int superDiagonals,
+                             int count, Which which);
+
+    Status info() const noexcept { return m_status; }
+    int order() const noexcept { return m_order; }
+    int eigenvalueCount() const noexcept { return m_found; }
+    double eigenvalue(int i) const { return m_values[static_cast<std::size_t>(i)]; }
+    // order() entries, scaled so that xᵀ·B·x = 1; valid until the next compute().
+    const double* eigenvector(int i) const {
+        return m_vectors.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(m_order);
+    }
+
+private:
+    Status m_status = Status::InvalidInput;
+    int m_order = 0;
+    int m_found = 0;
+    int m_maxOrder = 0;
+    int m_superDiagonals = 0;
+    int m_maxPairs = 0;
+    std::vector<double> m_a;  // copies, overwritten by LAPACK
+    std::vector<double> m_b;
+    std::vector<double> m_q;  // order × order transformation to tridiagonal form
+    std::vector<double> m_values;
+    std::vector<double> m_vectors;  // column-major, order × maxPairs
+    std::vector<double> m_work;
+    std::vector<int> m_iwork;
+    std::vector<int> m_fail;
+};
+
+}  // namespace torvanel

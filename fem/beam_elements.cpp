@@ -1,0 +1,129 @@
+#include "fem/beam_elements.h"
+
+#include <cmath>
+
+namespace torvanel {
+
+namespace {
+
+void Fill(ElementMatrix& target, double factor, const double (&entries)[4][4]) {
+    for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 4; ++b) target[a][b] = factor * entries[a][b];
+}
+
+}  // namespace
+
+// G. R. Cowper, "The shear coefficient in Timoshenko's beam theory", J. Appl. Mech. 33 (1966)
+// 335–340, for the hollow circle.
+double CowperShearCoefficient(double poissonRatio, double diameterRatio) {
+    const double nu = poissonRatio;
+    const double m2 = diameterRatio * diameterRatio;
+    const double q = (1 + m2) * (1 + m2);
+    return (6 * (1 + nu) * q) / ((7 + 6 * nu) * q + (20 + 12 * nu) * m2);
+}
+
+BeamSection AnnulusSection(double outerDiameter, double boreDiameter, double youngsModulus,
+                           double density, double poissonRatio, double pi) {
+    const double D = outerDiameter;
+    const double d = boreDiameter;
+    // The products in the order of the original model's section properties, so that d = 0
+    // subtracts an exact zero and changes no bit.
+    BeamSection s;
+    s.area = (((D * D) - (d * d)) * pi) / 4;
+    s.areaMoment = (((((D * D) * D) * D) - (((d * d) * d) * d)) * pi) / 64;
+    s.youngsModulus = youngsModulus;
+    s.density = density;
+    s.shearModulus = youngsModulus / (2 * (1 + poissonRatio));
+    s.shearCoefficient = CowperShearCoefficient(poissonRatio, D > 0 ? d / D : 0.0);
+    return s;
+}
+
+// The cubic Hermite element (e.g. J. S. Przemieniecki, Theory of Matrix Structural Analysis,
+// McGraw-Hill 1968, chapters 5 and 11), formed as the original model forms it: the factors
+// EI/L³ and ρAL/420 first, each entry multiplied by them last.
+void EulerBernoulliElement(const BeamSection& section, double length, ElementMatrix& stiffness,
+                           ElementMatrix& mass) {
+    const double L = length;
+    const double c = (section.youngsModulus * section.areaMoment) / (std::fabs(L) * (L * L));
+    const double l6 = 6 * L;
+    const double l4sq = (4 * L) * L;
+    const double l2sq = l4sq / 2;
+    Fill(stiffness, c,
+         {
+             {12, l6, -12, l6},
+             {l6, l4sq, -l6, l2sq},
+             {-12, -l6, 12, -l6},
+             {l6, l2sq, -l6, l4sq},
+         });
+    const double m = (std::fabs(L) * (section.density * section.area)) / 420;
+    const double l22 = 22 * L;
+    const double l13 = 13 * L;
+    const double lm13 = (-13) * L;
+    const double lm3sq = ((-3) * L) * L;
+    Fill(mass, m,
+         {
+             {156, l22, 54, lm13},
+             {l22, l4sq, l13, lm3sq},
+             {54, l13, 156, -l22},
+             {lm13, lm3sq, -l22, l4sq},
+         });
+}
+
+// The two-node element whose shape functions solve the static Timoshenko equations exactly.
+// Stiffness: J. S. Przemieniecki, Theory of Matrix Structural Analysis (1968), chapter 5, the
+// beam with shear deformation, Φ = 12EI/(κGAL²). Consistent mass, translational (ρA) and rotary
+// (ρI) parts of the same shape functions: Z. Friedman and J. B. Kosmatka, "An improved two-node
+// Timoshenko beam finite element", Computers & Structures 47 (1993) 473–481. Both are checked
+// against quadrature of the shape functions in the tests.
+void TimoshenkoElement(const BeamSection& section, double length, ElementMatrix& stiffness,
+                       ElementMatrix& mass) {
+    const double L = length;
+    const double L2 = L * L;
+    const double EI = section.youngsModulus * section.areaMoment;
+    const double kGA = section.shearCoefficient * section.shearModulus * section.area;
+    const double phi = (12 * EI) / (kGA * L2);
+    const double p2 = phi * phi;
+    const double onePlus = 1 + phi;
+
+    const double k6 = 6 * L;
+    const double k4 = (4 + phi) * L2;
+    const double k2 = (2 - phi) * L2;
+    Fill(stiffness, EI / (onePlus * L2 * L),
+         {
+             {12, k6, -12, k6},
+             {k6, k4, -k6, k2},
+             {-12, -k6, 12, -k6},
+             {k6, k2, -k6, k4},
+         });
+
+    // Translational part, ρAL/(1+Φ)² times:
+    const double a = 13.0 / 35 + 7 * phi / 10 + p2 / 3;
+    const double b = (11.0 / 210 + 11 * phi / 120 + p2 / 24) * L;
+    const double c = 9.0 / 70 + 3 * phi / 10 + p2 / 6;
+    const double d = (13.0 / 420 + 3 * phi / 40 + p2 / 24) * L;
+    const double e = (1.0 / 105 + phi / 60 + p2 / 120) * L2;
+    const double f = (1.0 / 140 + phi / 60 + p2 / 120) * L2;
+    const double translational[4][4] = {
+        {a, b, c, -d},
+        {b, e, d, -f},
+        {c, d, a, -b},
+        {-d, -f, -b, e},
+    };
+    // Rotary part, ρI/((1+Φ)²L) times:
+    const double g = 6.0 / 5;
+    const double h = (1.0 / 10 - phi / 2) * L;
+    const double i = (2.0 / 15 + phi / 6 + p2 / 3) * L2;
+    const double j = (1.0 / 30 + phi / 6 - p2 / 6) * L2;
+    const double rotary[4][4] = {
+        {g, h, -g, h},
+        {h, i, -h, -j},
+        {-g, -h, g, -h},
+        {h, -j, -h, i},
+    };
+    const double mt = (section.density * section.area * L) / (onePlus * onePlus);
+    const double mr = (section.density * section.areaMoment) / (onePlus * onePlus * L);
+    for (int r = 0; r < 4; ++r)
+        for (int s = 0; s < 4; ++s) mass[r][s] = mt * translational[r][s] + mr * rotary[r][s];
+}
+
+}  // namespace torvanel

@@ -1,0 +1,221 @@
+#include "fem/extended_analysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "fem/beam_elements.h"
+
+namespace torvanel {
+
+namespace {
+
+constexpr int bandRows = extendedSuperDiagonals + 1;
+
+std::size_t Size(int a) { return static_cast<std::size_t>(a); }
+
+bool HoldsDeflection(int code) {
+    return code == static_cast<int>(SupportType::ZeroDeflection) ||
+           code == static_cast<int>(SupportType::Fixed);
+}
+
+bool HoldsSlope(int code) {
+    return code == static_cast<int>(SupportType::ZeroSlope) ||
+           code == static_cast<int>(SupportType::Fixed);
+}
+
+double& BandCell(std::vector<double>& band, int i, int j) {
+    return band[Size(extendedSuperDiagonals + i - j) + Size(j) * Size(bandRows)];
+}
+
+// 1. The mesh: its size, node positions and the numbers of the free degrees of freedom.
+void BuildMesh(const BeamModel& model, int subdivision, ExtendedAnalysis& work) {
+    const int nodes = model.elementCount * subdivision + 1;
+    const int dofs = 2 * nodes;
+    work.subdivision = subdivision;
+    if (nodes != work.meshNodeCount) {
+        work.meshNodeCount = nodes;
+        work.meshDofCount = dofs;
+        work.meshPosition.assign(Size(nodes), 0.0);
+        work.freeIndex.assign(Size(dofs), -1);
+        work.stiffnessBand.assign(Size(bandRows) * Size(dofs), 0.0);
+        work.massBand.assign(Size(bandRows) * Size(dofs), 0.0);
+        work.meshShape.assign(Size(maxModes) * Size(dofs), 0.0);
+        work.solver.reserve(dofs, extendedSuperDiagonals, maxModes);
+    }
+    double x = 0.0;
+    for (int e = 0; e < model.elementCount; ++e) {
+        const double h = model.elementLength[Size(e)] / subdivision;
+        for (int s = 0; s < subdivision; ++s) {
+            work.meshPosition[Size(e * subdivision + s)] = x + s * h;
+        }
+        x += model.elementLength[Size(e)];
+    }
+    work.meshPosition[Size(nodes - 1)] = x;
+
+    int next = 0;
+    for (int k = 0; k < nodes; ++k) {
+        const bool section = k % subdivision == 0;
+        const int code = section ? model.supportType[Size(k / subdivision)] : -1;
+        work.freeIndex[Size(2 * k)] = HoldsDeflection(code) ? -1 : next++;
+        work.freeIndex[Size(2 * k + 1)] = HoldsSlope(code) ? -1 : next++;
+    }
+    work.freeDofCount = next;
+}
+
+// 2. Element matrices into the bands. A held degree of freedom has neither a row nor a column:
+// its stiffness and mass, and any spring or mass on it, leave the problem.
+void AssembleMatrices(const BeamModel& model, const ExtendedModel& extended,
+                      ExtendedAnalysis& work) {
+    std::fill(work.stiffnessBand.begin(), work.stiffnessBand.end(), 0.0);
+    std::fill(work.massBand.begin(), work.massBand.end(), 0.0);
+    const double pi = std::atan(1.0) * 4.0;
+    const int n = work.subdivision;
+    for (int e = 0; e < model.elementCount; ++e) {
+        const double bore =
+            Size(e) < extended.boreDiameter.size() ? extended.boreDiameter[Size(e)] : 0.0;
+        const BeamSection section =
+            AnnulusSection(model.elementDiameter[Size(e)], bore, extended.youngsModulus,
+                           extended.density, extended.poissonRatio, pi);
+        ElementMatrix k;
+        ElementMatrix m;
+        const double h = model.elementLength[Size(e)] / n;
+        if (extended.theory == BeamTheory::Timoshenko) {
+            TimoshenkoElement(section, h, k, m);
+        } else {
+            EulerBernoulliElement(section, h, k, m);
+        }
+        for (int s = 0; s < n; ++s) {
+            const int first = 2 * (e * n + s);
+            for (int a = 0; a < 4; ++a) {
+                const int i = work.freeIndex[Size(first + a)];
+                if (i < 0) continue;
+                for (int b = 0; b < 4; ++b) {
+                    const int j = work.freeIndex[Size(first + b)];
+                    if (j < i) continue;  // held (−1) or below the diagonal
+                    BandCell(work.stiffnessBand, i, j) += k[a][b];
+                    BandCell(work.massBand, i, j) += m[a][b];
+                }
+            }
+        }
+    }
+    for (int node = 0; node < model.nodeCount; ++node) {
+        const int w = work.freeIndex[Size(2 * node * n)];
+        const int theta = work.freeIndex[Size(2 * node * n + 1)];
+        const double radial =
+            Size(node) < extended.radialStiffness.size() ? extended.radialStiffness[Size(node)] : 0;
+        const double tilting = Size(node) < extended.tiltingStiffness.size()
+                                   ? extended.tiltingStiffness[Size(node)]
+                                   : 0;
+        if (w >= 0) {
+            BandCell(work.stiffnessBand, w, w) += radial;
+            BandCell(work.massBand, w, w) += model.nodeMass[Size(node)];
+        }
+        if (theta >= 0) {
+            BandCell(work.stiffnessBand, theta, theta) += tilting;
+            BandCell(work.massBand, theta, theta) += model.nodeInertia[Size(node)];
+        }
+    }
+}
+
+// 3. The lowest modes. M·x = μ·K·x first: its largest μ are the lowest frequencies, resolved
+// relative to themselves, where K·x = λ·M·x would resolve a soft-sprung shaft's rigid-like
+// modes only to rounding noise of its highest stiffness. When K has no Cholesky factor the
+// shaft is not held, and K·x = λ·M·x gives the modes that exist, rigid ones at 0 Hz.
+void SolveModes(int count, ExtendedAnalysis& work) {
+    const double pi = std::atan(1.0) * 4.0;
+    BandEigenSolver& solver = work.solver;
+    const int n = work.freeDofCount;
+    work.modeCount = 0;
+    work.stiffnessFactored = true;
+    solver.compute(work.massBand.data(), work.stiffnessBand.data(), n, extendedSuperDiagonals,
+                   count, BandEigenSolver::Which::Largest);
+    if (solver.info() == BandEigenSolver::Status::NotPositiveDefinite) {
+        work.stiffnessFactored = false;
+        solver.compute(work.stiffnessBand.data(), work.massBand.data(), n, extendedSuperDiagonals,
+                       count, BandEigenSolver::Which::Smallest);
+    }
+    if (solver.info() != BandEigenSolver::Status::Success) return;
+
+    // Mode p, counted from the lowest frequency, is the solver's pair `index`.
+    const int found = solver.eigenvalueCount();
+    for (int p = 0; p < found; ++p) {
+        const int index = work.stiffnessFactored ? found - 1 - p : p;
+        const double value = solver.eigenvalue(index);
+        double frequency = 0.0;
+        if (work.stiffnessFactored) {
+            // μ ≤ 0: a degree of freedom without mass, whose frequency is not finite.
+            if (!(value > 0)) break;
+            frequency = 1 / (2 * std::sqrt(value) * pi);
+        } else {
+            frequency = value > 0 ? std::sqrt(value) / (2 * pi) : 0.0;
+        }
+        if (!std::isfinite(frequency)) break;
+        work.frequencyHz[Size(p)] = frequency;
+        const double* x = solver.eigenvector(index);
+        double* shape = work.meshShape.data() + Size(p) * Size(work.meshDofCount);
+        for (int g = 0; g < work.meshDofCount; ++g) {
+            const int i = work.freeIndex[Size(g)];
+            shape[g] = i >= 0 ? x[i] : 0.0;
+        }
+        work.modeCount = p + 1;
+    }
+}
+
+// Mesh degree of freedom of section component c (2j deflection, 2j + 1 angle of node j).
+int SectionDof(int c, int subdivision) { return (c / 2) * 2 * subdivision + c % 2; }
+
+// 4. Each shape scaled to unit length over the section nodes' components, with the deflection of
+// largest magnitude positive (the angle's, when no section node deflects).
+void NormaliseShapes(const BeamModel& model, ExtendedAnalysis& work, RunModes& modes) {
+    const int n = work.subdivision;
+    const int sectionDofs = std::min(2 * model.nodeCount, 22);
+    for (int p = 0; p < work.modeCount; ++p) {
+        double* shape = work.meshShape.data() + Size(p) * Size(work.meshDofCount);
+        double squares = 0.0;
+        for (int c = 0; c < sectionDofs; ++c) {
+            const double v = shape[SectionDof(c, n)];
+            squares += v * v;
+        }
+        double largest = 0.0;
+        for (int parity = 0; parity < 2 && largest == 0.0; ++parity) {
+            for (int c = parity; c < sectionDofs; c += 2) {
+                const double v = shape[SectionDof(c, n)];
+                if (std::fabs(v) > std::fabs(largest)) largest = v;
+            }
+        }
+        double scale = squares > 0 ? 1 / std::sqrt(squares) : 1.0;
+        if (largest < 0) scale = -scale;
+        for (int g = 0; g < work.meshDofCount; ++g) shape[g] *= scale;
+        for (int c = 0; c < sectionDofs; ++c) modes.sectionShape[p][c] = shape[SectionDof(c, n)];
+    }
+}
+
+}  // namespace
+
+double ExtendedBandEntry(const std::vector<double>& band, int i, int j) {
+    if (i > j) std::swap(i, j);
+    if (j - i > extendedSuperDiagonals) return 0.0;
+    return band[Size(extendedSuperDiagonals + i - j) + Size(j) * Size(bandRows)];
+}
+
+void RunExtendedAnalysis(const BeamModel& model, const ExtendedModel& extended,
+                         ExtendedAnalysis& work, RunModes& modes) {
+    const int subdivision = std::clamp(extended.subdivision, minSubdivision, maxSubdivision);
+    const int count = std::clamp(extended.modes, minModes, maxModes);
+    BuildMesh(model, subdivision, work);
+    AssembleMatrices(model, extended, work);
+    work.frequencyHz.fill(0.0);
+    SolveModes(count, work);
+
+    modes.solvedDirectly = true;
+    modes.modeCount = work.modeCount;
+    modes.frequencyHz.fill(0.0);
+    modes.iterationCount.fill(0);
+    for (auto& row : modes.sectionShape)
+        for (double& v : row) v = 0.0;
+    for (int p = 0; p < work.modeCount; ++p) modes.frequencyHz[Size(p)] = work.frequencyHz[Size(p)];
+    NormaliseShapes(model, work, modes);
+}
+
+}  // namespace torvanel
