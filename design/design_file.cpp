@@ -538,24 +538,26 @@ std::string WriteDesign(const InputForm& form) {
     design["support"] = std::move(supports);
     design["mass"] = TextArray(form.m_massText);
     design["inertia"] = TextArray(form.m_inertiaText);
-    if (extended) {
-        Json material;
-        material["name"] = options.materialName;
-        material["youngsModulus"] = options.youngsModulusText;
-        material["density"] = options.densityText;
-        material["poissonRatio"] = options.poissonRatioText;
-        Json model;
-        model["theory"] =
-            options.theory == BeamTheory::Timoshenko ? timoshenkoName : eulerBernoulliName;
-        model["material"] = std::move(material);
-        model["bore"] = TextArray(options.boreText);
-        model["radialStiffness"] = TextArray(options.radialStiffnessText);
-        model["tiltingStiffness"] = TextArray(options.tiltingStiffnessText);
-        model["subdivision"] = std::clamp(options.subdivision, minSubdivision, maxSubdivision);
-        model["modes"] = std::clamp(options.modes, minModes, maxModes);
-        design["model"] = std::move(model);
-    }
+    if (extended) design["model"] = ModelOptionsJson(options);
     return design.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+Json ModelOptionsJson(const ModelOptions& options) {
+    Json material;
+    material["name"] = options.materialName;
+    material["youngsModulus"] = options.youngsModulusText;
+    material["density"] = options.densityText;
+    material["poissonRatio"] = options.poissonRatioText;
+    Json model;
+    model["theory"] =
+        options.theory == BeamTheory::Timoshenko ? timoshenkoName : eulerBernoulliName;
+    model["material"] = std::move(material);
+    model["bore"] = TextArray(options.boreText);
+    model["radialStiffness"] = TextArray(options.radialStiffnessText);
+    model["tiltingStiffness"] = TextArray(options.tiltingStiffnessText);
+    model["subdivision"] = std::clamp(options.subdivision, minSubdivision, maxSubdivision);
+    model["modes"] = std::clamp(options.modes, minModes, maxModes);
+    return model;
 }
 
 }  // namespace torvanel

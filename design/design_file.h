@@ -1,5 +1,6 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -47,5 +48,9 @@ void ReadDesign(std::string_view jsonText, InputForm& form);
 // program can put them into a form) are written as U+FFFD, and a choice outside -1 … 3 as -1,
 // which a run treats alike (neither constrains the node); the file always reads back.
 std::string WriteDesign(const InputForm& form);
+
+// The "model" object of a version-2 file for `options`, complete, as WriteDesign writes it; the
+// report tool echoes it.
+nlohmann::ordered_json ModelOptionsJson(const ModelOptions& options);
 
 }  // namespace torvanel

@@ -32,6 +32,11 @@ void AppendCells(std::string& out, std::initializer_list<std::string> cells, cha
     out += lineEnd;
 }
 
+// An extended run's modes are solved directly and have no count: an empty cell, not a number.
+std::string IterationText(const RunModes& modes, int m) {
+    return modes.solvedDirectly ? std::string() : std::to_string(modes.iterationCount[m]);
+}
+
 }  // namespace
 
 double CriticalSpeedRpm(double frequencyHz) { return 60 * frequencyHz; }
@@ -39,19 +44,20 @@ double CriticalSpeedRpm(double frequencyHz) { return 60 * frequencyHz; }
 std::string ModesCsv(const ProgramState& state) {
     const BeamModel& model = state.model;
     const AnalysisState& fem = state.analysis;
+    const RunModes& modes = state.modes;
     std::string out =
         "mode,frequencyHz,criticalSpeedRpm,iterations,node,positionMm,deflection,angleDeg\r\n";
-    for (int m = 0; m < model.modeCount; ++m) {
+    for (int m = 0; m < modes.modeCount; ++m) {
         double positionMm = 0.0;
         for (int n = 0; n < model.nodeCount; ++n) {
             // Summed from the left end in element order.
             if (n > 0) positionMm += ElementTableRow(n - 1, model, fem).lengthMm;
-            const ModeTableValues values = ModeTableRow(m, n, model, fem);
+            const ModeTableValues values = ModeTableRow(m, n, model, modes);
             AppendCells(out,
-                        {std::to_string(m + 1), Number(fem.frequencyHz[m]),
-                         Number(CriticalSpeedRpm(fem.frequencyHz[m])),
-                         std::to_string(fem.iterationCount[m]), std::to_string(n + 1),
-                         Number(positionMm), Number(values.deflection), Number(values.angleDeg)},
+                        {std::to_string(m + 1), Number(modes.frequencyHz[m]),
+                         Number(CriticalSpeedRpm(modes.frequencyHz[m])), IterationText(modes, m),
+                         std::to_string(n + 1), Number(positionMm), Number(values.deflection),
+                         Number(values.angleDeg)},
                         ',', "\r\n");
         }
     }
@@ -86,21 +92,27 @@ std::string ResultsTabText(const ProgramState& state) {
                     '\t', "\n");
     }
 
-    for (int m = 0; m < model.modeCount; ++m) {
+    const RunModes& modes = state.modes;
+    for (int m = 0; m < modes.modeCount; ++m) {
         out += '\n';
         std::string label = std::to_string(m + 1);
         label += ". Eigenfrequenz [Hz]";
-        AppendCells(out, {label, Number(fem.frequencyHz[m])}, '\t', "\n");
+        AppendCells(out, {label, Number(modes.frequencyHz[m])}, '\t', "\n");
         AppendCells(out,
-                    {"Kritische Drehzahl [1/min]", Number(CriticalSpeedRpm(fem.frequencyHz[m]))},
+                    {"Kritische Drehzahl [1/min]", Number(CriticalSpeedRpm(modes.frequencyHz[m]))},
                     '\t', "\n");
-        AppendCells(out, {"Anzahl der Iterationsschritte", std::to_string(fem.iterationCount[m])},
-                    '\t', "\n");
+        if (modes.solvedDirectly) {
+            AppendCells(out, {"Anzahl der Iterationsschritte", "direkt gelöst"}, '\t', "\n");
+        } else {
+            AppendCells(out,
+                        {"Anzahl der Iterationsschritte", std::to_string(modes.iterationCount[m])},
+                        '\t', "\n");
+        }
         AppendCells(out,
                     {"Knoten", "Durchsenkung (normiert) [mm]", "Biegewinkel (normiert) [Grad]"},
                     '\t', "\n");
         for (int n = 0; n < model.nodeCount; ++n) {
-            const ModeTableValues values = ModeTableRow(m, n, model, fem);
+            const ModeTableValues values = ModeTableRow(m, n, model, modes);
             AppendCells(out,
                         {std::to_string(n + 1), Number(values.deflection), Number(values.angleDeg)},
                         '\t', "\n");
