@@ -129,6 +129,8 @@ std::optional<StudyMember> StudyMemberFromName(std::string_view name) {
     return std::nullopt;
 }
 
+std::string StudyMemberTitle(StudyMember member) { return std::string(Info(member).german); }
+
 int StudyMemberCount(StudyMember member) { return Info(member).count; }
 
 bool StudyMemberIsWhole(StudyMember member) {
@@ -137,7 +139,7 @@ bool StudyMemberIsWhole(StudyMember member) {
 
 std::string StudyFieldName(StudyMember member, int index) {
     const MemberInfo& info = Info(member);
-    std::string name(info.german);
+    std::string name = StudyMemberTitle(member);
     if (info.count == 10) name += " Element " + std::to_string(index);
     if (info.count == 11) name += " Knoten " + std::to_string(index);
     return name;

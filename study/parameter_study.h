@@ -69,6 +69,9 @@ struct StudyPoint {
 std::string_view StudyMemberName(StudyMember member);
 std::optional<StudyMember> StudyMemberFromName(std::string_view name);
 
+// The member's German name without a number ("Länge", "Dichte"), as a list of fields shows it.
+std::string StudyMemberTitle(StudyMember member);
+
 // 10 elements for lengths, diameters and bores, 11 nodes for masses, inertias and springs, 1 for
 // the fields the form has once.
 int StudyMemberCount(StudyMember member);
