@@ -2,10 +2,12 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPrinter>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <exception>
 
@@ -20,6 +22,11 @@ namespace {
 
 QString Quoted(const QString& path) {
     return QStringLiteral("„%1“").arg(QDir::toNativeSeparators(path));
+}
+
+// The failure of a print into a file, with its name and the reason still to fill in.
+QString PrintIntoFileFailure() {
+    return QStringLiteral("Die Seite kann nicht in %1 gedruckt werden.\n\n%2");
 }
 
 }  // namespace
@@ -49,6 +56,7 @@ void DesignDocument::FormEdited() {
 void DesignDocument::SetCurrentFile(const QString& path) {
     m_currentFile = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
     m_savedForm = m_window.ControlsForm();
+    m_savedStamp = FileStamp::Of(QFile::encodeName(m_currentFile).toStdString());
     m_tracking = true;
     m_window.setWindowFilePath(m_currentFile);
     // The file's name first, as desktop programs show a document; "[*]" becomes the marker.
@@ -91,6 +99,15 @@ bool DesignDocument::LoadFile(const QString& path) {
 }
 
 bool DesignDocument::SaveFile(const QString& path) {
+    // An editor or a second window may have written the file since; their change is not
+    // overwritten without a word. Deleted meanwhile: nothing there to lose.
+    if (IsSameFile(path, m_currentFile)) {
+        const FileStamp now = FileStamp::Of(QFile::encodeName(m_currentFile).toStdString());
+        if (now.exists && now != m_savedStamp &&
+            !m_dialogs->AskSaveOverChangedFile(&m_window, DesignName())) {
+            return false;
+        }
+    }
     // What the user sees, also where it has not been calculated yet.
     const std::string text = WriteDesign(m_window.ControlsForm());
     QString reason;
@@ -144,13 +161,14 @@ void DesignDocument::ExportPage() {
         m_dialogs->SaveFileName(&m_window, QStringLiteral("Seite exportieren"),
                                 ProposedPath(QStringLiteral("png")), PageExportFilters());
     if (chosen.fileName.isEmpty()) return;
+    const QString failure = QStringLiteral("Die Seite kann nicht als %1 exportiert werden.\n\n%2");
+    if (RefuseDesignFile(chosen.fileName, failure)) return;
     const CalculatedCopy copy = RunCalculatedCopy();
     const QByteArray bytes =
         EncodePage(copy.page, ChoosePageFormat(chosen.fileName, chosen.filter));
     QString reason = QStringLiteral("Das Bild kann nicht angelegt werden: zu wenig Speicher.");
     if (bytes.isEmpty() || !WriteFileAtomically(chosen.fileName, bytes, reason)) {
-        Fail(QStringLiteral("Die Seite kann nicht als %1 exportiert werden.\n\n%2")
-                 .arg(Quoted(chosen.fileName), reason));
+        Fail(failure.arg(Quoted(chosen.fileName), reason));
     }
 }
 
@@ -159,15 +177,35 @@ void DesignDocument::PrintPage() {
     printer.setPageOrientation(QPageLayout::Landscape);  // the page is wider than high
     printer.setDocName(m_currentFile.isEmpty() ? QStringLiteral("Torvanel") : DesignName());
     if (!m_dialogs->SetUpPrinter(&m_window, printer)) return;
+    const bool intoFile = !printer.outputFileName().isEmpty();
+    if (intoFile && RefuseDesignFile(printer.outputFileName(), PrintIntoFileFailure())) return;
     const CalculatedCopy copy = RunCalculatedCopy();
-    if (!PrintResultPage(printer, copy.page)) {
-        const QString target = printer.outputFileName().isEmpty()
-                                   ? printer.printerName()
-                                   : QDir::toNativeSeparators(printer.outputFileName());
+    if (intoFile) {
+        PrintIntoFile(printer, copy.page);
+    } else if (!PrintResultPage(printer, copy.page)) {
         Fail(QStringLiteral("Die Seite kann nicht gedruckt werden: „%1“ lässt sich nicht "
                             "öffnen.")
-                 .arg(target));
+                 .arg(printer.printerName()));
     }
+}
+
+// Printed into a temporary file first and then written by the one output writer, so a printed
+// file replaces its target as every other output does: whole, or not at all.
+void DesignDocument::PrintIntoFile(QPrinter& printer, const ResultPage& page) {
+    const QString target = printer.outputFileName();
+    QTemporaryDir scratch;
+    QString reason = QStringLiteral("Die Seite kann nicht zwischengespeichert werden.");
+    bool ok = false;
+    if (scratch.isValid()) {
+        printer.setOutputFileName(scratch.filePath(QStringLiteral("seite.pdf")));
+        if (PrintResultPage(printer, page)) {
+            QFile printed(printer.outputFileName());
+            ok = printed.open(QIODevice::ReadOnly) &&
+                 WriteFileAtomically(target, printed.readAll(), reason);
+        }
+        printer.setOutputFileName(target);
+    }
+    if (!ok) Fail(PrintIntoFileFailure().arg(Quoted(target), reason));
 }
 
 void DesignDocument::CopyResults() {
@@ -199,6 +237,12 @@ QString DesignDocument::ProposedPath(const QString& suffix) const {
     const QString base =
         m_currentFile.isEmpty() ? QStringLiteral("Entwurf") : current.completeBaseName();
     return QDir(folder).filePath(base + QLatin1Char('.') + suffix);
+}
+
+bool DesignDocument::RefuseDesignFile(const QString& path, const QString& failure) {
+    if (!IsSameFile(path, m_currentFile)) return false;
+    Fail(failure.arg(Quoted(path), DesignFileRefusal()));
+    return true;
 }
 
 void DesignDocument::Fail(const QString& message) { m_dialogs->ShowFailure(&m_window, message); }

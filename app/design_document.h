@@ -6,11 +6,13 @@
 #include <optional>
 
 #include "app/document_dialogs.h"
+#include "files/file_identity.h"
 #include "model/input_form.h"
 #include "render/result_page.h"
 #include "run/calculation_run.h"
 
 class QMimeData;
+class QPrinter;
 
 namespace torvanel {
 
@@ -58,7 +60,8 @@ public:
     // Opens a design: reads it, shows it, runs it, and makes it the current file. On failure
     // the form, the page and the current file stay as they were.
     bool LoadFile(const QString& path);
-    // Writes the controls' texts and choices to `path`, which becomes the current file.
+    // Writes the controls' texts and choices to `path`, which becomes the current file. Over
+    // the current file changed by another program since it was read or written, asks first.
     bool SaveFile(const QString& path);
     // With unsaved changes, asks whether to save them. False if the user cancels (or the save
     // fails): what was about to happen must not.
@@ -85,12 +88,16 @@ private:
     QString DesignName() const;
     QString ProposedPath(const QString& suffix) const;
     void Fail(const QString& message);
+    // The output `path` is the current design file: says so and returns true.
+    bool RefuseDesignFile(const QString& path, const QString& failure);
+    void PrintIntoFile(QPrinter& printer, const ResultPage& page);
 
     CTorvanelDlg& m_window;
     std::unique_ptr<DocumentDialogs> m_dialogs;
     QString m_currentFile;
     bool m_tracking = false;  // the saved form is known: after the start's first run
     InputForm m_savedForm;
+    FileStamp m_savedStamp;  // the current file as this window last read or wrote it
     InputForm m_calculatedForm;
 };
 

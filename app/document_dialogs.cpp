@@ -63,6 +63,22 @@ SaveChangesAnswer StandardDocumentDialogs::AskSaveChanges(QWidget* parent,
     }
 }
 
+bool StandardDocumentDialogs::AskSaveOverChangedFile(QWidget* parent, const QString& designName) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Torvanel"),
+                    QStringLiteral("Die Datei wurde außerhalb von Torvanel geändert. Trotzdem "
+                                   "speichern?"),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName(QStringLiteral("changedOnDiskQuestion"));
+    box.setInformativeText(
+        QStringLiteral("Ein anderes Programm hat „%1“ geändert, seit Torvanel die Datei geöffnet "
+                       "oder gespeichert hat. Beim Speichern gehen diese Änderungen verloren.")
+            .arg(designName));
+    // Keeping the other program's change is the safe choice.
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 bool StandardDocumentDialogs::SetUpPrinter(QWidget* parent, QPrinter& printer) {
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("Seite drucken"));

@@ -30,6 +30,9 @@ public:
                                     const QString& proposal, const QStringList& filters) = 0;
     // "Änderungen am Entwurf speichern?" for the design called `designName`.
     virtual SaveChangesAnswer AskSaveChanges(QWidget* parent, const QString& designName) = 0;
+    // "Die Datei wurde außerhalb von Torvanel geändert. Trotzdem speichern?" before a save over
+    // the design file `designName` that another program has changed; true to save.
+    virtual bool AskSaveOverChangedFile(QWidget* parent, const QString& designName) = 0;
     // The print dialog on `printer`; false when the user cancelled.
     virtual bool SetUpPrinter(QWidget* parent, QPrinter& printer) = 0;
     // One message box that says what failed and why.
@@ -43,6 +46,7 @@ public:
     ChosenFile SaveFileName(QWidget* parent, const QString& caption, const QString& proposal,
                             const QStringList& filters) override;
     SaveChangesAnswer AskSaveChanges(QWidget* parent, const QString& designName) override;
+    bool AskSaveOverChangedFile(QWidget* parent, const QString& designName) override;
     bool SetUpPrinter(QWidget* parent, QPrinter& printer) override;
     void ShowFailure(QWidget* parent, const QString& message) override;
 };

@@ -1,92 +1,74 @@
 #include "app/file_access.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QStorageInfo>
+#include <cerrno>
+#include <cstring>
+
+#include "files/file_identity.h"
+#include "files/input_file.h"
+#include "files/output_file.h"
 
 namespace torvanel {
-namespace {
 
-QString Quoted(const QString& path) {
-    return QStringLiteral("„%1“").arg(QDir::toNativeSeparators(path));
+QString Sentence(const std::string& phrase) {
+    QString sentence = QString::fromStdString(phrase);
+    if (!sentence.isEmpty()) sentence[0] = sentence[0].toUpper();
+    return sentence + QLatin1Char('.');
 }
-
-// The system's words are a last resort: the C library here speaks English, so what the file
-// system shows is put into German first.
-QString WriteFailureReason(const QString& path, qint64 size, const QString& systemReason) {
-    const QFileInfo target(path);
-    const QFileInfo folder(target.absolutePath());
-    if (!folder.exists())
-        return QStringLiteral("Der Ordner %1 existiert nicht.").arg(Quoted(folder.filePath()));
-    if (!folder.isDir())
-        return QStringLiteral("%1 ist kein Ordner.").arg(Quoted(folder.filePath()));
-    if (target.isDir()) return QStringLiteral("Unter diesem Namen steht ein Ordner.");
-    if (target.exists() && !target.isWritable())
-        return QStringLiteral("Die Datei ist schreibgeschützt.");
-    if (!folder.isWritable())
-        return QStringLiteral("Im Ordner %1 darf nicht geschrieben werden.")
-            .arg(Quoted(folder.filePath()));
-    const QStorageInfo storage(folder.absoluteFilePath());
-    if (storage.isValid() && storage.bytesAvailable() < size)
-        return QStringLiteral("Auf dem Datenträger ist nicht genug Platz.");
-    return QStringLiteral("Das System meldet: %1").arg(systemReason);
-}
-
-}  // namespace
 
 std::optional<QByteArray> ReadWholeFile(const QString& path, QString& reason) {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        reason = QStringLiteral("Die Datei existiert nicht.");
-        return std::nullopt;
+    const InputText input = ReadInputFile(QFile::encodeName(path).toStdString(), maxDesignBytes,
+                                          InputKind::RegularOnly);
+    switch (input.status) {
+        case ReadStatus::Ok:
+            return QByteArray::fromStdString(input.text);
+        case ReadStatus::IsFolder:
+            reason = QStringLiteral("Das ist ein Ordner, keine Datei.");
+            break;
+        case ReadStatus::NotRegular:
+            reason = QStringLiteral(
+                "Das ist keine gewöhnliche Datei (sondern etwa eine Pipe oder ein Gerät); "
+                "Entwürfe werden nur aus gewöhnlichen Dateien gelesen.");
+            break;
+        case ReadStatus::TooLarge:
+            reason = QStringLiteral("Die Datei ist größer als %1 MB und damit kein Entwurf.")
+                         .arg(maxDesignBytes / (1024 * 1024));
+            break;
+        case ReadStatus::SystemError:
+            if (input.error == ENOENT) {
+                reason = QStringLiteral("Die Datei existiert nicht.");
+            } else if (input.error == EACCES) {
+                reason = QStringLiteral("Die Datei darf nicht gelesen werden.");
+            } else {
+                reason = QStringLiteral("Das System meldet: %1")
+                             .arg(QString::fromLocal8Bit(std::strerror(input.error)));
+            }
+            break;
     }
-    if (info.isDir()) {
-        reason = QStringLiteral("Das ist ein Ordner, keine Datei.");
-        return std::nullopt;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = info.isReadable() ? QStringLiteral("Das System meldet: %1").arg(file.errorString())
-                                   : QStringLiteral("Die Datei darf nicht gelesen werden.");
-        return std::nullopt;
-    }
-    if (file.size() > maxReadFileBytes) {
-        reason = QStringLiteral("Die Datei ist mit %1 Bytes zu groß für einen Entwurf.")
-                     .arg(file.size());
-        return std::nullopt;
-    }
-    // Read up to one byte past the limit: a file that grows or claims no size (a pipe) is
-    // caught as well.
-    QByteArray bytes = file.read(maxReadFileBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        reason = QStringLiteral("Das System meldet: %1").arg(file.errorString());
-        return std::nullopt;
-    }
-    if (bytes.size() > maxReadFileBytes) {
-        reason = QStringLiteral("Die Datei ist zu groß für einen Entwurf.");
-        return std::nullopt;
-    }
-    return bytes;
+    return std::nullopt;
+}
+
+bool IsSameFile(const QString& first, const QString& second) {
+    if (first.isEmpty() || second.isEmpty()) return false;
+    return FileIdentity::Of(QFile::encodeName(first).toStdString())
+        .SameAs(FileIdentity::Of(QFile::encodeName(second).toStdString()));
+}
+
+QString DesignFileRefusal() {
+    return QStringLiteral(
+        "Unter diesem Namen ist der geöffnete Entwurf gespeichert; er ginge "
+        "verloren. Bitte einen anderen Namen wählen.");
 }
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString& reason) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        reason = WriteFailureReason(path, bytes.size(), file.errorString());
-        return false;
+    const std::string name = QFile::encodeName(path).toStdString();
+    int error = 0;
+    if (WriteOutputFile(name, std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                        error)) {
+        return true;
     }
-    if (file.write(bytes) != bytes.size()) {
-        reason = WriteFailureReason(path, bytes.size(), file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        reason = WriteFailureReason(path, bytes.size(), file.errorString());
-        return false;
-    }
-    return true;
+    reason = Sentence(WriteFailureReason(name, error));
+    return false;
 }
 
 }  // namespace torvanel

@@ -19,7 +19,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSpinBox>
 #include <QSplitter>
@@ -29,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/file_access.h"
 #include "model/number_text.h"
 #include "render/page_document.h"
 #include "render/qt_page_painter.h"
@@ -116,12 +116,10 @@ std::optional<double> ReadBound(const QString& text) {
 }
 
 QString WriteAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        return QStringLiteral("„%1“ kann nicht geschrieben werden: %2")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
-    }
-    return {};
+    QString reason;
+    if (WriteFileAtomically(path, bytes, reason)) return {};
+    return QStringLiteral("„%1“ kann nicht geschrieben werden: %2")
+        .arg(QDir::toNativeSeparators(path), reason);
 }
 
 QByteArray Bytes(const std::string& text) {
@@ -479,8 +477,19 @@ void CStudyDlg::TakePoint(int index) {
                     Utf8(ShortestText(m_points[static_cast<std::size_t>(index)].value)));
 }
 
-QString CStudyDlg::ExportChart(const QString& path) const {
+void CStudyDlg::SetDesignFile(const QString& path) { m_designFile = path; }
+
+QString CStudyDlg::RefusedExport(const QString& path) const {
     if (m_points.empty()) return QStringLiteral("Die Studie hat keine Punkte.");
+    if (IsSameFile(path, m_designFile)) {
+        return QStringLiteral("„%1“ kann nicht geschrieben werden: %2")
+            .arg(QDir::toNativeSeparators(path), DesignFileRefusal());
+    }
+    return {};
+}
+
+QString CStudyDlg::ExportChart(const QString& path) const {
+    if (const QString refused = RefusedExport(path); !refused.isEmpty()) return refused;
     const StudyChart chart = BuildStudyChart(m_study, m_points, m_currentValue);
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("svg")) return WriteAtomically(path, Bytes(WriteSvg(chart.page)));
@@ -503,7 +512,7 @@ QString CStudyDlg::ExportChart(const QString& path) const {
 }
 
 QString CStudyDlg::ExportTable(const QString& path) const {
-    if (m_points.empty()) return QStringLiteral("Die Studie hat keine Punkte.");
+    if (const QString refused = RefusedExport(path); !refused.isEmpty()) return refused;
     return WriteAtomically(path, Bytes(StudyCsv(m_points)));
 }
 

@@ -87,6 +87,9 @@ public:
     const StudyDefinition& study() const { return m_study; }
     const std::vector<StudyPoint>& points() const { return m_points; }
 
+    // The file the design was opened from or saved to (empty: none); no export may replace it.
+    void SetDesignFile(const QString& path);
+
     // Writes the chart (PNG, SVG or PDF by the name's suffix, 1024 × 640 as the report tool
     // writes it) or the table (CSV) atomically. Returns an empty string or the German reason.
     QString ExportChart(const QString& path) const;
@@ -107,8 +110,11 @@ private:
     QString AskExportPath(const QString& caption, const QStringList& filters,
                           const QString& suggestedName);
     void ShowExportFailure(const QString& reason);
+    // Why no export may go to `path` now; empty if it may.
+    QString RefusedExport(const QString& path) const;
 
     InputForm m_design;
+    QString m_designFile;
     StudyDefinition m_study;
     std::vector<StudyPoint> m_points;
     std::optional<double> m_currentValue;

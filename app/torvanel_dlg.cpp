@@ -456,6 +456,7 @@ void CTorvanelDlg::OnParameterStudy() {
     // The design as the fields stand, also where it has not been calculated yet.
     UpdateData(true);
     CStudyDlg study(m_state.form, field.first, field.second, this);
+    study.SetDesignFile(m_document->currentFile());
     connect(&study, &CStudyDlg::valueTaken, this,
             [this, &study](StudyMember member, int index, const QString& text) {
                 TakeStudyValue(member, index, text);

@@ -81,14 +81,30 @@ std::string RenderPdf(const ResultPage& page) {
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
+// Every output file is staged first, then standard output written, and only then are the files
+// put in place: a failure on the way, standard output's included, leaves no output behind.
+using OutputFiles = std::vector<std::pair<std::string, std::string>>;  // path, content
+
+int Deliver(const std::string& standardOutput, OutputFiles files) {
+    std::vector<std::unique_ptr<StagedFile>> staged;
+    for (auto& [path, content] : files) {
+        staged.push_back(std::make_unique<StagedFile>(path, content));
+        std::string().swap(content);  // on the disk now; the memory goes back
+    }
+    std::cout << standardOutput << std::flush;
+    if (!std::cout) throw ReportError("die Standardausgabe kann nicht geschrieben werden");
+    for (const auto& file : staged) file->Commit();
+    return 0;
+}
+
 // --- Parameter study (--sweep, --plot; options and outputs in cli/report_sweep.*) ---
 // The study of `form` instead of one run: its table (CSV, or JSON with --json) on standard
-// output and its chart in the file --plot names, staged like the page's pictures.
+// output and its chart in the file --plot names, delivered like the page's outputs.
 int RunSweepReport(const SweepRequest& sweep, const ReportOptions& options, const InputForm& form) {
     const StudyDefinition& study = *sweep.study;
     const std::vector<StudyPoint> points = RunStudy(form, study);
     const std::string table = options.json ? SweepJson(study, points) : StudyCsv(points);
-    std::optional<StagedFile> plotFile;
+    OutputFiles files;
     if (sweep.plotPath) {
         const double current = CurrentStudyValue(form, study.member, study.index);
         const ResultPage chart = BuildStudyChart(study, points, current).page;
@@ -104,12 +120,9 @@ int RunSweepReport(const SweepRequest& sweep, const ReportOptions& options, cons
                 bytes = RenderPdf(chart);
                 break;
         }
-        plotFile.emplace(*sweep.plotPath, bytes);
-        plotFile->Commit();
+        files.emplace_back(*sweep.plotPath, std::move(bytes));
     }
-    std::cout << table << std::flush;
-    if (!std::cout) throw ReportError("die Standardausgabe kann nicht geschrieben werden");
-    return 0;
+    return Deliver(table, std::move(files));
 }
 // --- end of parameter study ---
 
@@ -117,6 +130,10 @@ int Run(std::vector<std::string> args) {
     const SweepRequest sweep = ExtractSweepOptions(args);  // parameter study
     const ReportOptions options = ParseArguments(args);
     CheckSweepCombination(sweep, options);  // parameter study
+    // No output may replace the design it is made from, nor another output.
+    std::vector<std::pair<std::string, std::string>> outputs = GivenOutputs(options);
+    if (sweep.plotPath) outputs.emplace_back("--plot", *sweep.plotPath);
+    CheckOutputFiles(options.inputPath, outputs);
     if (options.help) {
         std::cout << HelpText() << SweepHelpText();
         return 0;
@@ -146,8 +163,8 @@ int Run(std::vector<std::string> args) {
     HeadlessHost host;
     const ResultPage page = RunCalculation(*state, host);
 
-    // 3. Every output in memory first, then the files staged, then all renamed: a failure on the
-    // way leaves no output file behind. An output named "-" takes the text's place.
+    // 3. Every output in memory first, then delivered together. An output named "-" takes the
+    // text's place.
     std::string standardOutput;
     if (!StandardOutputOption(options)) {
         standardOutput =
@@ -166,8 +183,8 @@ int Run(std::vector<std::string> args) {
     if (options.pngPath) png = RenderPng(page);
     if (options.pdfPath) pdf = RenderPdf(page);
 
-    // Staged in the order of the help text.
-    std::vector<std::unique_ptr<StagedFile>> files;
+    // In the order of the help text.
+    OutputFiles files;
     for (const auto& [path, content] :
          {std::pair{&options.pngPath, &png}, std::pair{&options.svgPath, &svg},
           std::pair{&options.pdfPath, &pdf}, std::pair{&options.csvPath, &csv}}) {
@@ -175,14 +192,10 @@ int Run(std::vector<std::string> args) {
         if (**path == "-") {
             standardOutput = std::move(**content);
         } else {
-            files.push_back(std::make_unique<StagedFile>(**path, **content));
+            files.emplace_back(**path, std::move(**content));
         }
     }
-    for (const auto& file : files) file->Commit();
-
-    std::cout << standardOutput << std::flush;
-    if (!std::cout) throw ReportError("die Standardausgabe kann nicht geschrieben werden");
-    return 0;
+    return Deliver(standardOutput, std::move(files));
 }
 
 }  // namespace

@@ -1,40 +1,31 @@
 #include "cli/report_input.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <iostream>
-#include <iterator>
-#include <memory>
 
 #include "cli/report_error.h"
+#include "design/design_file.h"
+#include "files/input_file.h"
 
 namespace torvanel {
 
 std::string ReadInputText(const std::string& path) {
-    if (path == "-") {
-        std::string text((std::istreambuf_iterator<char>(std::cin)),
-                         std::istreambuf_iterator<char>());
-        if (std::cin.bad()) throw ReportError("die Standardeingabe kann nicht gelesen werden");
-        return text;
+    InputText input = ReadInputFile(path, maxDesignBytes, InputKind::AnyReadable);
+    const std::string name = path == "-" ? std::string("die Standardeingabe") : "\"" + path + "\"";
+    switch (input.status) {
+        case ReadStatus::Ok:
+            return std::move(input.text);
+        case ReadStatus::TooLarge:
+            throw ReportError(name + " ist zu groß für einen Entwurf (mehr als " +
+                              std::to_string(maxDesignBytes / (1024 * 1024)) + " MB)");
+        case ReadStatus::IsFolder:
+            input.error = EISDIR;
+            break;
+        case ReadStatus::NotRegular:  // only asked of the window's reads
+        case ReadStatus::SystemError:
+            break;
     }
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                               &std::fclose);
-    if (!file) {
-        throw ReportError("\"" + path + "\" kann nicht gelesen werden (" + std::strerror(errno) +
-                          ")");
-    }
-    std::string text;
-    char buffer[65536];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-        text.append(buffer, count);
-    if (std::ferror(file.get())) {
-        // A folder opens, but reading it fails with EISDIR.
-        throw ReportError("\"" + path + "\" kann nicht gelesen werden (" + std::strerror(errno) +
-                          ")");
-    }
-    return text;
+    throw ReportError(name + " kann nicht gelesen werden (" + std::strerror(input.error) + ")");
 }
 
 }  // namespace torvanel

@@ -23,7 +23,8 @@ std::optional<std::string>* OutputTarget(ReportOptions& options, const std::stri
     return nullptr;
 }
 
-// Every output option that was given, with its file name, in the order of the help text.
+}  // namespace
+
 std::vector<std::pair<std::string, std::string>> GivenOutputs(const ReportOptions& options) {
     std::vector<std::pair<std::string, std::string>> outputs;
     for (const auto& [option, path] :
@@ -33,6 +34,8 @@ std::vector<std::pair<std::string, std::string>> GivenOutputs(const ReportOption
     }
     return outputs;
 }
+
+namespace {
 
 // One output at most on standard output, and then no text there; no file written twice.
 void CheckOutputs(const ReportOptions& options) {

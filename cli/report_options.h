@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace torvanel {
@@ -26,6 +27,9 @@ struct ReportOptions {
 // missing or repeated value, a second input file, --page without --json, the same output file
 // named twice, or more than one output (or --json) for standard output.
 ReportOptions ParseArguments(const std::vector<std::string>& args);
+
+// Every output option that was given, with its file name, in the order of the help text.
+std::vector<std::pair<std::string, std::string>> GivenOutputs(const ReportOptions& options);
 
 // The option whose output goes to standard output ("--svg" for "--svg -"), if any.
 std::optional<std::string> StandardOutputOption(const ReportOptions& options);

@@ -1,19 +1,13 @@
 #include "cli/report_output.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <type_traits>
 #include <variant>
 
 #include "cli/report_error.h"
 #include "design/design_file.h"
+#include "files/file_identity.h"
 #include "results/result_export.h"
 
 namespace torvanel {
@@ -72,8 +66,6 @@ Json PageJson(const ResultPage& page) {
     json["ops"] = std::move(ops);
     return json;
 }
-
-std::string SystemReason() { return std::strerror(errno); }
 
 }  // namespace
 
@@ -166,69 +158,43 @@ Json JsonReport(const ProgramState& state, const ResultPage* page) {
     return report;
 }
 
-StagedFile::StagedFile(std::string path, std::string_view content) : m_path(std::move(path)) {
-    namespace fs = std::filesystem;
-    const fs::path target(m_path);
-    std::error_code ignored;
-    if (target.filename().empty() || fs::is_directory(target, ignored)) {
-        throw ReportError("\"" + m_path + "\" kann nicht geschrieben werden (ist ein Ordner)");
-    }
-    // Same folder as the target, so the final rename stays on one file system.
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        // Built by appending: GCC 12 warns falsely about "." + std::string (-Wrestrict, #105329).
-        std::string name(".");
-        name.append(target.filename().string());
-        name.append(".tmp-");
-        name.append(std::to_string(::getpid()));
-        name.append("-");
-        name.append(std::to_string(attempt));
-        m_temporaryPath = (folder / name).string();
-        fd = ::open(m_temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt == 99)) {
-            const std::string reason = SystemReason();
-            m_temporaryPath.clear();
-            throw ReportError("\"" + m_path + "\" kann nicht geschrieben werden (" + reason + ")");
-        }
-    }
-    const char* data = content.data();
-    std::size_t left = content.size();
-    bool ok = true;
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    // On the disk before the rename, so a crash cannot leave the final name with no content.
-    if (ok && ::fsync(fd) != 0) ok = false;
-    std::string reason = ok ? "" : SystemReason();
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        reason = SystemReason();
-    }
-    if (!ok) {
-        ::unlink(m_temporaryPath.c_str());
-        m_temporaryPath.clear();
-        throw ReportError("\"" + m_path + "\" kann nicht geschrieben werden (" + reason + ")");
-    }
-}
-
-StagedFile::~StagedFile() {
-    if (!m_committed && !m_temporaryPath.empty()) ::unlink(m_temporaryPath.c_str());
+StagedFile::StagedFile(std::string path, std::string_view content) : m_file(std::move(path)) {
+    if (!m_file.Stage(content)) Throw();
 }
 
 void StagedFile::Commit() {
-    if (::rename(m_temporaryPath.c_str(), m_path.c_str()) != 0) {
-        throw ReportError("\"" + m_path + "\" kann nicht geschrieben werden (" + SystemReason() +
-                          ")");
+    if (!m_file.Commit()) Throw();
+}
+
+void StagedFile::Throw() const {
+    throw ReportError("\"" + m_file.path() + "\" kann nicht geschrieben werden (" +
+                      WriteFailureReason(m_file.path(), m_file.error()) + ")");
+}
+
+void CheckOutputFiles(const std::optional<std::string>& inputPath,
+                      const std::vector<std::pair<std::string, std::string>>& outputs) {
+    std::vector<std::pair<const std::pair<std::string, std::string>*, FileIdentity>> files;
+    for (const auto& output : outputs) {
+        if (output.second != "-") files.emplace_back(&output, FileIdentity::Of(output.second));
     }
-    m_committed = true;
+    if (inputPath) {
+        const std::string inputName = *inputPath == "-" ? "/dev/stdin" : *inputPath;
+        const FileIdentity input = FileIdentity::Of(inputName);
+        for (const auto& [output, identity] : files) {
+            if (input.exists && identity.SameAs(input)) {
+                throw ReportError(output->first + " nennt die Eingabedatei \"" + output->second +
+                                  "\", die dabei verloren ginge");
+            }
+        }
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        for (std::size_t k = 0; k < i; ++k) {
+            if (files[k].second.SameAs(files[i].second)) {
+                throw ReportError(files[k].first->first + " und " + files[i].first->first +
+                                  " nennen dieselbe Datei \"" + files[i].first->second + "\"");
+            }
+        }
+    }
 }
 
 }  // namespace torvanel

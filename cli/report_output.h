@@ -1,10 +1,13 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "files/output_file.h"
 #include "render/result_page.h"
 #include "run/calculation_run.h"
 
@@ -31,26 +34,32 @@ nlohmann::ordered_json JsonNumber(double value);
 // "#rrggbb", lower case.
 std::string HexColor(Rgb color);
 
-// An output file written beside its final name and renamed into place only by Commit, so a call
-// that fails leaves neither a new file nor a half-written one, and an existing file keeps its
-// old content. The temporary file is removed when the object goes without being committed.
+// An output file staged by the programs' one writer (files/output_file.h): written beside its
+// final name (a link's target) and renamed into place only by Commit, so a call that fails
+// leaves neither a new file nor a half-written one, an existing file keeps its old content and
+// its permissions, and a device or FIFO is written into by Commit, never replaced. The
+// temporary file is removed when the object goes without being committed.
 class StagedFile {
 public:
     // Writes `content` to a temporary file in the folder of `path`. Throws ReportError.
     StagedFile(std::string path, std::string_view content);
-    ~StagedFile();
-    StagedFile(const StagedFile&) = delete;
-    StagedFile& operator=(const StagedFile&) = delete;
 
-    // Renames the temporary file to the final name. Throws ReportError.
+    // Puts the content in place. Throws ReportError.
     void Commit();
 
-    const std::string& TemporaryPath() const { return m_temporaryPath; }
+    const std::string& TemporaryPath() const { return m_file.temporaryPath(); }
 
 private:
-    std::string m_path;
-    std::string m_temporaryPath;
-    bool m_committed = false;
+    [[noreturn]] void Throw() const;
+
+    OutputFile m_file;
 };
+
+// Throws ReportError when an output (option and file name, standard output "-" aside) names the
+// input file `inputPath` ("-": whatever standard input reads) or the same file as another
+// output. Files are compared by identity (device and inode; for names still to be made, the
+// canonical path of their final target), so "./a.png", a link or a hard link count as one.
+void CheckOutputFiles(const std::optional<std::string>& inputPath,
+                      const std::vector<std::pair<std::string, std::string>>& outputs);
 
 }  // namespace torvanel

@@ -238,7 +238,7 @@ public:
             path = *m_paths.back() + m_key + ".";
         }
         const bool known = m_open.empty() || !path.empty();
-        if (!Add(Json::object())) return false;
+        if (TooDeep() || !Add(Json::object())) return false;
         m_open.push_back(m_last);
         m_keys.emplace_back();
         m_paths.push_back(known ? std::optional<std::string>(path) : std::nullopt);
@@ -259,7 +259,7 @@ public:
         return true;
     }
     bool start_array(std::size_t) override {
-        if (!Add(Json::array())) return false;
+        if (TooDeep() || !Add(Json::array())) return false;
         m_open.push_back(m_last);
         m_keys.emplace_back();
         m_paths.emplace_back();
@@ -291,6 +291,12 @@ public:
     const std::string& Error() const { return m_error; }
 
 private:
+    bool TooDeep() {
+        if (m_open.size() < maxDesignDepth) return false;
+        m_error = "der Entwurf ist tiefer als " + std::to_string(maxDesignDepth) +
+                  " Ebenen verschachtelt";
+        return true;
+    }
     bool Add(Json value) {
         if (m_open.empty()) {
             m_root = std::move(value);
@@ -487,6 +493,10 @@ Json TextArray(const std::array<std::string, N>& texts) {
 }  // namespace
 
 void ReadDesign(std::string_view jsonText, InputForm& form) {
+    if (jsonText.size() > maxDesignBytes) {
+        throw DesignError("der Entwurf ist größer als " +
+                          std::to_string(maxDesignBytes / (1024 * 1024)) + " MB");
+    }
     const Json root = Parse(jsonText);
     if (!root.is_object()) {
         throw DesignError("der Entwurf muss ein JSON-Objekt sein, gefunden: " + TypeName(root));

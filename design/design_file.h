@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,13 @@ namespace torvanel {
 // version 1; a later version may add members this reader would not understand.
 inline constexpr std::string_view designFormat = "torvanel-design/1";
 inline constexpr std::string_view designFormat2 = "torvanel-design/2";
+
+// Design files are a few kilobytes: a larger text is no design, and parsing it would only tie
+// up memory and time. Readers stop reading one byte past this.
+inline constexpr std::size_t maxDesignBytes = 64 * 1024 * 1024;
+// A design nests three levels deep; this many is far beyond any design, and deep enough nesting
+// would make the parsed document huge.
+inline constexpr std::size_t maxDesignDepth = 256;
 
 // What is wrong with a design file, as one German line for the user (malformed JSON with
 // "Zeile L, Spalte C"). Names from the file appear quoted and escaped, never as raw line breaks.
@@ -32,10 +40,11 @@ public:
 // "name" and the field texts "youngsModulus", "density", "poissonRatio"), "bore" (up to 10
 // texts), "radialStiffness" and "tiltingStiffness" (up to 11 texts each), "subdivision" and
 // "modes" (whole numbers within the options' ranges); every member optional.
-// Throws DesignError for malformed JSON (invalid UTF-8 included), a member of the wrong type, an
-// array that is too long, a support code outside -1 … 3 or a whole number outside its range, an
-// unknown theory, an unknown or repeated member, or another format or a newer version; the form
-// is left untouched then.
+// Throws DesignError for a text longer than maxDesignBytes or nested deeper than maxDesignDepth,
+// malformed JSON (invalid UTF-8 included), a member of the wrong type, an array that is too
+// long, a support code outside -1 … 3 or a whole number outside its range, an unknown theory, an
+// unknown or repeated member, or another format or a newer version; the form is left untouched
+// then.
 void ReadDesign(std::string_view jsonText, InputForm& form);
 
 // The whole form as a design file: the "format" member first, then all five members complete

@@ -1,8 +1,11 @@
 // The window as a document tool: its commands by menu and shortcut, open, save and save as,
 // the title and its marker, the unsaved-changes question, drop, a design on the command line,
-// failures that change nothing, export, printing and the clipboard.
+// failures that change nothing, export, printing and the clipboard, and what no output may do:
+// fail half-way, replace the design file or overwrite another program's change.
 
 #include "app/design_document.h"
+
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -23,10 +26,13 @@
 #include <QWindow>
 #include <QtTest>
 #include <memory>
+#include <optional>
 #include <string_view>
 
+#include "../files/write_failures.h"
 #include "app/command_line.h"
 #include "app/page_output.h"
+#include "app/study_dialog.h"
 #include "app/torvanel_app.h"
 #include "app/torvanel_dlg.h"
 #include "design/design_file.h"
@@ -128,6 +134,12 @@ private slots:
     void exportEachFormat();
     void printIntoPdf();
     void copyResults();
+    void failedSaveKeepsTheDesign_data();
+    void failedSaveKeepsTheDesign();
+    void noOutputReplacesTheDesignFile_data();
+    void noOutputReplacesTheDesignFile();
+    void changedOnDiskAsksFirst_data();
+    void changedOnDiskAsksFirst();
 
 private:
     void calculate() { QTest::mouseClick(button(1003), Qt::LeftButton); }
@@ -569,6 +581,12 @@ void DesignDocumentTest::failuresChangeNothing_data() {
         << int(Failing::Save) << "datei.txt/entwurf.json" << QByteArray() << "kein Ordner";
     QTest::newRow("export: no such folder")
         << int(Failing::Export) << "fehlt/seite.png" << QByteArray() << "existiert nicht";
+    // Reading one would block the window until some program writes into it.
+    QTest::newRow("open: a FIFO") << int(Failing::Open) << "pipe.json" << QByteArray()
+                                  << "keine gewöhnliche Datei";
+    // Written into, never replaced by a file; nobody reads from it, so nothing can go there.
+    QTest::newRow("export: a FIFO nobody reads")
+        << int(Failing::Export) << "pipe.json" << QByteArray() << "liest aus dieser Pipe";
 }
 
 void DesignDocumentTest::failuresChangeNothing() {
@@ -578,6 +596,7 @@ void DesignDocumentTest::failuresChangeNothing() {
     QFETCH(QString, reasonPart);
     QVERIFY(QDir(m_dir->path()).mkdir("ordner.json"));
     WriteText(path("datei.txt"), "kein Ordner");
+    QCOMPARE(::mkfifo(QFile::encodeName(path("pipe.json")).constData(), 0600), 0);
     if (!content.isEmpty()) WriteText(path(target), content);
     // A current file, a change since, and the page of the run before the change.
     m_dialogs->saveChoice = {path("aktuell.json"), DesignFileFilter()};
@@ -616,6 +635,8 @@ void DesignDocumentTest::failuresChangeNothing() {
     QVERIFY(m_dlg->isWindowModified());
     QCOMPARE(FileBytes(path("aktuell.json")), currentBytes);
     if (!content.isEmpty()) QCOMPARE(FileBytes(path(target)), content);
+    const QFileInfo pipe(path("pipe.json"));
+    QVERIFY(pipe.exists() && !pipe.isFile());  // still the FIFO
 }
 
 void DesignDocumentTest::exportEachFormat_data() {
@@ -732,6 +753,160 @@ void DesignDocumentTest::copyResults() {
     QCOMPARE(report.size(), QSize(1024, 768));
     const QImage copied = qvariant_cast<QImage>(data->imageData());
     QCOMPARE(copied.convertToFormat(report.format()), report);
+}
+
+enum class FullBy { SmallDisk, FileSizeLimit };
+
+void DesignDocumentTest::failedSaveKeepsTheDesign_data() {
+    QTest::addColumn<int>("fullBy");
+    QTest::addColumn<bool>("onQuit");  // "Speichern" in the quit question, not Ctrl+S
+    QTest::addColumn<QString>("reason");
+    const QString noSpace = QStringLiteral("Auf dem Datenträger ist nicht genug Platz.");
+    const QString tooLarge = QStringLiteral("größer, als das System erlaubt");
+    QTest::newRow("Ctrl+S, disk full") << int(FullBy::SmallDisk) << false << noSpace;
+    QTest::newRow("quit question, disk full") << int(FullBy::SmallDisk) << true << noSpace;
+    QTest::newRow("Ctrl+S, write fails") << int(FullBy::FileSizeLimit) << false << tooLarge;
+    QTest::newRow("quit question, write fails") << int(FullBy::FileSizeLimit) << true << tooLarge;
+}
+
+// The design on the disk stays whole, the window says why, keeps its "*" and stays open.
+void DesignDocumentTest::failedSaveKeepsTheDesign() {
+    QFETCH(int, fullBy);
+    QFETCH(bool, onQuit);
+    QFETCH(QString, reason);
+    QVERIFY(QDir(m_dir->path()).mkdir("klein"));
+    // One page of memory: the design fills it, its replacement finds no room.
+    std::optional<test::SmallDisk> disk;
+    if (FullBy(fullBy) == FullBy::SmallDisk) {
+        disk.emplace(path("klein").toStdString(), "4k");
+        if (!disk->mounted()) QSKIP("cannot mount a tmpfs here");
+    }
+    const QString file = path("klein/welle.json");
+    m_dialogs->saveChoice = {file, DesignFileFilter()};
+    QVERIFY(m_dlg->document().Save());
+    const QByteArray saved = FileBytes(file);
+    QVERIFY(!saved.isEmpty());
+
+    typeInto(1001, "123456789012345678901234567890");
+    m_dialogs->answer = SaveChangesAnswer::Save;
+    {
+        std::optional<test::FileSizeLimit> limit;
+        if (FullBy(fullBy) == FullBy::FileSizeLimit) limit.emplace(100);
+        if (onQuit) {
+            endDialog(EndBy::Escape);
+        } else {
+            QTest::keyClick(edit(1001), Qt::Key_S, Qt::ControlModifier);
+        }
+    }
+    QCOMPARE(m_dialogs->failures.size(), 1);
+    QVERIFY2(m_dialogs->failures.front().contains(reason), qPrintable(m_dialogs->failures.front()));
+    QCOMPARE(FileBytes(file), saved);
+    QCOMPARE(QDir(path("klein")).entryList(QDir::Files | QDir::Hidden), QStringList{"welle.json"});
+    QVERIFY(m_dlg->isWindowModified());
+    QVERIFY(m_dlg->isVisible());
+    QCOMPARE(edit(1001)->text(), "123456789012345678901234567890");
+}
+
+enum class Output { PageExport, PrintIntoFile, StudyTable, StudyChart };
+
+void DesignDocumentTest::noOutputReplacesTheDesignFile_data() {
+    QTest::addColumn<int>("output");
+    QTest::addColumn<QString>("name");  // the name the output is given for the design file
+    QTest::newRow("page export") << int(Output::PageExport) << "welle.json";
+    QTest::newRow("page export by a link") << int(Output::PageExport) << "verweis.png";
+    QTest::newRow("print into the file") << int(Output::PrintIntoFile) << "./welle.json";
+    QTest::newRow("study table") << int(Output::StudyTable) << "welle.json";
+    QTest::newRow("study chart by a link") << int(Output::StudyChart) << "verweis.png";
+}
+
+void DesignDocumentTest::noOutputReplacesTheDesignFile() {
+    QFETCH(int, output);
+    QFETCH(QString, name);
+    m_dialogs->saveChoice = {path("welle.json"), DesignFileFilter()};
+    QVERIFY(m_dlg->document().Save());
+    QVERIFY(QFile::link(path("welle.json"), path("verweis.png")));
+    const QByteArray design = FileBytes(path("welle.json"));
+    const QString title = m_dlg->windowTitle();
+    const QString target = m_dir->path() + QLatin1Char('/') + name;
+
+    QStringList failures;
+    switch (Output(output)) {
+        case Output::PageExport:
+            m_dialogs->saveChoice = {target, PageExportFilters().front()};
+            m_dlg->findChild<QAction*>("actionExport")->trigger();
+            failures = m_dialogs->failures;
+            break;
+        case Output::PrintIntoFile:
+            m_dialogs->setUpPrinter = [&](QPrinter& printer) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(target);
+                return true;
+            };
+            m_dlg->findChild<QAction*>("actionPrint")->trigger();
+            failures = m_dialogs->failures;
+            break;
+        case Output::StudyTable:
+        case Output::StudyChart:
+            // The study window the command opens, as the user sees it.
+            QTimer::singleShot(0, this, [&] {
+                auto* study = qobject_cast<CStudyDlg*>(QApplication::activeModalWidget());
+                if (study == nullptr) return;
+                study->Recalculate();
+                failures << (Output(output) == Output::StudyTable ? study->ExportTable(target)
+                                                                  : study->ExportChart(target));
+                study->reject();
+            });
+            m_dlg->findChild<QAction*>("actionParameterStudy")->trigger();
+            break;
+    }
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures.front().contains("geöffnete Entwurf"), qPrintable(failures.front()));
+    QCOMPARE(FileBytes(path("welle.json")), design);
+    QVERIFY(QFileInfo(path("verweis.png")).isSymLink());
+    QCOMPARE(m_dlg->windowTitle(), title);
+    QVERIFY(!m_dlg->isWindowModified());
+}
+
+void DesignDocumentTest::changedOnDiskAsksFirst_data() {
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<bool>("answer");  // to "Trotzdem speichern?"
+    QTest::addColumn<bool>("onQuit");
+    QTest::newRow("unchanged: no question") << false << false << false;
+    QTest::newRow("changed, keep the other change") << true << false << false;
+    QTest::newRow("changed, save anyway") << true << true << false;
+    QTest::newRow("changed, quit question keeps the window") << true << false << true;
+}
+
+// Another program (an editor, a second window) wrote the design after this window saved it.
+void DesignDocumentTest::changedOnDiskAsksFirst() {
+    QFETCH(bool, changed);
+    QFETCH(bool, answer);
+    QFETCH(bool, onQuit);
+    const QString file = path("welle.json");
+    m_dialogs->saveChoice = {file, DesignFileFilter()};
+    QVERIFY(m_dlg->document().Save());
+    QByteArray onDisk = FileBytes(file);
+    if (changed) {
+        // The file system's clock advances in ticks of a few milliseconds.
+        QTest::qWait(30);
+        onDisk.replace("100.00", "222.00");
+        WriteText(file, onDisk);
+    }
+    m_dialogs->asked.clear();
+    m_dialogs->saveOverChangedFile = answer;
+    m_dialogs->answer = SaveChangesAnswer::Save;
+    typeInto(1001, "150");
+    if (onQuit) {
+        endDialog(EndBy::Escape);
+    } else {
+        QTest::keyClick(edit(1001), Qt::Key_S, Qt::ControlModifier);
+    }
+    QCOMPARE(m_dialogs->asked.contains("changed on disk"), changed);
+    const bool saved = !changed || answer;
+    QCOMPARE(ReadDesignFileForm(file).m_lengthText[0], saved ? "150" : "222.00");
+    QCOMPARE(m_dlg->isWindowModified(), !saved);
+    QCOMPARE(m_dlg->isVisible(), !(onQuit && saved));
+    QVERIFY(m_dialogs->failures.isEmpty());
 }
 
 QTEST_MAIN(DesignDocumentTest)

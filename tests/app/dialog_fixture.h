@@ -27,9 +27,11 @@ public:
     QString openName;       // empty: cancelled
     ChosenFile saveChoice;  // empty name: cancelled
     SaveChangesAnswer answer = SaveChangesAnswer::Discard;
+    bool saveOverChangedFile = false;
     std::function<bool(QPrinter&)> setUpPrinter;  // none: cancelled
 
-    // What was asked, in order: "open", "save: <caption>", "question", "printer".
+    // What was asked, in order: "open", "save: <caption>", "question", "changed on disk",
+    // "printer".
     QStringList asked;
     QStringList failures;  // the failure messages
     QStringList lastFilters;
@@ -47,6 +49,10 @@ public:
     SaveChangesAnswer AskSaveChanges(QWidget*, const QString&) override {
         asked << QStringLiteral("question");
         return answer;
+    }
+    bool AskSaveOverChangedFile(QWidget*, const QString&) override {
+        asked << QStringLiteral("changed on disk");
+        return saveOverChangedFile;
     }
     bool SetUpPrinter(QWidget*, QPrinter& printer) override {
         asked << QStringLiteral("printer");

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+#include "../files/write_failures.h"
 #include "app/torvanel_app.h"
 #include "app/torvanel_dlg.h"
 #include "model/number_text.h"
@@ -362,6 +363,16 @@ void StudyDialogTest::exportsWriteWhatTheReportToolWrites() {
                                                 QDir::toNativeSeparators(missing) +
                                                 QString::fromUtf8("“ kann nicht geschrieben")));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 4);
+
+    // A write that fails half-way (as on a full disk) leaves the old table whole.
+    const std::string oldTable = FileContent(dir.filePath("t.csv"));
+    {
+        const test::FileSizeLimit limit(oldTable.size() / 2);
+        QVERIFY(dlg.ExportTable(dir.filePath("t.csv")).contains("größer, als das System erlaubt"));
+    }
+    QCOMPARE(FileContent(dir.filePath("t.csv")), oldTable);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+             4);
 }
 
 void StudyDialogTest::exportButtonsAskForAFile() {

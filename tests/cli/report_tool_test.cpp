@@ -4,12 +4,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QColor>
 #include <QImage>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -734,6 +737,139 @@ TEST_F(ReportTool, AFailingCsvTakesThePdfWithIt) {
         << run.err;
     EXPECT_EQ(FilesLeft(), std::vector<std::string>{"page.pdf"});
     EXPECT_EQ(FileContent(Path("page.pdf")), "older page");
+}
+
+// --- Outputs that must not replace what they name ---
+
+// An output over the input, or two outputs on one file, however the names are spelt: refused
+// before anything is read or written.
+TEST_F(ReportTool, RefusesAnOutputOverTheInputOrAnotherOutput) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    // The design under a picture's name, as --sweep --plot might be given it.
+    const std::vector<std::string> sweep{"--sweep", "length:1=100:200:3", "--plot"};
+    const Case cases[] = {
+        {{"beam.json", "--csv", "beam.json"},
+         "--csv nennt die Eingabedatei \"beam.json\", die dabei verloren ginge"},
+        {{"beam.json", "--png", "./beam.json"},
+         "--png nennt die Eingabedatei \"./beam.json\", die dabei verloren ginge"},
+        {{"link.json", "--svg", "hard.json"},
+         "--svg nennt die Eingabedatei \"hard.json\", die dabei verloren ginge"},
+        {{"design.svg", sweep[0], sweep[1], sweep[2], "design.svg"},
+         "--plot nennt die Eingabedatei \"design.svg\", die dabei verloren ginge"},
+        {{"--png", "a.png", "--svg", "./a.png"},
+         "--png und --svg nennen dieselbe Datei \"./a.png\""},
+        {{"--pdf", "old.pdf", "--csv", "old-link.pdf"},
+         "--pdf und --csv nennen dieselbe Datei \"old-link.pdf\""},
+    };
+    const std::string design = "{\"length\": [\"120\"]}\n";
+    WriteInput(design);
+    WriteInput(design, "design.svg");
+    WriteInput("older", "old.pdf");
+    fs::create_symlink("beam.json", m_folder / "link.json");
+    fs::create_hard_link(m_folder / "beam.json", m_folder / "hard.json");
+    fs::create_symlink("old.pdf", m_folder / "old-link.pdf");
+    const std::vector<std::string> before = FilesLeft();
+    for (const Case& c : cases) {
+        const ToolRun run = Run(c.args, design);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "torvanel-report: " + c.message + "\n");
+        EXPECT_EQ(FilesLeft(), before);
+        EXPECT_EQ(FileContent(Path("beam.json")), design);
+        EXPECT_EQ(FileContent(Path("design.svg")), design);
+        EXPECT_EQ(FileContent(Path("old.pdf")), "older");
+    }
+}
+
+// A FIFO or device is written into and stays what it is, a link is followed and stays a link,
+// and a file keeps its permissions.
+TEST_F(ReportTool, WritesThroughLinksAndIntoDevicesWithoutReplacingThem) {
+    fs::create_directory(m_folder / "real");
+    WriteInput("old", "real/page.png");
+    fs::permissions(m_folder / "real/page.png", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("real/page.png", m_folder / "link.png");
+    ASSERT_EQ(::mkfifo(Path("pipe.csv").c_str(), 0600), 0);
+
+    ToolRun run = Run({"--png", "link.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(m_folder / "link.png"));
+    EXPECT_EQ(FileContent(Path("real/page.png")).substr(0, 4), "\x89PNG");
+    EXPECT_EQ(fs::status(m_folder / "real/page.png").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    // Nobody reads from the FIFO: one line at once, instead of waiting or replacing it.
+    run = Run({"--csv", "pipe.csv", "--svg", "page.svg"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "torvanel-report: \"pipe.csv\" kann nicht geschrieben werden (niemand liest aus "
+              "dieser Pipe oder diesem Gerät)\n");
+    EXPECT_EQ(fs::status(m_folder / "pipe.csv").type(), fs::file_type::fifo);
+    EXPECT_EQ(FilesLeft(), (std::vector<std::string>{"link.png", "pipe.csv", "real"}));
+
+    // A device node of the user's own (only root may make one): written into, not replaced.
+    if (::geteuid() == 0 && ::mknod(Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        run = Run({"--svg", "null"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(fs::status(m_folder / "null").type(), fs::file_type::character);
+    }
+}
+
+// Standard output that cannot be written, or a write that fails half-way (the file size limit
+// stands in for a full disk): no output file appears and an old one stays as it was.
+TEST_F(ReportTool, WritesNoOutputUnlessTheWholeRunSucceeds) {
+    WriteInput("older", "page.png");
+    struct Case {
+        std::string shell;  // runs the tool as "$0" "$@"
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"exec \"$0\" \"$@\" >/dev/full",
+         {"--png", "page.png", "--csv", "modes.csv", "--svg", "page.svg"},
+         "die Standardausgabe kann nicht geschrieben werden"},
+        {"exec \"$0\" \"$@\" >/dev/full",
+         {"--sweep", "length:1=100:200:3", "--plot", "chart.svg"},
+         "die Standardausgabe kann nicht geschrieben werden"},
+        {"trap '' XFSZ; ulimit -f 8; exec \"$0\" \"$@\"",
+         {"--csv", "modes.csv", "--png", "page.png"},
+         "\"page.png\" kann nicht geschrieben werden (die Datei würde größer, als das System "
+         "erlaubt)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> command{"sh", "-c", c.shell, TORVANEL_REPORT_PATH};
+        command.insert(command.end(), c.args.begin(), c.args.end());
+        const ToolRun run = RunProgram(command);
+        EXPECT_EQ(run.status, 2) << c.shell;
+        EXPECT_EQ(run.err, "torvanel-report: " + c.message + "\n");
+        EXPECT_EQ(FilesLeft(), std::vector<std::string>{"page.png"});
+        EXPECT_EQ(FileContent(Path("page.png")), "older");
+    }
+}
+
+// An endless input and one nested far deeper than any design fail fast, with one line.
+TEST_F(ReportTool, BoundsWhatItReads) {
+    WriteInput(std::string(10000000, '['), "deep.json");
+    struct Case {
+        std::string input;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "\"/dev/zero\" ist zu groß für einen Entwurf (mehr als 64 MB)"},
+        {"deep.json", "deep.json: der Entwurf ist tiefer als 256 Ebenen verschachtelt"},
+    };
+    for (const Case& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const ToolRun run = Run({c.input});
+        const auto seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "torvanel-report: " + c.message + "\n");
+        // Fast means well under a second here; the bound leaves room for a loaded machine.
+        EXPECT_LT(seconds.count(), 10.0);
+    }
 }
 
 // The first and last column holding a pixel of ink inside a window of the image (any text

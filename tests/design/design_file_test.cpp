@@ -514,5 +514,40 @@ TEST(WriteDesign, ChoiceOutsideTheRadioGroupIsWrittenAsNone) {
     EXPECT_EQ(back.m_supportChoice, (std::array<int, 11>{1, 0, 0, 0, -1, -1, 0, 0, 0, 0, 1}));
 }
 
+// A design nests three levels deep. Text far past that, or past the size bound, fails at once
+// with one line, instead of growing a document of gigabytes first.
+TEST(ReadDesign, RefusesDeepNestingAndOversizedTextAtOnce) {
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {std::string(maxDesignDepth + 1, '['),
+         "der Entwurf ist tiefer als 256 Ebenen verschachtelt"},
+        {"{\"length\": " + std::string(maxDesignDepth, '['),
+         "der Entwurf ist tiefer als 256 Ebenen verschachtelt"},
+        {std::string(maxDesignBytes + 1, ' '), "der Entwurf ist größer als 64 MB"},
+    };
+    for (const Case& c : cases) {
+        InputForm form = StartupForm();
+        try {
+            ReadDesign(c.text, form);
+            ADD_FAILURE() << "read: " << c.text.substr(0, 40);
+        } catch (const DesignError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+        ExpectSameForm(form, StartupForm());
+    }
+    // As deep as allowed is only a matter of the members' types.
+    InputForm form = StartupForm();
+    const std::string deepest = "{\"x\": " + std::string(maxDesignDepth - 1, '[') +
+                                std::string(maxDesignDepth - 1, ']') + "}";
+    try {
+        ReadDesign(deepest, form);
+    } catch (const DesignError& error) {
+        EXPECT_EQ(std::string(error.what()).find("verschachtelt"), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace torvanel
