@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,79 @@ void BM_EigenReference(benchmark::State& bench, Problem problem) {
     }
 }
 
+// The extended model on the stepped shaft: Timoshenko elements, eight sub-elements per element,
+// ten modes, the two bearings as radial springs of 10⁵ N/mm and a tilting spring on the disc.
+struct ExtendedProblem {
+    std::unique_ptr<ProgramState> state;
+    ExtendedModel extended;
+};
+
+ExtendedProblem PreparedExtended() {
+    ExtendedProblem p{PreparedState(Problem::Stepped), {}};
+    BeamModel& model = p.state->model;
+    ExtendedModel& x = p.extended;
+    x.inUse = true;
+    x.theory = BeamTheory::Timoshenko;
+    x.youngsModulus = 2.1e11;
+    x.density = 7850;
+    x.poissonRatio = 0.3;
+    x.subdivision = 8;
+    x.modes = maxModes;
+    for (int j : {1, 9}) {
+        model.supportType[j] = 0;
+        x.radialStiffness[j] = 1e8;
+    }
+    x.tiltingStiffness[5] = 1e4;
+    RunExtendedAnalysis(model, x, p.state->extendedAnalysis, p.state->modes);
+    return p;
+}
+
+void BM_ExtendedAnalysis(benchmark::State& bench) {
+    ExtendedProblem p = PreparedExtended();
+    for (auto _ : bench) {
+        RunExtendedAnalysis(p.state->model, p.extended, p.state->extendedAnalysis, p.state->modes);
+        benchmark::DoNotOptimize(p.state->modes.frequencyHz.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_ExtendedEigenReference(benchmark::State& bench) {
+    ExtendedProblem p = PreparedExtended();
+    const ExtendedAnalysis& work = p.state->extendedAnalysis;
+    const int n = work.freeDofCount;
+    Eigen::MatrixXd K(n, n);
+    Eigen::MatrixXd M(n, n);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            K(i, j) = ExtendedBandEntry(work.stiffnessBand, i, j);
+            M(i, j) = ExtendedBandEntry(work.massBand, i, j);
+        }
+    }
+    Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> solver(n);
+
+    // Both must solve the same problem: the ten lowest frequencies have to agree (to what Eigen's
+    // double precision resolves on these matrices).
+    solver.compute(K, M);
+    double worst = 0.0;
+    for (int m = 0; m < p.state->modes.modeCount; ++m) {
+        const double hz = std::sqrt(solver.eigenvalues()(m)) / (2 * std::numbers::pi);
+        const double ours = p.state->modes.frequencyHz[m];
+        worst = std::max(worst, std::fabs(hz - ours) / ours);
+    }
+    if (solver.info() != Eigen::Success || p.state->modes.modeCount != maxModes ||
+        !(worst < 1e-6)) {
+        bench.SkipWithError("Eigen and the extended analysis disagree on the ten frequencies");
+        return;
+    }
+    bench.counters["freq_rel_diff"] = worst;
+
+    for (auto _ : bench) {
+        solver.compute(K, M);
+        benchmark::DoNotOptimize(solver.eigenvalues().data());
+        benchmark::ClobberMemory();
+    }
+}
+
 void BM_BuildPage(benchmark::State& bench, Problem problem) {
     auto state = PreparedState(problem);
     for (auto _ : bench) {
@@ -291,6 +365,15 @@ public:
                             ProblemName(p), full->second, full->second < 5 ? "met" : "MISSED");
             }
         }
+        const auto extended = m_seconds.find("BM_ExtendedAnalysis");
+        const auto dense = m_seconds.find("BM_ExtendedEigenReference");
+        if (extended != m_seconds.end() && dense != m_seconds.end()) {
+            const double ratio = dense->second / extended->second;
+            std::printf(
+                "  extended analysis (Timoshenko, n = 8, 10 modes, springs) %8.2f us CPU, Eigen "
+                "dense %8.2f us CPU: %.1fx faster (goal >= 5x: %s)\n",
+                extended->second * 1e6, dense->second * 1e6, ratio, ratio >= 5 ? "met" : "MISSED");
+        }
         PrintSweepSummary();
     }
 
@@ -348,6 +431,13 @@ void RegisterAll() {
     }
 }
 
+void RegisterExtended() {
+    benchmark::RegisterBenchmark("BM_ExtendedAnalysis", BM_ExtendedAnalysis)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_ExtendedEigenReference", BM_ExtendedEigenReference)
+        ->Unit(benchmark::kMicrosecond);
+}
+
 }  // namespace
 }  // namespace torvanel
 
@@ -372,6 +462,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     torvanel::RegisterAll();
     torvanel::RegisterSweep();  // parameter study
+    torvanel::RegisterExtended();
     torvanel::GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintSummary();

@@ -6,8 +6,12 @@ namespace torvanel {
 
 // Selected eigenpairs of the symmetric-definite band problem A·x = λ·B·x, in the manner of
 // Eigen's solvers: compute(), info() and accessors. It wraps LAPACK's dsbgvx (split Cholesky
-// factorisation of B, reduction to tridiagonal form, bisection and inverse iteration), which
-// finds the eigenvalues to the accuracy of the matrices, not to an iteration tolerance.
+// factorisation of B, reduction to tridiagonal form, bisection and inverse iteration). On a
+// finely meshed shaft B is ill-conditioned (10¹⁰ and more), and dsbgvx's reduction then loses up
+// to 1e-7 of the lowest eigenvalues in double precision; so every pair is refined afterwards by
+// two steps of Rayleigh-quotient iteration in extended precision (long double) on the given
+// matrices, which brings the eigenvalues to what the matrices themselves determine. A pair that
+// the refinement would move half-way to a neighbouring eigenvalue stays as dsbgvx found it.
 //
 // The solver owns its workspace: reserve() sizes it, and compute() reuses it without allocating
 // as long as the problem fits. Matrices are given in LAPACK's upper band layout with
@@ -55,6 +59,19 @@ private:
     std::vector<double> m_work;
     std::vector<int> m_iwork;
     std::vector<int> m_fail;
+    // Refinement: LU factors of A − σ·B with row pivots (LAPACK's general band layout, 3·kd + 1
+    // rows), both matrices as full band rows, and three vectors, in extended precision.
+    std::vector<long double> m_lu;
+    std::vector<int> m_pivot;
+    std::vector<long double> m_rhs;
+    std::vector<long double> m_y;
+    std::vector<long double> m_t;
+    std::vector<long double> m_fullA;
+    std::vector<long double> m_fullB;
+
+    int CallDriver(bool vectors, int order, int kd, int il, int iu, const double* a,
+                   const double* b);
+    bool refine(const double* a, const double* b, int kd, bool fromVectors);
 };
 
 }  // namespace torvanel

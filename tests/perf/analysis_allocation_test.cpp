@@ -148,6 +148,38 @@ TEST(AnalysisAllocationPerVectorUnit, NoVariantAllocates) {
     }
 }
 
+// The extended analysis sizes its arrays and the solver's workspace on the first run on a mesh;
+// later runs on a mesh of that size, whatever their theory, supports, springs or modes, allocate
+// nothing.
+TEST(ExtendedAnalysisAllocation, OnlyTheFirstRunOnAMeshAllocates) {
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    SteppedShaftWithMasses(state->form);
+    NoControls controls;
+    SetRunConstants(state->model);
+    ReadInputs(controls, state->form, state->model);
+    ExtendedModel extended;
+    extended.youngsModulus = 2.1e11;
+    extended.density = 7850;
+    extended.poissonRatio = 0.3;
+    extended.subdivision = 8;
+    extended.modes = 10;
+
+    long before = allocationCount.load();
+    RunExtendedAnalysis(state->model, extended, state->extendedAnalysis, state->modes);
+    EXPECT_GT(allocationCount.load() - before, 0);
+
+    extended.theory = BeamTheory::Timoshenko;
+    extended.radialStiffness[1] = 1e8;
+    extended.tiltingStiffness[5] = 1e4;
+    state->model.supportType[1] = 0;
+    before = allocationCount.load();
+    RunExtendedAnalysis(state->model, extended, state->extendedAnalysis, state->modes);
+    RunExtendedAnalysis(state->model, extended, state->extendedAnalysis, state->modes);
+    EXPECT_EQ(allocationCount.load() - before, 0);
+    EXPECT_EQ(state->modes.modeCount, 10);
+}
+
 // The counter itself works: a run that builds a page does allocate, so a zero above means
 // something.
 TEST(AllocationCounter, SeesTheAllocationsOfAWholeRun) {
