@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
 #include <QDir>
@@ -77,19 +78,25 @@ public:
         const int c = index.column();
         if (c == 0) return Utf8(ShortestText(p.value));
         if (c == 1) return Utf8(p.fieldText);
-        if (c < 5) return Utf8(FormatFixed(p.frequencyHz[static_cast<std::size_t>(c - 2)], 0, 2));
-        if (c < 8) {
-            return Utf8(FormatFixed(
-                CriticalSpeedRpm(p.frequencyHz[static_cast<std::size_t>(c - 5)]), 0, 1));
-        }
-        return p.iterationCount[static_cast<std::size_t>(c - 8)];
+        // Modes 1 to 3 in three groups of columns; a point with fewer modes leaves cells empty,
+        // as a mode solved directly leaves its iteration count.
+        const int m = c < 5 ? c - 2 : c < 8 ? c - 5 : c - 8;
+        if (m >= p.modeCount) return {};
+        const double f = p.frequencyHz[static_cast<std::size_t>(m)];
+        if (c < 5) return Utf8(FormatFixed(f, 0, 2));
+        if (c < 8) return Utf8(FormatFixed(CriticalSpeedRpm(f), 0, 1));
+        if (p.solvedDirectly) return {};
+        return p.iterationCount[static_cast<std::size_t>(m)];
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (role != Qt::DisplayRole || orientation != Qt::Horizontal) {
             return QAbstractTableModel::headerData(section, orientation, role);
         }
-        if (section == 0) return Utf8("Wert [" + StudyFieldUnit(m_study.member) + "]");
+        if (section == 0) {
+            const std::string unit = StudyFieldUnit(m_study.member);
+            return Utf8(unit.empty() ? std::string("Wert") : "Wert [" + unit + "]");
+        }
         if (section == 1) return QStringLiteral("Feldtext");
         if (section < 5) return QStringLiteral("f%1 [Hz]").arg(section - 1);
         if (section < 8) return QStringLiteral("n%1 [1/min]").arg(section - 4);
@@ -142,8 +149,7 @@ protected:
     }
 };
 
-constexpr StudyMember members[4] = {StudyMember::Length, StudyMember::Diameter, StudyMember::Mass,
-                                    StudyMember::Inertia};
+const auto& members = allStudyMembers;
 
 }  // namespace
 
@@ -190,7 +196,7 @@ void StudyChartView::paintEvent(QPaintEvent*) {
     // The hovered point on each curve, as a small square in the curve's colour.
     if (m_hovered >= 0 && m_hovered < static_cast<int>(m_points.size())) {
         const StudyPoint& p = m_points[static_cast<std::size_t>(m_hovered)];
-        for (int m = 0; m < 3; ++m) {
+        for (int m = 0; m < std::min(p.modeCount, 3); ++m) {
             const double f = p.frequencyHz[static_cast<std::size_t>(m)];
             if (!std::isfinite(f)) continue;
             const Rgb c = studyModeColors[m];
@@ -259,9 +265,7 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
     // 1. The settings: field, element or node, range and number of points.
     m_memberBox = new QComboBox(this);
     m_memberBox->setObjectName(QStringLiteral("memberBox"));
-    for (const char* name : {"Länge", "Durchmesser", "Zusatzmasse", "Drehträgheit"}) {
-        m_memberBox->addItem(QString::fromUtf8(name));
-    }
+    for (const StudyMember m : members) m_memberBox->addItem(Utf8(StudyMemberTitle(m)));
     auto* indexLabel = new QLabel(this);
     indexLabel->setObjectName(QStringLiteral("indexLabel"));
     m_indexBox = new QSpinBox(this);
@@ -275,6 +279,8 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
     m_countBox = new QSpinBox(this);
     m_countBox->setObjectName(QStringLiteral("countBox"));
     m_countBox->setRange(minStudyPoints, maxStudyPoints);
+    m_logBox = new QCheckBox(QStringLiteral("&logarithmisch"), this);
+    m_logBox->setObjectName(QStringLiteral("logBox"));
 
     auto* settings = new QGridLayout;
     const auto label = [this](const char* text, QWidget* buddy) {
@@ -293,6 +299,7 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
     settings->addWidget(unitLabel, 0, 8);
     settings->addWidget(label("&Punkte:", m_countBox), 0, 9);
     settings->addWidget(m_countBox, 0, 10);
+    settings->addWidget(m_logBox, 0, 11);
     settings->setColumnStretch(5, 1);
     settings->setColumnStretch(7, 1);
 
@@ -372,12 +379,16 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
         indexLabel->setText(element ? QStringLiteral("Element:") : QStringLiteral("Knoten:"));
         unitLabel->setText(Utf8(StudyFieldUnit(m)));
         m_indexBox->setRange(1, StudyMemberCount(m));
+        // A field the form has once has no number to choose.
+        indexLabel->setVisible(StudyMemberCount(m) > 1);
+        m_indexBox->setVisible(StudyMemberCount(m) > 1);
         OnFieldChanged();
     });
     connect(m_indexBox, &QSpinBox::valueChanged, this, &CStudyDlg::OnFieldChanged);
     connect(m_fromEdit, &QLineEdit::textChanged, this, &CStudyDlg::OnSettingsChanged);
     connect(m_toEdit, &QLineEdit::textChanged, this, &CStudyDlg::OnSettingsChanged);
     connect(m_countBox, &QSpinBox::valueChanged, this, &CStudyDlg::OnSettingsChanged);
+    connect(m_logBox, &QCheckBox::toggled, this, &CStudyDlg::OnSettingsChanged);
     connect(m_chartView, &StudyChartView::pointClicked, this, &CStudyDlg::SelectPoint);
     connect(m_chartView, &StudyChartView::pointActivated, this, &CStudyDlg::TakePoint);
     connect(m_table, &QTableView::doubleClicked, this,
@@ -416,6 +427,8 @@ void CStudyDlg::OnFieldChanged() {
     m_presetting = true;
     m_fromEdit->setText(Utf8(ShortestText(preset.from)));
     m_toEdit->setText(Utf8(ShortestText(preset.to)));
+    m_logBox->setChecked(preset.logarithmic);
+    if (StudyMemberIsWhole(preset.member)) m_countBox->setValue(preset.count);
     m_presetting = false;
     OnSettingsChanged();
 }
@@ -430,6 +443,7 @@ void CStudyDlg::Recalculate() {
     study.member = members[std::max(m_memberBox->currentIndex(), 0)];
     study.index = m_indexBox->value();
     study.count = m_countBox->value();
+    study.logarithmic = m_logBox->isChecked();
     const std::optional<double> from = ReadBound(m_fromEdit->text());
     const std::optional<double> to = ReadBound(m_toEdit->text());
     std::optional<std::string> problem;

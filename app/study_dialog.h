@@ -12,6 +12,7 @@
 #include "study/parameter_study.h"
 #include "study/study_chart.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -126,6 +127,7 @@ private:
     QLineEdit* m_fromEdit;
     QLineEdit* m_toEdit;
     QSpinBox* m_countBox;
+    QCheckBox* m_logBox;
     QLabel* m_statusLabel;
     StudyChartView* m_chartView;
     QTableView* m_table;

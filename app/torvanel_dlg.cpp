@@ -31,6 +31,7 @@
 #include "app/input_markers.h"
 #include "app/model_dialog.h"
 #include "app/study_dialog.h"
+#include "model/number_text.h"
 #include "render/qt_page_painter.h"
 
 namespace torvanel {
@@ -466,10 +467,13 @@ std::optional<std::pair<StudyMember, int>> StudyFieldOfControl(int id) {
     return std::nullopt;
 }
 
+// The edit control of a study's field, or 0 for the extended model's options, which the window
+// has no controls for yet.
 int ControlOfStudyField(StudyMember member, int index) {
     const auto i = static_cast<std::size_t>(index - 1);
     if (member == StudyMember::Length) return lengthIds.at(i);
     if (member == StudyMember::Diameter) return diameterIds.at(i);
+    if (member != StudyMember::Mass && member != StudyMember::Inertia) return 0;
     const NodeField field = member == StudyMember::Mass ? NodeField::Mass : NodeField::Inertia;
     for (const NodeFieldExchange& f : nodeFieldOrder) {
         if (f.field == field && f.node == index - 1) return f.id;
@@ -500,6 +504,12 @@ void CTorvanelDlg::OnParameterStudy() {
 }
 
 void CTorvanelDlg::TakeStudyValue(StudyMember member, int index, const QString& text) {
+    if (ControlOfStudyField(member, index) == 0) {
+        // An extended option lives in the form only; the run reads it from there.
+        SetStudyValue(m_state.form, member, index, ReadNumber(text.toStdString()));
+        RunCalculation();
+        return;
+    }
     auto* edit =
         findChild<QLineEdit*>(QStringLiteral("edit%1").arg(ControlOfStudyField(member, index)),
                               Qt::FindDirectChildrenOnly);

@@ -86,9 +86,9 @@ ResultPage BuildPage(ProgramState& state) {
     ResultCanvas canvas;
     BeginResultPage(canvas, host.GetClientRect());
     DrawTableRules(canvas);
-    DrawResultTables(canvas, state.model, state.analysis);
+    DrawResultTables(canvas, state.model, state.analysis, state.modes);
     DrawBeamSketch(canvas, state.model, state.sketch);
-    DrawModeShapes(canvas, state.model, state.analysis, state.sketch);
+    DrawModeShapes(canvas, state.model, state.modes, state.sketch);
     return EndResultPage(canvas);
 }
 

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "cli/report_error.h"
+#include "design/design_file.h"
 #include "files/file_identity.h"
 #include "results/result_export.h"
 
@@ -103,7 +104,6 @@ std::string HexColor(Rgb color) {
 
 Json JsonReport(const ProgramState& state, const ResultPage* page) {
     const BeamModel& model = state.model;
-    const AnalysisState& fem = state.analysis;
     const InputForm& form = state.form;
 
     Json inputs;
@@ -113,6 +113,7 @@ Json JsonReport(const ProgramState& state, const ResultPage* page) {
         IntArray(form.m_supportChoice, static_cast<int>(form.m_supportChoice.size()));
     inputs["mass"] = TextArray(form.m_massText);
     inputs["inertia"] = TextArray(form.m_inertiaText);
+    inputs["model"] = ModelOptionsJson(form.m_modelOptions);
 
     Json beam;
     beam["elementLength"] = NumberArray(model.elementLength, model.elementCount);
@@ -121,13 +122,31 @@ Json JsonReport(const ProgramState& state, const ResultPage* page) {
     beam["nodeMass"] = NumberArray(model.nodeMass, model.nodeCount);
     beam["nodeInertia"] = NumberArray(model.nodeInertia, model.nodeCount);
 
+    // The extended options as a run used them, SI: N/m², kg/m³, m, N/m, N·m/rad.
+    const ExtendedModel& extended = state.extended;
+    Json options;
+    options["inUse"] = extended.inUse;
+    options["theory"] =
+        extended.theory == BeamTheory::Timoshenko ? "timoshenko" : "euler-bernoulli";
+    options["youngsModulus"] = JsonNumber(extended.youngsModulus);
+    options["density"] = JsonNumber(extended.density);
+    options["poissonRatio"] = JsonNumber(extended.poissonRatio);
+    options["boreDiameter"] = NumberArray(extended.boreDiameter, model.elementCount);
+    options["radialStiffness"] = NumberArray(extended.radialStiffness, model.nodeCount);
+    options["tiltingStiffness"] = NumberArray(extended.tiltingStiffness, model.nodeCount);
+    options["subdivision"] = extended.subdivision;
+    options["modes"] = extended.modes;
+    beam["extended"] = std::move(options);
+
+    const RunModes& found = state.modes;
     Json modes = Json::array();
-    for (int m = 0; m < model.modeCount; ++m) {
+    for (int m = 0; m < found.modeCount; ++m) {
         Json mode;
-        mode["frequencyHz"] = JsonNumber(fem.frequencyHz[m]);
-        mode["criticalSpeedRpm"] = JsonNumber(CriticalSpeedRpm(fem.frequencyHz[m]));
-        mode["iterations"] = fem.iterationCount[m];
-        mode["shape"] = NumberArray(fem.modeShape[m], model.dofCount);
+        mode["frequencyHz"] = JsonNumber(found.frequencyHz[m]);
+        mode["criticalSpeedRpm"] = JsonNumber(CriticalSpeedRpm(found.frequencyHz[m]));
+        // A mode solved directly has no iteration count.
+        mode["iterations"] = found.solvedDirectly ? Json(nullptr) : Json(found.iterationCount[m]);
+        mode["shape"] = NumberArray(found.sectionShape[m], model.dofCount);
         modes.push_back(std::move(mode));
     }
 

@@ -21,9 +21,10 @@ std::vector<std::string> TableTexts(const ResultPage& page);
 // TableTexts, one per line, each line ended by a line feed; UTF-8.
 std::string PlainReport(const ResultPage& page);
 
-// The JSON document of a finished run: the written-back inputs, the model in SI units and the
-// three modes (frequency, critical speed, iterations, shape), and the page's primitives when
-// `page` is given.
+// The JSON document of a finished run: the written-back inputs (with the extended options as a
+// design file's "model" object), the model in SI units (with the extended options a run used
+// under "extended"), every mode found (frequency, critical speed, iterations or null for a mode
+// solved directly, shape at the section nodes), and the page's primitives when `page` is given.
 nlohmann::ordered_json JsonReport(const ProgramState& state, const ResultPage* page);
 
 // A double that reads back as the same double. JSON has no infinities or not-a-number, so those

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <span>
 
 #include "cli/report_error.h"
 #include "model/number_text.h"
@@ -12,7 +13,7 @@
 namespace torvanel {
 namespace {
 
-const char* const sweepForm = "FELD:NR=VON:BIS:ANZAHL";
+const char* const sweepForm = "FELD[:NR]=VON:BIS:ANZAHL[:log]";
 
 // A bound: the whole text one decimal number (a leading "+" allowed), independent of the locale.
 double ParseBound(const std::string& text, const char* what) {
@@ -101,34 +102,46 @@ void AppendJsonArray(std::string& out, const Range& values, Append append) {
 }  // namespace
 
 StudyDefinition ParseSweepArgument(const std::string& argument) {
-    const std::size_t colon = argument.find(':');
+    const auto malformed = [&argument] {
+        return ReportError(std::string("--sweep erwartet ") + sweepForm +
+                           ", zum Beispiel diameter:3=20:60:41, nicht \"" + argument + "\"");
+    };
     const std::size_t equals = argument.find('=');
-    if (colon == std::string::npos || equals == std::string::npos || equals < colon) {
-        throw ReportError(std::string("--sweep erwartet ") + sweepForm +
-                          ", zum Beispiel diameter:3=20:60:41, nicht \"" + argument + "\"");
+    if (equals == std::string::npos) throw malformed();
+    const std::string field = argument.substr(0, equals);
+    const std::size_t colon = field.find(':');
+    const std::string memberText = field.substr(0, colon);
+    const std::string indexText = colon == std::string::npos ? "" : field.substr(colon + 1);
+    std::string range = argument.substr(equals + 1);
+    bool logarithmic = false;
+    if (range.ends_with(":log")) {
+        logarithmic = true;
+        range.resize(range.size() - 4);
     }
-    const std::string memberText = argument.substr(0, colon);
-    const std::string indexText = argument.substr(colon + 1, equals - colon - 1);
-    const std::string range = argument.substr(equals + 1);
     const std::size_t first = range.find(':');
     const std::size_t second = first == std::string::npos ? first : range.find(':', first + 1);
     if (second == std::string::npos || range.find(':', second + 1) != std::string::npos) {
-        throw ReportError(std::string("--sweep erwartet ") + sweepForm +
-                          ", zum Beispiel diameter:3=20:60:41, nicht \"" + argument + "\"");
+        throw malformed();
     }
 
     StudyDefinition study;
     const std::optional<StudyMember> member = StudyMemberFromName(memberText);
     if (!member) {
         throw ReportError("--sweep: unbekanntes Feld \"" + memberText +
-                          "\" (length, diameter, mass oder inertia)");
+                          "\" (length, diameter, mass, inertia, bore, radialStiffness, "
+                          "tiltingStiffness, youngsModulus, density, poissonRatio, subdivision "
+                          "oder modes)");
     }
     study.member = *member;
-    const std::optional<int> index = ParseWhole(indexText);
+    study.logarithmic = logarithmic;
+    const int fields = StudyMemberCount(study.member);
+    // A field the form has once needs no number; the others always do.
+    const std::optional<int> index =
+        colon == std::string::npos && fields == 1 ? std::optional<int>(1) : ParseWhole(indexText);
     if (!index) {
-        const bool element = StudyMemberCount(study.member) == 10;
+        if (colon == std::string::npos) throw malformed();
         throw ReportError("--sweep: \"" + indexText + "\" ist keine " +
-                          (element ? "Elementnummer" : "Knotennummer"));
+                          (fields == 10 ? "Elementnummer" : "Knotennummer"));
     }
     study.index = *index;
     study.from = ParseBound(range.substr(0, first), "Startwert");
@@ -220,6 +233,8 @@ std::string SweepJson(const StudyDefinition& study, const std::vector<StudyPoint
     out += ",\n    \"to\": ";
     AppendJsonNumber(out, study.to);
     out += ",\n    \"count\": " + std::to_string(study.count);
+    out += ",\n    \"spacing\": ";
+    out += study.logarithmic ? "\"log\"" : "\"linear\"";
     out += ",\n    \"points\": [";
     const auto number = [](std::string& o, double v) { AppendJsonNumber(o, v); };
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -229,15 +244,21 @@ std::string SweepJson(const StudyDefinition& study, const std::vector<StudyPoint
         AppendJsonNumber(out, p.value);
         out += ", \"fieldText\": ";
         AppendJsonString(out, p.fieldText);
+        const auto modes = static_cast<std::size_t>(std::clamp(p.modeCount, 0, maxModes));
         out += ", \"frequencyHz\": ";
-        AppendJsonArray(out, p.frequencyHz, number);
+        AppendJsonArray(out, std::span(p.frequencyHz.data(), modes), number);
         out += ", \"criticalSpeedRpm\": ";
-        std::array<double, 3> rpm{};
-        for (int m = 0; m < 3; ++m) rpm[m] = CriticalSpeedRpm(p.frequencyHz[m]);
-        AppendJsonArray(out, rpm, number);
+        std::array<double, maxModes> rpm{};
+        for (std::size_t m = 0; m < modes; ++m) rpm[m] = CriticalSpeedRpm(p.frequencyHz[m]);
+        AppendJsonArray(out, std::span(rpm.data(), modes), number);
+        // Modes solved directly have no iteration counts.
         out += ", \"iterations\": ";
-        AppendJsonArray(out, p.iterationCount,
-                        [](std::string& o, int n) { o += std::to_string(n); });
+        if (p.solvedDirectly) {
+            out += "null";
+        } else {
+            AppendJsonArray(out, std::span(p.iterationCount.data(), modes),
+                            [](std::string& o, int n) { o += std::to_string(n); });
+        }
         out += '}';
     }
     out += "\n    ]\n  }\n}\n";
@@ -247,13 +268,19 @@ std::string SweepJson(const StudyDefinition& study, const std::vector<StudyPoint
 std::string SweepHelpText() {
     return "\n"
            "Parameterstudie:\n"
-           "  --sweep FELD:NR=VON:BIS:ANZAHL\n"
+           "  --sweep FELD[:NR]=VON:BIS:ANZAHL[:log]\n"
            "                ein Feld des Entwurfs nimmt ANZAHL (2 bis 100000) gleichmäßig\n"
-           "                verteilte Werte von VON bis BIS an (mm, kg bzw. kg*m^2), und jeder\n"
-           "                Wert durchläuft die Berechnung; FELD ist length oder diameter\n"
-           "                (Element NR 1 bis 10), mass oder inertia (Knoten NR 1 bis 11).\n"
-           "                Ausgabe: eine CSV-Tabelle, mit --json ein JSON-Dokument.\n"
-           "                Beispiel: --sweep diameter:3=20:60:41\n"
+           "                verteilte Werte von VON bis BIS an, mit :log in gleichem\n"
+           "                Verhältnis (VON und BIS positiv), und jeder Wert durchläuft die\n"
+           "                Berechnung. FELD ist length, diameter oder bore (mm, Element NR\n"
+           "                1 bis 10), mass (kg), inertia (kg*m^2), radialStiffness (N/mm)\n"
+           "                oder tiltingStiffness (N*m/rad) (Knoten NR 1 bis 11), oder ohne\n"
+           "                NR youngsModulus (N/mm^2), density (kg/m^3), poissonRatio,\n"
+           "                subdivision (1 bis 64) oder modes (1 bis 10) als ganze Zahlen.\n"
+           "                Ausgabe: eine CSV-Tabelle mit Spalten für jede Eigenform, mit\n"
+           "                --json ein JSON-Dokument.\n"
+           "                Beispiele: --sweep diameter:3=20:60:41\n"
+           "                           --sweep radialStiffness:1=10:1e7:61:log\n"
            "  --plot DATEI  mit --sweep: das Diagramm der Studie als PNG, SVG oder PDF\n"
            "                (nach der Endung von DATEI)\n";
 }

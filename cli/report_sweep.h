@@ -12,7 +12,8 @@ namespace torvanel {
 // The picture formats of --plot, chosen by the file name's suffix.
 enum class PlotFormat { Png, Svg, Pdf };
 
-// What a call asks of a parameter study: --sweep MEMBER:INDEX=FROM:TO:COUNT and --plot FILE.
+// What a call asks of a parameter study: --sweep MEMBER[:INDEX]=FROM:TO:COUNT[:log] and
+// --plot FILE.
 struct SweepRequest {
     std::optional<StudyDefinition> study;
     std::optional<std::string> plotPath;
@@ -25,17 +26,19 @@ struct SweepRequest {
 // is not a finite number), a plot name without a known suffix, or a repeated option.
 SweepRequest ExtractSweepOptions(std::vector<std::string>& args);
 
-// Reads MEMBER:INDEX=FROM:TO:COUNT. Throws ReportError naming what is wrong.
+// Reads MEMBER[:INDEX]=FROM:TO:COUNT[:log]; the index may be left out for a member the form
+// has once. Throws ReportError naming what is wrong.
 StudyDefinition ParseSweepArgument(const std::string& argument);
 
 // Throws ReportError for --plot without --sweep, and for --sweep together with an output of the
 // result page, which a study does not draw.
 void CheckSweepCombination(const SweepRequest& sweep, const ReportOptions& options);
 
-// The --json form of a study: {"sweep": {"member", "index", "from", "to", "count", "points":
-// [{"value", "fieldText", "frequencyHz", "criticalSpeedRpm", "iterations"}, …]}}, one point per
-// line. Numbers in their shortest round-trip form; a frequency that is not finite as the strings
-// "nan", "inf", "-inf", as in the page's JSON.
+// The --json form of a study: {"sweep": {"member", "index", "from", "to", "count", "spacing"
+// ("linear" or "log"), "points": [{"value", "fieldText", "frequencyHz", "criticalSpeedRpm",
+// "iterations"}, …]}}, one point per line, each array with one entry per mode the point has;
+// "iterations" is null where the modes were solved directly. Numbers in their shortest round-trip
+// form; a frequency that is not finite as the strings "nan", "inf", "-inf", as in the page's JSON.
 std::string SweepJson(const StudyDefinition& study, const std::vector<StudyPoint>& points);
 
 // The options' part of --help.

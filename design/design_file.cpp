@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -211,8 +212,8 @@ std::string SyntaxMessage(const std::string& libraryMessage, const std::string& 
 }
 
 // Builds the document like nlohmann's own parser, but keeps where a syntax error or an
-// unreadable number is, and rejects a repeated member of the top-level object (the library
-// would silently keep the last one).
+// unreadable number is, and rejects a repeated member of the top-level object, of its "model"
+// and of that one's "material" (the library would silently keep the last one).
 class DocumentBuilder final : public Json::json_sax_t {
 public:
     DocumentBuilder(std::string_view text, Json& root) : m_text(text), m_root(root) {}
@@ -226,14 +227,26 @@ public:
     bool binary(binary_t& value) override { return Add(Json(Json::binary_t(value))); }
 
     bool start_object(std::size_t) override {
+        // Which object this is, from its parent and its name there: the names of its members
+        // are checked in the three objects the reader knows.
+        std::string path;
+        if (m_open.empty()) {
+            path = "";
+        } else if (m_paths.back() && m_open.back()->is_object() &&
+                   ((m_open.size() == 1 && m_key == "model") ||
+                    (*m_paths.back() == "model." && m_key == "material"))) {
+            path = *m_paths.back() + m_key + ".";
+        }
+        const bool known = m_open.empty() || !path.empty();
         if (TooDeep() || !Add(Json::object())) return false;
         m_open.push_back(m_last);
         m_keys.emplace_back();
+        m_paths.push_back(known ? std::optional<std::string>(path) : std::nullopt);
         return true;
     }
     bool key(string_t& name) override {
-        if (m_open.size() == 1 && !m_keys.back().insert(name).second) {
-            m_error = "Schlüssel " + Quoted(name) + " ist doppelt angegeben";
+        if (m_paths.back() && !m_keys.back().insert(name).second) {
+            m_error = "Schlüssel " + Quoted(*m_paths.back() + name) + " ist doppelt angegeben";
             return false;
         }
         m_key = name;
@@ -242,17 +255,20 @@ public:
     bool end_object() override {
         m_open.pop_back();
         m_keys.pop_back();
+        m_paths.pop_back();
         return true;
     }
     bool start_array(std::size_t) override {
         if (TooDeep() || !Add(Json::array())) return false;
         m_open.push_back(m_last);
         m_keys.emplace_back();
+        m_paths.emplace_back();
         return true;
     }
     bool end_array() override {
         m_open.pop_back();
         m_keys.pop_back();
+        m_paths.pop_back();
         return true;
     }
 
@@ -300,6 +316,8 @@ private:
     Json* m_last = nullptr;
     std::vector<Json*> m_open;
     std::vector<std::set<std::string>> m_keys;
+    // Per open container: the dotted path of a known object ("" for the root), none otherwise.
+    std::vector<std::optional<std::string>> m_paths;
     std::string m_key;
     std::string m_error;
 };
@@ -311,14 +329,17 @@ Json Parse(std::string_view text) {
     return root;
 }
 
-// Accepts designFormat only. "torvanel-design/<n>" with a larger n is a newer version, which may
-// hold members this reader does not know; anything else is another file format.
-void CheckFormat(const Json& value) {
+// The version of the file: 1 or 2. "torvanel-design/<n>" with a larger n is a newer version,
+// which may hold members this reader does not know; anything else is another file format.
+int CheckFormat(const Json& value) {
     if (!value.is_string()) {
         throw DesignError("format: Zeichenkette erwartet, " + TypeName(value) + " gefunden");
     }
     const std::string name = value.get<std::string>();
-    if (name == designFormat) return;
+    if (name == designFormat) return 1;
+    if (name == designFormat2) return 2;
+    const std::string first = "\"" + std::string(designFormat) + "\"";
+    const std::string second = "\"" + std::string(designFormat2) + "\"";
     const std::string_view version = std::string_view(name).substr(
         name.starts_with(formatName) ? formatName.size() : name.size());
     const bool isVersion =
@@ -326,11 +347,11 @@ void CheckFormat(const Json& value) {
         std::all_of(version.begin(), version.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (isVersion) {
         throw DesignError("das Format " + Quoted(name) +
-                          " stammt von einer neueren Version von Torvanel; diese liest nur \"" +
-                          std::string(designFormat) + "\"");
+                          " stammt von einer neueren Version von Torvanel; diese liest nur " +
+                          first + " und " + second);
     }
-    throw DesignError("unbekanntes Format " + Quoted(name) + " (erwartet: \"" +
-                      std::string(designFormat) + "\")");
+    throw DesignError("unbekanntes Format " + Quoted(name) + " (erwartet: " + first + " oder " +
+                      second + ")");
 }
 
 const Json& ArrayMember(const Json& value, const std::string& name, std::size_t capacity) {
@@ -344,22 +365,101 @@ const Json& ArrayMember(const Json& value, const std::string& name, std::size_t 
     return value;
 }
 
+// A field's text: a string as it stands, a number as its text. `name` names the entry.
+std::string FieldText(const Json& entry, const std::string& name) {
+    if (entry.is_string()) return entry.get<std::string>();
+    // Integers keep all their digits, even beyond the 17 a double holds.
+    if (entry.is_number_integer()) return entry.dump();
+    if (entry.is_number_float()) return ShortestText(entry.get<double>());
+    throw DesignError(name + ": Zeichenkette oder Zahl erwartet, " + TypeName(entry) + " gefunden");
+}
+
 template <std::size_t N>
 void ReadTexts(const Json& value, const std::string& name, std::array<std::string, N>& texts) {
     const Json& array = ArrayMember(value, name, N);
     for (std::size_t i = 0; i < array.size(); ++i) {
-        const Json& entry = array[i];
-        if (entry.is_string()) {
-            texts[i] = entry.get<std::string>();
-        } else if (entry.is_number_integer()) {
-            // Integers keep all their digits, even beyond the 17 a double holds.
-            texts[i] = entry.dump();
-        } else if (entry.is_number_float()) {
-            texts[i] = ShortestText(entry.get<double>());
+        texts[i] = FieldText(array[i], name + "[" + std::to_string(i) + "]");
+    }
+}
+
+// A whole number from `low` to `high`; no fraction, no text.
+int ReadWhole(const Json& value, const std::string& name, int low, int high) {
+    bool inRange = false;
+    if (value.is_number_unsigned()) {
+        const std::uint64_t v = value.get<std::uint64_t>();
+        inRange = v <= static_cast<std::uint64_t>(high) && static_cast<std::int64_t>(v) >= low;
+    } else if (value.is_number_integer()) {
+        inRange = value.get<std::int64_t>() >= low && value.get<std::int64_t>() <= high;
+    }
+    if (!inRange) {
+        throw DesignError(name + ": ganze Zahl von " + std::to_string(low) + " bis " +
+                          std::to_string(high) + " erwartet, " + TypeName(value) + " gefunden");
+    }
+    return value.get<int>();
+}
+
+const Json& ObjectMember(const Json& value, const std::string& name) {
+    if (!value.is_object()) {
+        throw DesignError(name + ": Objekt erwartet, " + TypeName(value) + " gefunden");
+    }
+    return value;
+}
+
+constexpr std::string_view eulerBernoulliName = "euler-bernoulli";
+constexpr std::string_view timoshenkoName = "timoshenko";
+
+void ReadMaterial(const Json& value, ModelOptions& options) {
+    for (const auto& [name, member] : ObjectMember(value, "model.material").items()) {
+        const std::string path = "model.material." + name;
+        if (name == "name") {
+            if (!member.is_string()) {
+                throw DesignError(path + ": Zeichenkette erwartet, " + TypeName(member) +
+                                  " gefunden");
+            }
+            options.materialName = member.get<std::string>();
+        } else if (name == "youngsModulus") {
+            options.youngsModulusText = FieldText(member, path);
+        } else if (name == "density") {
+            options.densityText = FieldText(member, path);
+        } else if (name == "poissonRatio") {
+            options.poissonRatioText = FieldText(member, path);
         } else {
-            throw DesignError(name + "[" + std::to_string(i) +
-                              "]: Zeichenkette oder Zahl erwartet, " + TypeName(entry) +
-                              " gefunden");
+            throw DesignError("unbekannter Schlüssel " + Quoted(name) +
+                              " in model.material (erlaubt: name, youngsModulus, density, "
+                              "poissonRatio)");
+        }
+    }
+}
+
+void ReadModel(const Json& value, ModelOptions& options) {
+    for (const auto& [name, member] : ObjectMember(value, "model").items()) {
+        const std::string path = "model." + name;
+        if (name == "theory") {
+            const std::string theory = member.is_string() ? member.get<std::string>() : "";
+            if (theory != eulerBernoulliName && theory != timoshenkoName) {
+                throw DesignError(path + ": \"" + std::string(eulerBernoulliName) + "\" oder \"" +
+                                  std::string(timoshenkoName) + "\" erwartet, " +
+                                  (member.is_string() ? Quoted(theory) : TypeName(member)) +
+                                  " gefunden");
+            }
+            options.theory =
+                theory == timoshenkoName ? BeamTheory::Timoshenko : BeamTheory::EulerBernoulli;
+        } else if (name == "material") {
+            ReadMaterial(member, options);
+        } else if (name == "bore") {
+            ReadTexts(member, path, options.boreText);
+        } else if (name == "radialStiffness") {
+            ReadTexts(member, path, options.radialStiffnessText);
+        } else if (name == "tiltingStiffness") {
+            ReadTexts(member, path, options.tiltingStiffnessText);
+        } else if (name == "subdivision") {
+            options.subdivision = ReadWhole(member, path, minSubdivision, maxSubdivision);
+        } else if (name == "modes") {
+            options.modes = ReadWhole(member, path, minModes, maxModes);
+        } else {
+            throw DesignError("unbekannter Schlüssel " + Quoted(name) +
+                              " in model (erlaubt: theory, material, bore, radialStiffness, "
+                              "tiltingStiffness, subdivision, modes)");
         }
     }
 }
@@ -403,7 +503,10 @@ void ReadDesign(std::string_view jsonText, InputForm& form) {
     }
     // The format first, wherever it stands: a newer file is reported as newer, not by the first
     // member this reader does not know.
-    if (const auto format = root.find("format"); format != root.end()) CheckFormat(*format);
+    int version = 2;
+    if (const auto format = root.find("format"); format != root.end()) {
+        version = CheckFormat(*format);
+    }
 
     // Validate everything into a copy first, so a bad member leaves the form as it was.
     InputForm result = form;
@@ -420,9 +523,12 @@ void ReadDesign(std::string_view jsonText, InputForm& form) {
             ReadTexts(value, name, result.m_massText);
         } else if (name == "inertia") {
             ReadTexts(value, name, result.m_inertiaText);
+        } else if (name == "model" && version >= 2) {
+            ReadModel(value, result.m_modelOptions);
         } else {
             throw DesignError("unbekannter Schlüssel " + Quoted(name) +
-                              " (erlaubt: format, length, diameter, support, mass, inertia)");
+                              " (erlaubt: format, length, diameter, support, mass, inertia" +
+                              (version >= 2 ? ", model)" : ")"));
         }
     }
     form = std::move(result);
@@ -433,14 +539,35 @@ std::string WriteDesign(const InputForm& form) {
     for (const int choice : form.m_supportChoice) {
         supports.push_back(choice >= -1 && choice <= 3 ? choice : -1);
     }
+    const ModelOptions& options = form.m_modelOptions;
+    const bool extended = options != ModelOptions{};
     Json design;
-    design["format"] = designFormat;
+    design["format"] = extended ? designFormat2 : designFormat;
     design["length"] = TextArray(form.m_lengthText);
     design["diameter"] = TextArray(form.m_diameterText);
     design["support"] = std::move(supports);
     design["mass"] = TextArray(form.m_massText);
     design["inertia"] = TextArray(form.m_inertiaText);
+    if (extended) design["model"] = ModelOptionsJson(options);
     return design.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+Json ModelOptionsJson(const ModelOptions& options) {
+    Json material;
+    material["name"] = options.materialName;
+    material["youngsModulus"] = options.youngsModulusText;
+    material["density"] = options.densityText;
+    material["poissonRatio"] = options.poissonRatioText;
+    Json model;
+    model["theory"] =
+        options.theory == BeamTheory::Timoshenko ? timoshenkoName : eulerBernoulliName;
+    model["material"] = std::move(material);
+    model["bore"] = TextArray(options.boreText);
+    model["radialStiffness"] = TextArray(options.radialStiffnessText);
+    model["tiltingStiffness"] = TextArray(options.tiltingStiffnessText);
+    model["subdivision"] = std::clamp(options.subdivision, minSubdivision, maxSubdivision);
+    model["modes"] = std::clamp(options.modes, minModes, maxModes);
+    return model;
 }
 
 }  // namespace torvanel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -9,9 +10,12 @@
 
 namespace torvanel {
 
-// The name and version a design file states in its "format" member. A reader of version 1 reads
-// only version 1; a later version may add members it would not understand.
+// The names and versions a design file states in its "format" member. Version 1 holds the
+// form's five members; version 2 adds the extended model's options ("model"). A reader of
+// version 1 reads only version 1, so a design without extended options is still written as
+// version 1; a later version may add members this reader would not understand.
 inline constexpr std::string_view designFormat = "torvanel-design/1";
+inline constexpr std::string_view designFormat2 = "torvanel-design/2";
 
 // Design files are a few kilobytes: a larger text is no design, and parsing it would only tie
 // up memory and time. Readers stop reading one byte past this.
@@ -30,20 +34,32 @@ public:
 // Applies a design file (a JSON object, UTF-8) to the form. The texts and choices it gives
 // replace the form's entries from the first one on; entries it does not give stay as they are.
 // Field texts are taken as given (a run normalises them); a JSON number in a text member becomes
-// its shortest round-trip text. An optional "format" member must be exactly designFormat; files
-// without it are read as that format.
+// its shortest round-trip text. An optional "format" member must be designFormat or
+// designFormat2; files without it are read as the later one. Only version 2 has the optional
+// object "model": "theory" ("euler-bernoulli" or "timoshenko"), "material" (an object of
+// "name" and the field texts "youngsModulus", "density", "poissonRatio"), "bore" (up to 10
+// texts), "radialStiffness" and "tiltingStiffness" (up to 11 texts each), "subdivision" and
+// "modes" (whole numbers within the options' ranges); every member optional.
 // Throws DesignError for a text longer than maxDesignBytes or nested deeper than maxDesignDepth,
-// malformed JSON (invalid UTF-8 included), a member of the wrong type, an
-// array that is too long, a support code outside -1 … 3, an unknown or repeated member, or
-// another format or a newer version; the form is left untouched then.
+// malformed JSON (invalid UTF-8 included), a member of the wrong type, an array that is too
+// long, a support code outside -1 … 3 or a whole number outside its range, an unknown theory, an
+// unknown or repeated member, or another format or a newer version; the form is left untouched
+// then.
 void ReadDesign(std::string_view jsonText, InputForm& form);
 
 // The whole form as a design file: the "format" member first, then all five members complete
 // (10 lengths, 10 diameters, 11 supports as integers, 11 masses, 11 inertias), the texts exactly
-// as they stand in the form; UTF-8, indented by two blanks, ended by a line feed. ReadDesign
-// gives the same form back. Never fails: bytes that are not UTF-8 (no field can hold them, only a
+// as they stand in the form; UTF-8, indented by two blanks, ended by a line feed. Options equal
+// to ModelOptions{} give a version-1 file without "model"; any other a version-2 file whose
+// "model" object is complete. ReadDesign gives the same form back. A theory, subdivision or
+// number of modes outside its range (only a program can put one there) is written as the value
+// a run would use. Never fails: bytes that are not UTF-8 (no field can hold them, only a
 // program can put them into a form) are written as U+FFFD, and a choice outside -1 … 3 as -1,
 // which a run treats alike (neither constrains the node); the file always reads back.
 std::string WriteDesign(const InputForm& form);
+
+// The "model" object of a version-2 file for `options`, complete, as WriteDesign writes it; the
+// report tool echoes it.
+nlohmann::ordered_json ModelOptionsJson(const ModelOptions& options);
 
 }  // namespace torvanel

@@ -1,10 +1,10 @@
 #include "model/read_inputs.h"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
+#include "model/field_text.h"
 #include "model/number_text.h"
+#include "model/read_model_options.h"
 
 namespace torvanel {
 
@@ -23,33 +23,16 @@ bool SupportsHoldBeam(const std::array<int, 11>& choice) {
 
 namespace {
 
-// The field is the user's only record of the input, so the text written back must read as
-// exactly the value this run stored, or a second press of the button would calculate another
-// beam. Two decimals stay the normal form (every default has it); a typed value they would
-// change ("0.125", "0.0025", "33.333333") is written back as the shortest text that reads as
-// the number typed. Compared bit for bit, so "-0" keeps its sign.
-bool Same(double a, double b) {
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
+double Identity(double v) { return v; }
+double MmToM(double v) { return 0.001 * v; }
+double MToMm(double v) { return 1000 * v; }
 
 void ReadElementField(std::string& text, double& value, double fallback) {
-    const double v = ReadNumber(text);
-    const bool accepted = AcceptElementValue(v);
-    value = accepted ? 0.001 * v : fallback;
-    text = FormatFixed(1000 * value, 4, 2);
-    const double again = ReadNumber(text);
-    if (accepted && !(AcceptElementValue(again) && Same(0.001 * again, value))) {
-        text = ShortestText(v);
-    }
+    ReadFieldText(text, value, fallback, AcceptElementValue, MmToM, MToMm);
 }
 
 void ReadNodeField(std::string& text, double& value, double fallback) {
-    const double v = ReadNumber(text);
-    const bool accepted = AcceptNodeValue(v);
-    value = accepted ? v : fallback;
-    text = FormatFixed(value, 4, 2);
-    const double again = ReadNumber(text);
-    if (accepted && !(AcceptNodeValue(again) && Same(again, value))) text = ShortestText(v);
+    ReadFieldText(text, value, fallback, AcceptNodeValue, Identity, Identity);
 }
 
 }  // namespace
@@ -67,13 +50,32 @@ void SetStartupValues(BeamModel& model, InputForm& form) {
     }
 }
 
+std::array<double, elementCapacity> DiametersInUse(const InputForm& form) {
+    BeamModel model;
+    SetStartupDefaults(model);
+    std::array<double, elementCapacity> diameter{};
+    for (int i = 0; i < 10; ++i) {
+        const double v = ReadNumber(form.m_diameterText[i]);
+        diameter[i] = AcceptElementValue(v) ? MmToM(v) : model.defaultDiameter[i];
+    }
+    return diameter;
+}
+
+bool SupportsHold(const std::array<int, 11>& choice, const ExtendedModel& extended) {
+    if (!extended.inUse) return SupportsHoldBeam(choice);
+    return SupportsHoldShaft(choice, extended.radialStiffness, extended.tiltingStiffness);
+}
+
 InputAcceptance CheckInputs(const InputForm& form) {
     InputAcceptance accepted;
     for (int i = 0; i < 10; ++i) {
         accepted.length[i] = AcceptElementValue(ReadNumber(form.m_lengthText[i]));
         accepted.diameter[i] = AcceptElementValue(ReadNumber(form.m_diameterText[i]));
     }
-    accepted.supports = SupportsHoldBeam(form.m_supportChoice);
+    ModelOptions options = form.m_modelOptions;
+    ExtendedModel extended;
+    ReadModelOptions(options, DiametersInUse(form), extended);
+    accepted.supports = SupportsHold(form.m_supportChoice, extended);
     for (int j = 0; j < 11; ++j) {
         accepted.mass[j] = AcceptNodeValue(ReadNumber(form.m_massText[j]));
         accepted.inertia[j] = AcceptNodeValue(ReadNumber(form.m_inertiaText[j]));
@@ -81,7 +83,7 @@ InputAcceptance CheckInputs(const InputForm& form) {
     return accepted;
 }
 
-void ReadInputs(FormExchange& host, InputForm& form, BeamModel& model) {
+void ReadInputs(FormExchange& host, InputForm& form, BeamModel& model, ExtendedModel& extended) {
     // 1. Controls into the members.
     host.UpdateData(true);
 
@@ -94,11 +96,15 @@ void ReadInputs(FormExchange& host, InputForm& form, BeamModel& model) {
                          model.defaultDiameter[i]);
     }
 
-    // 4. Supports that cannot hold the beam are replaced as a whole, not node by node.
-    if (!SupportsHoldBeam(form.m_supportChoice)) form.m_supportChoice = defaultSupportChoice;
+    // 4. The extended options, whose bores need the diameters just read; whether any is in use
+    // decides the support rule.
+    ReadModelOptions(form.m_modelOptions, model.elementDiameter, extended);
+
+    // 5. Supports that cannot hold the beam are replaced as a whole, not node by node.
+    if (!SupportsHold(form.m_supportChoice, extended)) form.m_supportChoice = defaultSupportChoice;
     for (int j = 0; j < 11; ++j) model.supportType[j] = form.m_supportChoice[j];
 
-    // 5.-6. Added masses, then inertias, unchanged units.
+    // 6.-7. Added masses, then inertias, unchanged units.
     for (int j = 0; j < 11; ++j) {
         ReadNodeField(form.m_massText[j], model.nodeMass[j], model.defaultNodeMass[j]);
     }
@@ -106,8 +112,13 @@ void ReadInputs(FormExchange& host, InputForm& form, BeamModel& model) {
         ReadNodeField(form.m_inertiaText[j], model.nodeInertia[j], model.defaultNodeInertia[j]);
     }
 
-    // 7. Normalised texts and choices back into the controls.
+    // 8. Normalised texts and choices back into the controls.
     host.UpdateData(false);
+}
+
+void ReadInputs(FormExchange& host, InputForm& form, BeamModel& model) {
+    ExtendedModel extended;
+    ReadInputs(host, form, model, extended);
 }
 
 }  // namespace torvanel

@@ -4,6 +4,7 @@
 
 #include "model/beam_model.h"
 #include "model/input_form.h"
+#include "model/model_options.h"
 
 namespace torvanel {
 
@@ -38,12 +39,25 @@ struct InputAcceptance {
     std::array<bool, 11> inertia{};
 };
 
-// The verdicts of ReadInputs on `form`, without changing anything.
+// The verdicts of ReadInputs on `form`, without changing anything. The supports are judged by
+// the rule of the path the form takes (SupportsHold).
 InputAcceptance CheckInputs(const InputForm& form);
 
+// The outer diameters (m) a run of `form` uses: each text's number where the rule accepts it,
+// otherwise the start-up diameter.
+std::array<double, elementCapacity> DiametersInUse(const InputForm& form);
+
+// Whether the choices hold the shaft on the path `extended` describes: the original model's
+// rule (SupportsHoldBeam), or on the extended path the physical one (SupportsHoldShaft).
+bool SupportsHold(const std::array<int, 11>& choice, const ExtendedModel& extended);
+
 // Step 3 of a run: fetches the controls, turns every text and choice into the model's working
-// arrays (implausible values take their entry's default, too weak supports the default
-// arrangement), writes the normalised texts back and shows them. Never fails, never reports.
+// arrays and the extended options into `extended` (implausible values take their entry's
+// default, supports that do not hold the shaft the default arrangement), writes the normalised
+// texts back and shows them. Never fails, never reports.
+void ReadInputs(FormExchange& host, InputForm& form, BeamModel& model, ExtendedModel& extended);
+
+// The same where the caller has no use for the extended options' SI values.
 void ReadInputs(FormExchange& host, InputForm& form, BeamModel& model);
 
 }  // namespace torvanel

@@ -25,15 +25,16 @@ constexpr double sampleStep = 0.025;
 
 }  // namespace
 
-void DrawModeShapes(ResultCanvas& canvas, const BeamModel& model, const AnalysisState& fem,
+void DrawModeShapes(ResultCanvas& canvas, const BeamModel& model, const RunModes& modes,
                     SketchScale& scale) {
+    const int shown = PageModeCount(modes);
     // 1. One amplitude for all three curves, over exactly the points they pass through.
     scale.maxAmplitude = 0.0;
-    for (int m = 0; m < model.modeCount; ++m) {
+    for (int m = 0; m < shown; ++m) {
         for (int e = 0; e < model.elementCount; ++e) {
             for (int k = 0; k <= samplesPerElement; ++k) {
                 const double w =
-                    Deflection(fem.modeShape[m], e, model.elementLength[e], k * sampleStep);
+                    Deflection(modes.sectionShape[m], e, model.elementLength[e], k * sampleStep);
                 if (std::fabs(w) > scale.maxAmplitude) scale.maxAmplitude = std::fabs(w);
             }
         }
@@ -42,14 +43,14 @@ void DrawModeShapes(ResultCanvas& canvas, const BeamModel& model, const Analysis
     // 2. Curves, 40 segments per element; a positive deflection lies above the axis.
     const Pen* pens[3] = {&canvas.bluePen, &canvas.redPen, &canvas.greenPen};
     const double amplitudePx = canvas.sketchHeight * 0.75;
-    for (int m = 0; m < model.modeCount; ++m) {
+    for (int m = 0; m < shown; ++m) {
         canvas.SelectPen(*pens[m]);
         double s0 = 0.0;
         for (int e = 0; e < model.elementCount; ++e) {
             const double L = model.elementLength[e];
             const auto point = [&](int k, int& x, int& y) {
                 const double t = k * sampleStep;
-                const double w = Deflection(fem.modeShape[m], e, L, t);
+                const double w = Deflection(modes.sectionShape[m], e, L, t);
                 x = canvas.sketchLeft +
                     ToPixel((canvas.sketchLength * (t * L + s0)) / scale.beamLength);
                 y = canvas.sketchAxisY - ToPixel((amplitudePx * w) / scale.maxAmplitude);

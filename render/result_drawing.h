@@ -16,15 +16,21 @@ struct SketchScale {
     double maxAmplitude = 0.0;
 };
 
-// Step 13: element table, node table and the three frequency blocks.
-void DrawResultTables(ResultCanvas& canvas, const BeamModel& model, const AnalysisState& fem);
+// Step 13: element table, node table and the frequency blocks of the first three modes (as many
+// as there are). A mode solved directly says so where an iterated one shows its step count.
+void DrawResultTables(ResultCanvas& canvas, const BeamModel& model, const AnalysisState& fem,
+                      const RunModes& modes);
 
 // Step 14: axis, element outlines and leader lines; computes beamLength and maxDiameter.
 void DrawBeamSketch(ResultCanvas& canvas, const BeamModel& model, SketchScale& scale);
 
-// Step 15: the three mode curves on a common scale; needs beamLength from DrawBeamSketch.
-void DrawModeShapes(ResultCanvas& canvas, const BeamModel& model, const AnalysisState& fem,
+// Step 15: the curves of the first three modes (as many as there are) on a common scale; needs
+// beamLength from DrawBeamSketch.
+void DrawModeShapes(ResultCanvas& canvas, const BeamModel& model, const RunModes& modes,
                     SketchScale& scale);
+
+// How many of a run's modes the page shows: the first three at most.
+int PageModeCount(const RunModes& modes);
 
 // What a row of the element table and of a mode table shows, before formatting. The rows
 // format exactly these values, so an export that takes them shows what the page shows.
@@ -39,11 +45,11 @@ struct ModeTableValues {
     double angleDeg;    // the normalised shape's angle component, in degrees
 };
 ElementTableValues ElementTableRow(int e, const BeamModel& model, const AnalysisState& fem);
-ModeTableValues ModeTableRow(int m, int n, const BeamModel& model, const AnalysisState& fem);
+ModeTableValues ModeTableRow(int m, int n, const BeamModel& model, const RunModes& modes);
 
 // Table rows, as the tables write them.
 std::string ElementRow(int e, const BeamModel& model, const AnalysisState& fem);
 std::string NodeRow(int n, const BeamModel& model);
-std::string ModeRow(int m, int n, const BeamModel& model, const AnalysisState& fem);
+std::string ModeRow(int m, int n, const BeamModel& model, const RunModes& modes);
 
 }  // namespace torvanel

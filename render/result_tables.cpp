@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "model/number_text.h"
 #include "render/result_drawing.h"
 
@@ -10,9 +12,11 @@ ElementTableValues ElementTableRow(int e, const BeamModel& model, const Analysis
             1000000 * fem.elementArea[e], 1000000000000 * fem.elementAreaMoment[e]};
 }
 
-ModeTableValues ModeTableRow(int m, int n, const BeamModel& model, const AnalysisState& fem) {
-    return {fem.modeShape[m][2 * n], (fem.modeShape[m][2 * n + 1] * 180) / model.pi};
+ModeTableValues ModeTableRow(int m, int n, const BeamModel& model, const RunModes& modes) {
+    return {modes.sectionShape[m][2 * n], (modes.sectionShape[m][2 * n + 1] * 180) / model.pi};
 }
+
+int PageModeCount(const RunModes& modes) { return std::clamp(modes.modeCount, 0, modeCapacity); }
 
 // "%3d %9.2f %10.2f %12.2f %14.2f": number, length and diameter in mm, area in mm², second
 // moment of area in mm⁴.
@@ -44,8 +48,8 @@ std::string NodeRow(int n, const BeamModel& model) {
 }
 
 // " %3d  %11.4f  %11.2f ": node, deflection as held, angle in degrees.
-std::string ModeRow(int m, int n, const BeamModel& model, const AnalysisState& fem) {
-    const ModeTableValues values = ModeTableRow(m, n, model, fem);
+std::string ModeRow(int m, int n, const BeamModel& model, const RunModes& modes) {
+    const ModeTableValues values = ModeTableRow(m, n, model, modes);
     std::string row = " ";
     row += FormatInt(n + 1, 3);
     row += "  ";
@@ -56,7 +60,8 @@ std::string ModeRow(int m, int n, const BeamModel& model, const AnalysisState& f
     return row;
 }
 
-void DrawResultTables(ResultCanvas& canvas, const BeamModel& model, const AnalysisState& fem) {
+void DrawResultTables(ResultCanvas& canvas, const BeamModel& model, const AnalysisState& fem,
+                      const RunModes& modes) {
     constexpr Rgb black{0, 0, 0};
 
     // 1. Element table.
@@ -81,27 +86,32 @@ void DrawResultTables(ResultCanvas& canvas, const BeamModel& model, const Analys
 
     // 3. Frequency blocks; the third block's text is teal although its curve is dark green.
     constexpr Rgb blockColor[3] = {{0, 0, 255}, {255, 0, 0}, {0, 128, 128}};
-    for (int m = 0; m < 3; ++m) {
+    for (int m = 0; m < PageModeCount(modes); ++m) {
         const int x0 = 80 + 320 * m;
         canvas.SetTextColor(blockColor[m]);
         canvas.SetBkMode(BkMode::Transparent);
         canvas.TextOut(x0, 168, FormatInt(m + 1, 3).append(". Eigenfrequenz [Hz]:"));
         canvas.SetBkMode(BkMode::Opaque);
-        canvas.TextOut(270 + 320 * m, 168, FormatFixed(fem.frequencyHz[m], 8, 2).append(" "));
+        canvas.TextOut(270 + 320 * m, 168, FormatFixed(modes.frequencyHz[m], 8, 2).append(" "));
         canvas.SetBkMode(BkMode::Transparent);
-        canvas.TextOut(60 + 320 * m, 180, "Anzahl der Iterationsschritte:");
-        canvas.SetBkMode(BkMode::Opaque);
-        std::string count = "  ";
-        count += FormatInt(fem.iterationCount[m], 3);
-        count += "    ";
-        canvas.TextOut(270 + 320 * m, 180, count);
-        canvas.SetBkMode(BkMode::Transparent);
+        if (modes.solvedDirectly) {
+            // No iteration count to show: the extended model's solver is direct.
+            canvas.TextOut(60 + 320 * m, 180, "direkt gelöst, ohne Iteration");
+        } else {
+            canvas.TextOut(60 + 320 * m, 180, "Anzahl der Iterationsschritte:");
+            canvas.SetBkMode(BkMode::Opaque);
+            std::string count = "  ";
+            count += FormatInt(modes.iterationCount[m], 3);
+            count += "    ";
+            canvas.TextOut(270 + 320 * m, 180, count);
+            canvas.SetBkMode(BkMode::Transparent);
+        }
         canvas.TextOut(x0, 195, "Knoten  Durchsenkung  Biegewinkel");
         canvas.TextOut(x0, 205, "         (normiert)   (normiert)");
         canvas.TextOut(x0, 215, "            [mm]        [Grad]");
         canvas.SetBkMode(BkMode::Opaque);
         for (int n = 0; n < model.nodeCount; ++n) {
-            canvas.TextOut(x0, 230 + 12 * n, ModeRow(m, n, model, fem));
+            canvas.TextOut(x0, 230 + 12 * n, ModeRow(m, n, model, modes));
         }
         canvas.SetBkMode(BkMode::Transparent);
         canvas.SetTextColor(black);

@@ -32,6 +32,11 @@ void AppendCells(std::string& out, std::initializer_list<std::string> cells, cha
     out += lineEnd;
 }
 
+// An extended run's modes are solved directly and have no count: an empty cell, not a number.
+std::string IterationText(const RunModes& modes, int m) {
+    return modes.solvedDirectly ? std::string() : std::to_string(modes.iterationCount[m]);
+}
+
 }  // namespace
 
 double CriticalSpeedRpm(double frequencyHz) { return 60 * frequencyHz; }
@@ -50,19 +55,19 @@ std::string ExportNumberText(double value) {
 std::string ModesCsv(const ProgramState& state) {
     const BeamModel& model = state.model;
     const AnalysisState& fem = state.analysis;
+    const RunModes& modes = state.modes;
     std::string out =
         "mode,frequencyHz,criticalSpeedRpm,iterations,node,positionMm,deflection,angleDeg\r\n";
-    for (int m = 0; m < model.modeCount; ++m) {
+    for (int m = 0; m < modes.modeCount; ++m) {
         double positionMm = 0.0;
         for (int n = 0; n < model.nodeCount; ++n) {
             // Summed from the left end in element order.
             if (n > 0) positionMm += ElementTableRow(n - 1, model, fem).lengthMm;
-            const ModeTableValues values = ModeTableRow(m, n, model, fem);
+            const ModeTableValues values = ModeTableRow(m, n, model, modes);
             AppendCells(out,
-                        {std::to_string(m + 1), ExportNumberText(fem.frequencyHz[m]),
-                         ExportNumberText(CriticalSpeedRpm(fem.frequencyHz[m])),
-                         std::to_string(fem.iterationCount[m]), std::to_string(n + 1),
-                         ExportNumberText(positionMm), ExportNumberText(values.deflection),
+                        {std::to_string(m + 1), ExportNumberText(modes.frequencyHz[m]),
+                         ExportNumberText(CriticalSpeedRpm(modes.frequencyHz[m])), IterationText(modes, m),
+                         std::to_string(n + 1), ExportNumberText(positionMm), ExportNumberText(values.deflection),
                          ExportNumberText(values.angleDeg)},
                         ',', "\r\n");
         }
@@ -101,21 +106,27 @@ std::string ResultsTabText(const ProgramState& state, char decimalSeparator) {
                     '\t', "\n");
     }
 
-    for (int m = 0; m < model.modeCount; ++m) {
+    const RunModes& modes = state.modes;
+    for (int m = 0; m < modes.modeCount; ++m) {
         out += '\n';
         std::string label = std::to_string(m + 1);
         label += ". Eigenfrequenz [Hz]";
-        AppendCells(out, {label, number(fem.frequencyHz[m])}, '\t', "\n");
+        AppendCells(out, {label, number(modes.frequencyHz[m])}, '\t', "\n");
         AppendCells(out,
-                    {"Kritische Drehzahl [1/min]", number(CriticalSpeedRpm(fem.frequencyHz[m]))},
+                    {"Kritische Drehzahl [1/min]", number(CriticalSpeedRpm(modes.frequencyHz[m]))},
                     '\t', "\n");
-        AppendCells(out, {"Anzahl der Iterationsschritte", std::to_string(fem.iterationCount[m])},
-                    '\t', "\n");
+        if (modes.solvedDirectly) {
+            AppendCells(out, {"Anzahl der Iterationsschritte", "direkt gelöst"}, '\t', "\n");
+        } else {
+            AppendCells(out,
+                        {"Anzahl der Iterationsschritte", std::to_string(modes.iterationCount[m])},
+                        '\t', "\n");
+        }
         AppendCells(out,
                     {"Knoten", "Durchsenkung (normiert) [mm]", "Biegewinkel (normiert) [Grad]"},
                     '\t', "\n");
         for (int n = 0; n < model.nodeCount; ++n) {
-            const ModeTableValues values = ModeTableRow(m, n, model, fem);
+            const ModeTableValues values = ModeTableRow(m, n, model, modes);
             AppendCells(out,
                         {std::to_string(n + 1), number(values.deflection), number(values.angleDeg)},
                         '\t', "\n");

@@ -1,5 +1,8 @@
 #include "run/calculation_run.h"
 
+#include <algorithm>
+
+#include "fem/beam_elements.h"
 #include "model/read_inputs.h"
 
 namespace torvanel {
@@ -17,28 +20,51 @@ void CollectModes(const BeamModel& model, const AnalysisState& fem, RunModes& mo
     }
 }
 
+// The extended model's sections as the element table shows them: the annulus where a bore is.
+void ExtendedSectionProperties(const BeamModel& model, const ExtendedModel& extended,
+                               AnalysisState& fem) {
+    for (int e = 0; e < model.elementCount; ++e) {
+        const BeamSection section = AnnulusSection(
+            model.elementDiameter[e], extended.boreDiameter[e], extended.youngsModulus,
+            extended.density, extended.poissonRatio, model.pi);
+        fem.elementArea[e] = section.area;
+        fem.elementAreaMoment[e] = section.areaMoment;
+    }
+}
+
 }  // namespace
 
 void InitialiseProgram(ProgramState& state) { SetStartupValues(state.model, state.form); }
+
+void SolveModes(ProgramState& state) {
+    BeamModel& model = state.model;
+    if (state.extended.inUse) {
+        ExtendedSectionProperties(model, state.extended, state.analysis);
+        RunExtendedAnalysis(model, state.extended, state.extendedAnalysis, state.modes);
+        model.modeCount = std::min(state.modes.modeCount, modeCapacity);
+    } else {
+        RunAnalysis(model, state.analysis);
+        CollectModes(model, state.analysis, state.modes);
+    }
+}
 
 ResultPage RunCalculation(ProgramState& state, RunHost& host) {
     BeamModel& model = state.model;
     AnalysisState& fem = state.analysis;
     ResultCanvas canvas;
 
-    BeginResultPage(canvas, host.GetClientRect());  // 1
-    SetRunConstants(model);                         // 2
-    ReadInputs(host, state.form, model);            // 3
-    // 4. ComputeSectionProperties  5. AssembleBandMatrices  6. AddNodeMasses
-    // 7. ApplySupports  8. FactorStiffnessBand  9. BuildReducedMatrix  10. IterateModes
-    // 11. TransformModeShapes
-    RunAnalysis(model, fem);
-    CollectModes(model, fem, state.modes);
-    DrawTableRules(canvas);                            // 12
-    DrawResultTables(canvas, model, fem);              // 13
-    DrawBeamSketch(canvas, model, state.sketch);       // 14
-    DrawModeShapes(canvas, model, fem, state.sketch);  // 15
-    return EndResultPage(canvas);                      // 16
+    BeginResultPage(canvas, host.GetClientRect());        // 1
+    SetRunConstants(model);                               // 2
+    ReadInputs(host, state.form, model, state.extended);  // 3
+    // 4.-11. The original model: ComputeSectionProperties, AssembleBandMatrices, AddNodeMasses,
+    // ApplySupports, FactorStiffnessBand, BuildReducedMatrix, IterateModes, TransformModeShapes;
+    // or, where an extended option is in use, the extended analysis in their place.
+    SolveModes(state);
+    DrawTableRules(canvas);                                    // 12
+    DrawResultTables(canvas, model, fem, state.modes);         // 13
+    DrawBeamSketch(canvas, model, state.sketch);               // 14
+    DrawModeShapes(canvas, model, state.modes, state.sketch);  // 15
+    return EndResultPage(canvas);                              // 16
 }
 
 }  // namespace torvanel

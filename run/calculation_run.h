@@ -47,6 +47,11 @@ private:
 // The dialog's start-up: the model's defaults and the form's start-up texts and choices.
 void InitialiseProgram(ProgramState& state);
 
+// Steps 4 to 11 of a run on the normalised model: the original model's analysis, or the extended
+// one where state.extended is in use; either way state.modes holds every mode found afterwards
+// (and model.modeCount the number the page shows, at most three).
+void SolveModes(ProgramState& state);
+
 // One calculation run: the sixteen steps in their fixed order, from the form's content to a
 // fresh result page. Never fails; bad inputs are normalised on the way.
 ResultPage RunCalculation(ProgramState& state, RunHost& host);

@@ -28,85 +28,71 @@ void ComputePoint(ProgramState& state, const InputForm& design, const StudyDefin
     point.value = StudyValue(study, i);
     // Assignment keeps the strings' buffers: no allocation once the first point has run.
     state.form = design;
-    std::string& field = StudyField(state.form, study.member, study.index);
-    field = ShortestText(point.value);
+    SetStudyValue(state.form, study.member, study.index, point.value);
 
     NoControls controls;
     SetRunConstants(state.model);
-    ReadInputs(controls, state.form, state.model);
-    RunAnalysis(state.model, state.analysis);
+    ReadInputs(controls, state.form, state.model, state.extended);
+    SolveModes(state);
 
-    point.fieldText = field;
+    point.fieldText = StudyFieldText(state.form, study.member, study.index);
     // The run writes back the number it used; a text that reads back exactly is the rule.
-    point.valueReplaced = ReadNumber(field) != point.value;
-    for (int m = 0; m < 3; ++m) {
-        point.frequencyHz[m] = state.analysis.frequencyHz[m];
-        point.iterationCount[m] = state.analysis.iterationCount[m];
-    }
+    point.valueReplaced = ReadNumber(point.fieldText) != point.value;
+    const RunModes& modes = state.modes;
+    point.modeCount = modes.modeCount;
+    point.solvedDirectly = modes.solvedDirectly;
+    point.frequencyHz = modes.frequencyHz;
+    point.iterationCount = modes.iterationCount;
 }
+
+constexpr double millimetresPerMetre = 1000;
 
 }  // namespace
 
-std::string_view StudyMemberName(StudyMember member) {
-    switch (member) {
-        case StudyMember::Length:
-            return "length";
-        case StudyMember::Diameter:
-            return "diameter";
-        case StudyMember::Mass:
-            return "mass";
-        case StudyMember::Inertia:
-            return "inertia";
-    }
-    return "";
+namespace {
+
+// Everything a study needs to know of a member, in the order of StudyMember.
+struct MemberInfo {
+    StudyMember member;
+    std::string_view name;
+    std::string_view german;  // followed by " Element n" or " Knoten n" where count > 1
+    std::string_view unit;
+    int count;
+};
+constexpr MemberInfo memberInfo[] = {
+    {StudyMember::Length, "length", "Länge", "mm", 10},
+    {StudyMember::Diameter, "diameter", "Durchmesser", "mm", 10},
+    {StudyMember::Mass, "mass", "Zusatzmasse", "kg", 11},
+    {StudyMember::Inertia, "inertia", "Drehträgheit", "kg·m²", 11},
+    {StudyMember::Bore, "bore", "Bohrung", "mm", 10},
+    {StudyMember::RadialStiffness, "radialStiffness", "Radialsteifigkeit", "N/mm", 11},
+    {StudyMember::TiltingStiffness, "tiltingStiffness", "Kippsteifigkeit", "N·m/rad", 11},
+    {StudyMember::YoungsModulus, "youngsModulus", "Elastizitätsmodul", "N/mm²", 1},
+    {StudyMember::Density, "density", "Dichte", "kg/m³", 1},
+    {StudyMember::PoissonRatio, "poissonRatio", "Querkontraktionszahl", "", 1},
+    {StudyMember::Subdivision, "subdivision", "Unterteilung je Element", "", 1},
+    {StudyMember::Modes, "modes", "Anzahl der Eigenformen", "", 1},
+};
+
+const MemberInfo& Info(StudyMember member) { return memberInfo[static_cast<std::size_t>(member)]; }
+
+// The range of a whole-number member.
+std::pair<int, int> WholeRange(StudyMember member) {
+    return member == StudyMember::Subdivision ? std::pair{minSubdivision, maxSubdivision}
+                                              : std::pair{minModes, maxModes};
 }
 
-std::optional<StudyMember> StudyMemberFromName(std::string_view name) {
-    for (StudyMember m :
-         {StudyMember::Length, StudyMember::Diameter, StudyMember::Mass, StudyMember::Inertia}) {
-        if (StudyMemberName(m) == name) return m;
-    }
-    return std::nullopt;
+template <typename Form>
+auto& WholeField(Form& form, StudyMember member) {
+    return member == StudyMember::Subdivision ? form.m_modelOptions.subdivision
+                                              : form.m_modelOptions.modes;
 }
 
-int StudyMemberCount(StudyMember member) {
-    return member == StudyMember::Length || member == StudyMember::Diameter ? 10 : 11;
-}
-
-std::string StudyFieldName(StudyMember member, int index) {
-    const std::string n = std::to_string(index);
-    switch (member) {
-        case StudyMember::Length:
-            return "Länge Element " + n;
-        case StudyMember::Diameter:
-            return "Durchmesser Element " + n;
-        case StudyMember::Mass:
-            return "Zusatzmasse Knoten " + n;
-        case StudyMember::Inertia:
-            break;
-    }
-    return "Drehträgheit Knoten " + n;
-}
-
-std::string StudyFieldUnit(StudyMember member) {
-    switch (member) {
-        case StudyMember::Length:
-        case StudyMember::Diameter:
-            return "mm";
-        case StudyMember::Mass:
-            return "kg";
-        case StudyMember::Inertia:
-            break;
-    }
-    return "kg·m²";
-}
-
-std::string StudyFieldLabel(StudyMember member, int index) {
-    return StudyFieldName(member, index) + " [" + StudyFieldUnit(member) + "]";
-}
-
-std::string& StudyField(InputForm& form, StudyMember member, int index) {
+// The field's text in a form or a const form.
+template <typename Form>
+auto& TextField(Form& form, StudyMember member, int index) {
     const auto i = static_cast<std::size_t>(index - 1);
+    auto& options = form.m_modelOptions;
     switch (member) {
         case StudyMember::Length:
             return form.m_lengthText.at(i);
@@ -115,14 +101,83 @@ std::string& StudyField(InputForm& form, StudyMember member, int index) {
         case StudyMember::Mass:
             return form.m_massText.at(i);
         case StudyMember::Inertia:
+            return form.m_inertiaText.at(i);
+        case StudyMember::Bore:
+            return options.boreText.at(i);
+        case StudyMember::RadialStiffness:
+            return options.radialStiffnessText.at(i);
+        case StudyMember::TiltingStiffness:
+            return options.tiltingStiffnessText.at(i);
+        case StudyMember::YoungsModulus:
+            return options.youngsModulusText;
+        case StudyMember::Density:
+            return options.densityText;
+        case StudyMember::PoissonRatio:
+        case StudyMember::Subdivision:
+        case StudyMember::Modes:
             break;
     }
-    return form.m_inertiaText.at(i);
+    return options.poissonRatioText;
+}
+
+}  // namespace
+
+std::string_view StudyMemberName(StudyMember member) { return Info(member).name; }
+
+std::optional<StudyMember> StudyMemberFromName(std::string_view name) {
+    for (const MemberInfo& info : memberInfo) {
+        if (info.name == name) return info.member;
+    }
+    return std::nullopt;
+}
+
+std::string StudyMemberTitle(StudyMember member) { return std::string(Info(member).german); }
+
+int StudyMemberCount(StudyMember member) { return Info(member).count; }
+
+bool StudyMemberIsWhole(StudyMember member) {
+    return member == StudyMember::Subdivision || member == StudyMember::Modes;
+}
+
+std::string StudyFieldName(StudyMember member, int index) {
+    const MemberInfo& info = Info(member);
+    std::string name = StudyMemberTitle(member);
+    if (info.count == 10) name += " Element " + std::to_string(index);
+    if (info.count == 11) name += " Knoten " + std::to_string(index);
+    return name;
+}
+
+std::string StudyFieldUnit(StudyMember member) { return std::string(Info(member).unit); }
+
+std::string StudyFieldLabel(StudyMember member, int index) {
+    const std::string unit = StudyFieldUnit(member);
+    return unit.empty() ? StudyFieldName(member, index)
+                        : StudyFieldName(member, index) + " [" + unit + "]";
+}
+
+std::string& StudyField(InputForm& form, StudyMember member, int index) {
+    return TextField(form, member, index);
+}
+
+void SetStudyValue(InputForm& form, StudyMember member, int index, double value) {
+    if (StudyMemberIsWhole(member)) {
+        WholeField(form, member) = static_cast<int>(value);
+    } else {
+        StudyField(form, member, index) = ShortestText(value);
+    }
+}
+
+std::string StudyFieldText(const InputForm& form, StudyMember member, int index) {
+    if (StudyMemberIsWhole(member)) return std::to_string(WholeField(form, member));
+    return TextField(form, member, index);
 }
 
 std::optional<std::string> StudyProblem(const StudyDefinition& study) {
     const int fields = StudyMemberCount(study.member);
     const bool element = fields == 10;
+    if (fields == 1 && study.index != 1) {
+        return StudyFieldName(study.member, 1) + " hat keine Nummer, nur 1 ist möglich";
+    }
     if (study.index < 1 || study.index > fields) {
         return std::string(element ? "Element " : "Knoten ") + std::to_string(study.index) +
                " gibt es nicht, " + (element ? "die Elemente" : "die Knoten") + " sind von 1 bis " +
@@ -139,12 +194,29 @@ std::optional<std::string> StudyProblem(const StudyDefinition& study) {
     if (!std::isfinite(study.to - study.from)) {
         return std::string("Start- und Endwert liegen zu weit auseinander");
     }
+    if (study.logarithmic && !(study.from > 0 && study.to > 0)) {
+        return std::string("eine logarithmische Reihe braucht positive Start- und Endwerte");
+    }
+    if (StudyMemberIsWhole(study.member)) {
+        const auto [low, high] = WholeRange(study.member);
+        for (const double bound : {study.from, study.to}) {
+            if (bound != std::floor(bound) || bound < low || bound > high) {
+                return StudyFieldName(study.member, 1) + " nimmt ganze Zahlen von " +
+                       std::to_string(low) + " bis " + std::to_string(high) + " an, nicht " +
+                       ShortestText(bound);
+            }
+        }
+    }
     return std::nullopt;
 }
 
 double StudyValue(const StudyDefinition& study, int i) {
     if (i == study.count - 1) return study.to;
-    return study.from + (i * (study.to - study.from)) / (study.count - 1);
+    const double value = study.logarithmic
+                             ? study.from * std::pow(study.to / study.from,
+                                                     static_cast<double>(i) / (study.count - 1))
+                             : study.from + (i * (study.to - study.from)) / (study.count - 1);
+    return StudyMemberIsWhole(study.member) ? std::round(value) : value;
 }
 
 double CurrentStudyValue(const InputForm& design, StudyMember member, int index) {
@@ -152,9 +224,16 @@ double CurrentStudyValue(const InputForm& design, StudyMember member, int index)
     SetStartupDefaults(model);
     SetRunConstants(model);
     InputForm form = design;
-    const double typed = ReadNumber(StudyField(form, member, index));
+    const double typed =
+        StudyMemberIsWhole(member) ? 0.0 : ReadNumber(StudyField(form, member, index));
     NoControls controls;
-    ReadInputs(controls, form, model);
+    ExtendedModel extended;
+    ReadInputs(controls, form, model, extended);
+    // The value in the field's unit from the one stored, `perUnit` stored units to one: the
+    // typed number where it is what the run stored.
+    const auto shown = [typed](double stored, double perUnit) {
+        return stored == perUnit * typed ? typed : stored / perUnit;
+    };
     // Where the rules accept the text the model holds exactly the typed number (times 0.001 for
     // millimetres); returning the typed number itself spares the user a round trip through
     // metres (1000 × (0.001 × 9) is 9.000000000000002).
@@ -168,9 +247,25 @@ double CurrentStudyValue(const InputForm& design, StudyMember member, int index)
         case StudyMember::Mass:
             return model.nodeMass[i];
         case StudyMember::Inertia:
+            return model.nodeInertia[i];
+        case StudyMember::Bore:
+            return shown(extended.boreDiameter[i], 0.001);
+        case StudyMember::RadialStiffness:
+            return shown(extended.radialStiffness[i], millimetresPerMetre);
+        case StudyMember::TiltingStiffness:
+            return extended.tiltingStiffness[i];
+        case StudyMember::YoungsModulus:
+            return shown(extended.youngsModulus, 1e6);
+        case StudyMember::Density:
+            return extended.density;
+        case StudyMember::PoissonRatio:
+            return extended.poissonRatio;
+        case StudyMember::Subdivision:
+            return extended.subdivision;
+        case StudyMember::Modes:
             break;
     }
-    return model.nodeInertia[i];
+    return extended.modes;
 }
 
 StudyDefinition PresetStudy(const InputForm& design, StudyMember member, int index) {
@@ -185,7 +280,20 @@ StudyDefinition PresetStudy(const InputForm& design, StudyMember member, int ind
     study.index = index;
     study.count = 101;
     const double current = CurrentStudyValue(design, member, index);
-    if (current > 0 && std::isfinite(1.5 * current)) {
+    if (StudyMemberIsWhole(member)) {
+        const auto [low, high] = WholeRange(member);
+        study.from = low;
+        study.to = high;
+        study.count = high - low + 1;
+    } else if (member == StudyMember::Bore) {
+        study.from = 0.0;
+        study.to = rounded(0.8 * millimetresPerMetre * DiametersInUse(design)[index - 1]);
+    } else if (current == 0 && (member == StudyMember::RadialStiffness ||
+                                member == StudyMember::TiltingStiffness)) {
+        study.from = member == StudyMember::RadialStiffness ? 10.0 : 1.0;
+        study.to = 1e7;
+        study.logarithmic = true;
+    } else if (current > 0 && std::isfinite(1.5 * current)) {
         study.from = rounded(0.5 * current);
         study.to = rounded(1.5 * current);
     } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "model/number_text.h"
@@ -61,7 +62,10 @@ private:
 void HorizontalRange(const StudyDefinition& study, double& lo, double& hi) {
     lo = std::min(study.from, study.to);
     hi = std::max(study.from, study.to);
-    if (lo == hi) {
+    if (lo == hi && study.logarithmic) {
+        lo /= 2;
+        hi *= 2;
+    } else if (lo == hi) {
         const double widen = lo == 0 ? 1.0 : std::fabs(lo) / 10;
         lo -= widen;
         hi += widen;
@@ -135,7 +139,34 @@ AxisTicks RoundTicks(double lo, double hi, int target, TickSpan span) {
     return ticks;
 }
 
+AxisTicks LogTicks(double lo, double hi) {
+    AxisTicks ticks;
+    if (!(lo > 0 && hi > lo) || !std::isfinite(hi)) return ticks;
+    const int first = static_cast<int>(std::floor(std::log10(lo)));
+    const int last = static_cast<int>(std::ceil(std::log10(hi)));
+    for (const bool fine : {false, true}) {
+        ticks.values.clear();
+        ticks.labels.clear();
+        for (int e = first; e <= last; ++e) {
+            for (const char* mantissa : {"1", "2", "5"}) {
+                if (!fine && mantissa[0] != '1') continue;
+                // Read from its decimal text: the double nearest to the round value.
+                const double value = ReadNumber(std::string(mantissa) + "e" + std::to_string(e));
+                if (value < lo || value > hi) continue;
+                ticks.values.push_back(value);
+                ticks.labels.push_back(ShortestText(value));
+            }
+        }
+        if (ticks.values.size() >= 2) break;
+    }
+    return ticks;
+}
+
 int ChartX(const ChartFrame& frame, double value) {
+    if (frame.logarithmic) {
+        return frame.left + ToPixel((std::log(value / frame.xMin) * (frame.right - frame.left)) /
+                                    std::log(frame.xMax / frame.xMin));
+    }
     return frame.left +
            ToPixel(((value - frame.xMin) * (frame.right - frame.left)) / (frame.xMax - frame.xMin));
 }
@@ -146,6 +177,10 @@ int ChartY(const ChartFrame& frame, double frequencyHz) {
 }
 
 double ChartValueAt(const ChartFrame& frame, int x) {
+    if (frame.logarithmic) {
+        return frame.xMin * std::exp((x - frame.left) * std::log(frame.xMax / frame.xMin) /
+                                     std::max(frame.right - frame.left, 1));
+    }
     return frame.xMin +
            ((x - frame.left) * (frame.xMax - frame.xMin)) / std::max(frame.right - frame.left, 1);
 }
@@ -166,7 +201,8 @@ StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<Study
     // 1. Vertical range: from zero to the highest finite frequency, out to round ticks.
     double highest = 0.0;
     for (const StudyPoint& p : points) {
-        for (double f : p.frequencyHz) {
+        for (int m = 0; m < std::min(p.modeCount, 3); ++m) {
+            const double f = p.frequencyHz[static_cast<std::size_t>(m)];
             if (std::isfinite(f)) highest = std::max(highest, f);
         }
     }
@@ -189,8 +225,11 @@ StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<Study
     frame.right = std::min(width - (12 + tickLength + labelGap + rpmLabelWidth), width - 60);
     frame.right = std::max(frame.right, frame.left + 1);
     HorizontalRange(study, frame.xMin, frame.xMax);
+    frame.logarithmic = study.logarithmic;
     const int xTarget = std::clamp((frame.right - frame.left) / 110, 2, 10);
-    const AxisTicks xs = RoundTicks(frame.xMin, frame.xMax, xTarget, TickSpan::Inside);
+    const AxisTicks xs = frame.logarithmic
+                             ? LogTicks(frame.xMin, frame.xMax)
+                             : RoundTicks(frame.xMin, frame.xMax, xTarget, TickSpan::Inside);
 
     // 3. White background, the framed plot area, the grid.
     paint.Rect(0, 0, width, height, white, white);
@@ -218,7 +257,7 @@ StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<Study
         int atX = 0, atY = 0;
         for (const StudyPoint& p : points) {
             const double f = p.frequencyHz[static_cast<std::size_t>(m)];
-            if (!std::isfinite(f)) {
+            if (m >= p.modeCount || !std::isfinite(f)) {
                 penDown = false;
                 continue;
             }
@@ -332,7 +371,8 @@ int NearestPointIndex(const std::vector<StudyPoint>& points, const ChartFrame& f
     int nearest = -1;
     double distance = 0.0;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const double d = std::fabs(points[i].value - value);
+        const double d = frame.logarithmic ? std::fabs(std::log(points[i].value / value))
+                                           : std::fabs(points[i].value - value);
         if (nearest < 0 || d < distance) {
             nearest = static_cast<int>(i);
             distance = d;

@@ -32,12 +32,18 @@ enum class TickSpan { Inside, Covering };
 AxisTicks RoundTicks(double lo, double hi, int target, TickSpan span);
 
 // Where the chart put its plot: the frame's pixel edges (the frame lines lie on them) and the
-// values at those edges. Frequencies in Hz on the vertical axis; 1/min is 60 × that.
+// values at those edges. Frequencies in Hz on the vertical axis; 1/min is 60 × that. A
+// logarithmic value axis (xMin > 0) gives equal ratios equal distances.
 struct ChartFrame {
     int left = 0, top = 0, right = 0, bottom = 0;
     double xMin = 0.0, xMax = 1.0;
     double yMin = 0.0, yMax = 1.0;
+    bool logarithmic = false;
 };
+
+// Ticks of a logarithmic axis over [lo, hi] (0 < lo < hi): the powers of ten inside, or where
+// fewer than two lie inside, the values 1, 2 and 5 times a power of ten.
+AxisTicks LogTicks(double lo, double hi);
 
 // Pixel column of a value and pixel row of a frequency, truncated toward zero as on the page.
 int ChartX(const ChartFrame& frame, double value);
@@ -52,13 +58,14 @@ struct StudyChart {
 };
 
 // The study's chart as drawing operations on a width × height page, antialiased and titled
-// after the varied field: white background, framed plot with a light grid, the three
-// frequencies as curves in the mode colours (a frequency that is not finite interrupts its
-// curve; segments at a point whose value the input rules replaced are grey, with a legend entry
-// "Wert ersetzt"), the frequency axis in Hz on the left and in 1/min on the right, the varied
-// field's German label below, a legend above, and a vertical mark at `currentValue` (the
-// design's own value) where it lies in the plotted range, labelled where no curve passes. The
-// horizontal axis always rises to the right, also for a study from a larger to a smaller value.
+// after the varied field: white background, framed plot with a light grid, the first three modes'
+// frequencies as curves in the mode colours (a point with fewer modes leaves the others out; a
+// frequency that is not finite interrupts its curve; segments at a point whose value the input
+// rules replaced are grey, with a legend entry "Wert ersetzt"), the frequency axis in Hz on the
+// left and in 1/min on the right, the varied field's German label below, a legend above, and a
+// vertical mark at `currentValue` (the design's own value) where it lies in the plotted range,
+// labelled where no curve passes. The horizontal axis always rises to the right, also for a study
+// from a larger to a smaller value, and is logarithmic for a logarithmic study.
 StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<StudyPoint>& points,
                            std::optional<double> currentValue, int width = studyChartWidth,
                            int height = studyChartHeight);

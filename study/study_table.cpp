@@ -1,5 +1,7 @@
 #include "study/study_table.h"
 
+#include <algorithm>
+
 #include "model/number_text.h"
 
 namespace torvanel {
@@ -24,26 +26,46 @@ const char* const studyCsvHeader =
     "value,fieldText,frequency1Hz,frequency2Hz,frequency3Hz,criticalSpeed1Rpm,"
     "criticalSpeed2Rpm,criticalSpeed3Rpm,iterations1,iterations2,iterations3";
 
+std::string StudyCsvHeader(int modes) {
+    std::string header = "value,fieldText";
+    for (const char* column : {"frequency%Hz", "criticalSpeed%Rpm", "iterations%"}) {
+        for (int m = 1; m <= modes; ++m) {
+            std::string name(column);
+            name.replace(name.find('%'), 1, std::to_string(m));
+            header += ',';
+            header += name;
+        }
+    }
+    return header;
+}
+
+int StudyModeColumns(const std::vector<StudyPoint>& points) {
+    int modes = 3;
+    for (const StudyPoint& p : points) modes = std::max(modes, p.modeCount);
+    return modes;
+}
+
 std::string StudyCsv(const std::vector<StudyPoint>& points) {
+    const int modes = StudyModeColumns(points);
     std::string out;
-    out.reserve(160 * (points.size() + 1));
-    out += studyCsvHeader;
+    out.reserve(static_cast<std::size_t>(50 * modes + 20) * (points.size() + 1));
+    out += StudyCsvHeader(modes);
     out += "\r\n";
     for (const StudyPoint& p : points) {
         out += ShortestText(p.value);
         out += ',';
         AppendField(out, p.fieldText);
-        for (double f : p.frequencyHz) {
+        for (int m = 0; m < modes; ++m) {
             out += ',';
-            out += ExportNumberText(f);
+            if (m < p.modeCount) out += ExportNumberText(p.frequencyHz[m]);
         }
-        for (double f : p.frequencyHz) {
+        for (int m = 0; m < modes; ++m) {
             out += ',';
-            out += ExportNumberText(CriticalSpeedRpm(f));
+            if (m < p.modeCount) out += ExportNumberText(CriticalSpeedRpm(p.frequencyHz[m]));
         }
-        for (int n : p.iterationCount) {
+        for (int m = 0; m < modes; ++m) {
             out += ',';
-            out += std::to_string(n);
+            if (m < p.modeCount && !p.solvedDirectly) out += std::to_string(p.iterationCount[m]);
         }
         out += "\r\n";
     }
@@ -51,9 +73,10 @@ std::string StudyCsv(const std::vector<StudyPoint>& points) {
 }
 
 std::string StudyPointSummary(const StudyDefinition& study, const StudyPoint& point) {
+    const std::string unit = StudyFieldUnit(study.member);
     std::string text = StudyFieldName(study.member, study.index) + ": " +
-                       ShortestText(point.value) + " " + StudyFieldUnit(study.member);
-    for (int m = 0; m < 3; ++m) {
+                       ShortestText(point.value) + (unit.empty() ? "" : " " + unit);
+    for (int m = 0; m < point.modeCount; ++m) {
         const double f = point.frequencyHz[static_cast<std::size_t>(m)];
         text += '\n';
         text += std::to_string(m + 1);

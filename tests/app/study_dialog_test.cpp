@@ -4,6 +4,7 @@
 #include "app/study_dialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFileDialog>
@@ -72,6 +73,7 @@ private slots:
     void presetsFollowTheField_data();
     void presetsFollowTheField();
     void chartFollowsEverySetting();
+    void extendedOptionsAreFieldsToo();
     void hoverShowsTheNearestPoint();
     void takingAValueOverRunsTheForm();
     void exportsWriteWhatTheReportToolWrites();
@@ -177,6 +179,33 @@ void StudyDialogTest::chartFollowsEverySetting() {
     QCOMPARE(child<QLineEdit>(dlg, "fromEdit")->text(), "1.25");
     QCOMPARE(dlg.points().size(), std::size_t{11});
     QVERIFY(PageShowsText(view->chart().page, "Zusatzmasse Knoten 6 [kg]"));
+}
+
+// The extended options are in the list: a spring without stiffness presets the logarithmic
+// map, a field the form has once hides the number, and every point is the core's.
+void StudyDialogTest::extendedOptionsAreFieldsToo() {
+    const InputForm design = Design();
+    CStudyDlg dlg(design, StudyMember::RadialStiffness, 1);
+    QCOMPARE(child<QComboBox>(dlg, "memberBox")->count(), int(std::size(allStudyMembers)));
+    QCOMPARE(child<QComboBox>(dlg, "memberBox")->currentText(), "Radialsteifigkeit");
+    QVERIFY(child<QCheckBox>(dlg, "logBox")->isChecked());
+    QCOMPARE(child<QLineEdit>(dlg, "fromEdit")->text(), "10");
+    QCOMPARE(child<QLineEdit>(dlg, "toEdit")->text(), "1e+07");
+    QCOMPARE(child<QLabel>(dlg, "unitLabel")->text(), "N/mm");
+    QVERIFY(dlg.study().logarithmic);
+    StudyDefinition expected{StudyMember::RadialStiffness, 1, 10, 1e7, 101, true};
+    const std::vector<StudyPoint> points = RunStudy(design, expected);
+    QCOMPARE(dlg.points().size(), points.size());
+    QCOMPARE(dlg.points()[50].value, points[50].value);
+    QCOMPARE(dlg.points()[50].frequencyHz, points[50].frequencyHz);
+    QVERIFY(dlg.points()[50].solvedDirectly);
+
+    child<QComboBox>(dlg, "memberBox")->setCurrentIndex(int(StudyMember::Density));
+    QTRY_COMPARE(dlg.study().member, StudyMember::Density);
+    QVERIFY(child<QSpinBox>(dlg, "indexBox")->isHidden());
+    QVERIFY(!child<QCheckBox>(dlg, "logBox")->isChecked());
+    QCOMPARE(child<QLineEdit>(dlg, "fromEdit")->text(), "3925");
+    QCOMPARE(child<QLineEdit>(dlg, "toEdit")->text(), "11775");
 }
 
 void StudyDialogTest::hoverShowsTheNearestPoint() {

@@ -19,6 +19,7 @@
 #include "model/number_text.h"
 #include "render/svg_writer.h"
 #include "run/calculation_run.h"
+#include "study/parameter_study.h"
 #include "study/study_chart.h"
 #include "study/study_table.h"
 
@@ -174,6 +175,67 @@ TEST_F(SweepTool, WritesTheStudyOfADesignFileAsJson) {
     }
 }
 
+// The critical speed map of an extended design: a logarithmic study over a bearing's stiffness.
+// The table has a column for each of the six modes asked for, no iteration counts, and each row
+// is the single run of that design; the chart is the core's, on a logarithmic axis.
+TEST_F(SweepTool, MapsAnExtendedDesignOverABearingStiffness) {
+    std::ofstream(m_folder / "extended.json") << R"({
+        "support": [0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0],
+        "model": {"theory": "timoshenko", "radialStiffness": ["1e5", "", "", "", "", "", "", "", "", "", "1e5"],
+                  "subdivision": 2, "modes": 6}})";
+    const ToolRun run =
+        Run({"extended.json", "--sweep", "radialStiffness:11=10:1e7:7:log", "--plot", "map.svg"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    InputForm design = state->form;
+    design.m_supportChoice = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    design.m_modelOptions.theory = BeamTheory::Timoshenko;
+    design.m_modelOptions.radialStiffnessText = {"1e5", "", "", "", "", "", "", "", "", "", "1e5"};
+    design.m_modelOptions.subdivision = 2;
+    design.m_modelOptions.modes = 6;
+    const StudyDefinition study{StudyMember::RadialStiffness, 11, 10, 1e7, 7, true};
+    const std::vector<StudyPoint> points = RunStudy(design, study);
+    EXPECT_EQ(run.out, StudyCsv(points));
+    EXPECT_EQ(run.out.substr(0, run.out.find("\r\n")), StudyCsvHeader(6));
+    // The third point, about 1000 N/mm: the run of that design alone.
+    const double value = points[2].value;
+    std::string rowHead = "\r\n";
+    rowHead.append(ShortestText(value)).append(",");
+    const std::size_t rowStart = run.out.find(rowHead);
+    ASSERT_NE(rowStart, std::string::npos);
+    state->form = design;
+    SetStudyValue(state->form, study.member, study.index, value);
+    HeadlessHost host;
+    RunCalculation(*state, host);
+    // Built by appending: GCC 12 reports a bogus -Wrestrict for `"literal" + string`.
+    std::string expected = rowHead.substr(2);
+    expected.append(state->form.m_modelOptions.radialStiffnessText[10]);
+    for (int m = 0; m < 6; ++m)
+        expected.append(",").append(ShortestText(state->modes.frequencyHz[m]));
+    for (int m = 0; m < 6; ++m) {
+        expected.append(",").append(ShortestText(60 * state->modes.frequencyHz[m]));
+    }
+    expected += ",,,,,,";
+    EXPECT_EQ(run.out.substr(rowStart + 2, expected.size() + 2), expected + "\r\n");
+    EXPECT_EQ(Content(m_folder / "map.svg"),
+              WriteSvg(BuildStudyChart(study, points,
+                                       CurrentStudyValue(design, study.member, study.index))
+                           .page));
+
+    const ToolRun json = Run({"extended.json", "--json", "--sweep", "modes=1:6:6"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const nlohmann::json doc = nlohmann::json::parse(json.out).at("sweep");
+    EXPECT_EQ(doc.at("spacing"), "linear");
+    EXPECT_EQ(doc.at("index"), 1);
+    for (std::size_t i = 0; i < 6; ++i) {
+        const nlohmann::json& p = doc.at("points")[i];
+        EXPECT_EQ(p.at("fieldText"), std::to_string(i + 1));
+        EXPECT_EQ(p.at("frequencyHz").size(), i + 1);
+        EXPECT_TRUE(p.at("iterations").is_null());
+    }
+}
+
 TEST_F(SweepTool, PlotsTheChartAsSvgPdfAndPng) {
     const ToolRun svg = Run({"design.json", "--sweep", "length:1=40:160:25", "--plot", "c.svg"});
     ASSERT_EQ(svg.status, 0) << svg.err;
@@ -262,7 +324,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadCall{"unknown_member",
                 {"--sweep", "support:1=0:3:4"},
-                "--sweep: unbekanntes Feld \"support\" (length, diameter, mass oder inertia)"},
+                "--sweep: unbekanntes Feld \"support\" (length, diameter, mass, inertia, bore, "
+                "radialStiffness, tiltingStiffness, youngsModulus, density, poissonRatio, "
+                "subdivision oder modes)"},
         BadCall{"element_out_of_range",
                 {"--sweep", "length:11=1:2:3"},
                 "--sweep: Element 11 gibt es nicht, die Elemente sind von 1 bis 10 nummeriert"},
@@ -296,9 +360,27 @@ INSTANTIATE_TEST_SUITE_P(
                 "--sweep: der Endwert \"20mm\" ist keine Zahl"},
         BadCall{"missing_count",
                 {"--sweep", "length:1=1:2"},
-                "--sweep erwartet FELD:NR=VON:BIS:ANZAHL, zum Beispiel diameter:3=20:60:41, nicht "
-                "\"length:1=1:2\""},
-        BadCall{"missing_spec", {"--sweep"}, "Option --sweep erwartet FELD:NR=VON:BIS:ANZAHL"},
+                "--sweep erwartet FELD[:NR]=VON:BIS:ANZAHL[:log], zum Beispiel "
+                "diameter:3=20:60:41, nicht \"length:1=1:2\""},
+        BadCall{
+            "missing_spec", {"--sweep"}, "Option --sweep erwartet FELD[:NR]=VON:BIS:ANZAHL[:log]"},
+        BadCall{"element_field_without_index",
+                {"--sweep", "bore=1:2:3"},
+                "--sweep erwartet FELD[:NR]=VON:BIS:ANZAHL[:log], zum Beispiel "
+                "diameter:3=20:60:41, nicht \"bore=1:2:3\""},
+        BadCall{"scalar_with_index",
+                {"--sweep", "density:2=1000:8000:3"},
+                "--sweep: Dichte hat keine Nummer, nur 1 ist möglich"},
+        BadCall{"log_from_zero",
+                {"--sweep", "radialStiffness:1=0:1e7:3:log"},
+                "--sweep: eine logarithmische Reihe braucht positive Start- und Endwerte"},
+        BadCall{"log_misspelt",
+                {"--sweep", "radialStiffness:1=10:1e7:3:lg"},
+                "--sweep erwartet FELD[:NR]=VON:BIS:ANZAHL[:log], zum Beispiel "
+                "diameter:3=20:60:41, nicht \"radialStiffness:1=10:1e7:3:lg\""},
+        BadCall{"modes_fraction",
+                {"--sweep", "modes=1:2.5:3"},
+                "--sweep: Anzahl der Eigenformen nimmt ganze Zahlen von 1 bis 10 an, nicht 2.5"},
         BadCall{"repeated",
                 {"--sweep", "length:1=1:2:3", "--sweep=mass:1=1:2:3"},
                 "Option --sweep ist doppelt angegeben"},
@@ -321,7 +403,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SweepTool, HelpDescribesTheStudy) {
     const ToolRun run = Run({"--help"});
     ASSERT_EQ(run.status, 0);
-    EXPECT_NE(run.out.find("--sweep FELD:NR=VON:BIS:ANZAHL"), std::string::npos);
+    EXPECT_NE(run.out.find("--sweep FELD[:NR]=VON:BIS:ANZAHL[:log]"), std::string::npos);
+    EXPECT_NE(run.out.find("radialStiffness"), std::string::npos);
     EXPECT_NE(run.out.find("--plot DATEI"), std::string::npos);
 }
 

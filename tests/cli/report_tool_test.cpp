@@ -512,10 +512,10 @@ INSTANTIATE_TEST_SUITE_P(ReportTool, ReportToolBadCalls, testing::Values(
             "{in}: unbekannter Schlüssel \"masses\""},
     BadCall{"unknown_option",   {"--eps", "x.eps"},      nullptr,
             "unbekannte Option \"--eps\""},
-    BadCall{"newer_design",     {"{in}"},                "{\"format\": \"torvanel-design/2\", \"length\": [1]}",
-            "{in}: das Format \"torvanel-design/2\" stammt von einer neueren Version von Torvanel"},
+    BadCall{"newer_design",     {"{in}"},                "{\"format\": \"torvanel-design/3\", \"length\": [1]}",
+            "{in}: das Format \"torvanel-design/3\" stammt von einer neueren Version von Torvanel"},
     BadCall{"other_format",     {"{in}"},                "{\"format\": \"x/1\"}",
-            "{in}: unbekanntes Format \"x/1\" (erwartet: \"torvanel-design/1\")"},
+            "{in}: unbekanntes Format \"x/1\" (erwartet: \"torvanel-design/1\" oder \"torvanel-design/2\")"},
     BadCall{"not_utf8",         {"{in}"},                "{\"length\": [\"\xFC\"]}",
             "{in}: fehlerhaftes JSON in Zeile 1, Spalte 14: ungültiges UTF-8 in einer Zeichenkette"},
     BadCall{"page_without_json", {"--page"},             nullptr,
@@ -557,6 +557,87 @@ TEST_F(ReportTool, CsvIsTheModesTableOfTheRun) {
                         0),
               0u);
     EXPECT_EQ(FilesLeft(), (std::vector<std::string>{"beam.json", "modes.csv"}));
+}
+
+// The extended model from a design file: a hollow aluminium Timoshenko shaft on a bearing and a
+// guide (held by the physical rule only), eight modes asked for. The JSON echoes the options as
+// the run wrote them back and the SI values it used, and lists every mode without an iteration
+// count; the CSV has a row for each of the eight modes and nodes; the page is the core's.
+constexpr const char* extendedShaft = R"({
+    "format": "torvanel-design/2",
+    "support": [1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2],
+    "model": {"theory": "timoshenko",
+              "material": {"name": "Aluminium", "youngsModulus": 70000, "density": "2700",
+                           "poissonRatio": "0.33"},
+              "bore": ["10", "10", "10", "30"], "tiltingStiffness": ["", "", "", "", "", "5e3"],
+              "subdivision": 3, "modes": 8}
+})";
+
+void ApplyExtendedShaft(InputForm& form) {
+    form.m_supportChoice = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2};
+    ModelOptions& o = form.m_modelOptions;
+    o.theory = BeamTheory::Timoshenko;
+    o.materialName = "Aluminium";
+    o.youngsModulusText = "70000";
+    o.densityText = "2700";
+    o.poissonRatioText = "0.33";
+    for (int i = 0; i < 3; ++i) o.boreText[i] = "10";
+    o.boreText[3] = "30";
+    for (int j = 0; j < 5; ++j) o.tiltingStiffnessText[j] = "";
+    o.tiltingStiffnessText[5] = "5e3";
+    o.subdivision = 3;
+    o.modes = 8;
+}
+
+TEST_F(ReportTool, RunsTheExtendedModelOfADesign) {
+    const std::string input = WriteInput(extendedShaft);
+    const ToolRun run = Run({input, "--json", "--csv", Path("modes.csv"), "--svg", Path("p.svg")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ProgramState state;
+    const ResultPage page = CoreRun(state, ApplyExtendedShaft);
+    ASSERT_TRUE(state.extended.inUse);
+    ASSERT_EQ(state.modes.modeCount, 8);
+    const Json json = Json::parse(run.out);
+
+    const Json& options = json["inputs"]["model"];
+    EXPECT_EQ(options["theory"], "timoshenko");
+    EXPECT_EQ(options["material"]["youngsModulus"], "70000.00");
+    EXPECT_EQ(options["bore"][3], "0.00");  // not below the diameter of 20 mm: solid
+    EXPECT_EQ(options["tiltingStiffness"][5], "5000.00");
+    EXPECT_EQ(options["modes"], 8);
+    EXPECT_EQ(json["inputs"]["support"][10], 2);  // pinned-guided stands
+
+    const Json& used = json["model"]["extended"];
+    EXPECT_EQ(used["inUse"], true);
+    EXPECT_EQ(used["theory"], "timoshenko");
+    EXPECT_EQ(used["youngsModulus"].get<double>(), 7e10);
+    EXPECT_EQ(used["density"].get<double>(), 2700.0);
+    EXPECT_EQ(used["poissonRatio"].get<double>(), 0.33);
+    ExpectNumbers(used["boreDiameter"], state.extended.boreDiameter.data(), 10, "boreDiameter");
+    EXPECT_EQ(used["boreDiameter"][0].get<double>(), 0.01);
+    ExpectNumbers(used["tiltingStiffness"], state.extended.tiltingStiffness.data(), 11, "tilting");
+    EXPECT_EQ(used["subdivision"], 3);
+
+    ASSERT_EQ(json["modes"].size(), 8u);
+    for (int m = 0; m < 8; ++m) {
+        const Json& mode = json["modes"][m];
+        EXPECT_EQ(mode["frequencyHz"].get<double>(), state.modes.frequencyHz[m]) << m;
+        EXPECT_EQ(mode["criticalSpeedRpm"].get<double>(), 60 * state.modes.frequencyHz[m]) << m;
+        EXPECT_TRUE(mode["iterations"].is_null()) << m;
+        ExpectNumbers(mode["shape"], state.modes.sectionShape[m], 22, "shape " + std::to_string(m));
+    }
+
+    const std::string csv = FileContent(Path("modes.csv"));
+    EXPECT_EQ(csv, ModesCsv(state));
+    EXPECT_EQ(Lines(csv).size(), 1u + 8 * 11);
+    // Built by appending: GCC 12 reports a bogus -Wrestrict for `"literal" + string`.
+    std::string lastMode = "\r\n8,";
+    lastMode.append(ShortestText(state.modes.frequencyHz[7]))
+        .append(",")
+        .append(ShortestText(60 * state.modes.frequencyHz[7]))
+        .append(",,11,");
+    EXPECT_NE(csv.find(lastMode), std::string::npos);
+    EXPECT_EQ(FileContent(Path("p.svg")), WriteSvg(page));
 }
 
 // Words of a text, split at blanks and line ends, with how often each occurs.

@@ -26,6 +26,7 @@ void ExpectSameForm(const InputForm& got, const InputForm& want) {
     EXPECT_EQ(got.m_supportChoice, want.m_supportChoice);
     EXPECT_EQ(got.m_massText, want.m_massText);
     EXPECT_EQ(got.m_inertiaText, want.m_inertiaText);
+    EXPECT_EQ(got.m_modelOptions, want.m_modelOptions);
 }
 
 // True when `text` is well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
@@ -180,24 +181,24 @@ INSTANTIATE_TEST_SUITE_P(ReadDesign, BadDesigns, testing::Values(
     BadDesign{"support_text",      R"({"length": ["1"], "support": ["1"]})",
               "support[0]: ganze Zahl von -1 bis 3 erwartet, Zeichenkette gefunden"},
     BadDesign{"unknown_member",    R"({"length": ["1"], "lenght": []})",
-              "unbekannter Schlüssel \"lenght\" (erlaubt: format, length, diameter, support, mass, inertia)"},
+              "unbekannter Schlüssel \"lenght\" (erlaubt: format, length, diameter, support, mass, inertia, model)"},
     BadDesign{"unknown_long_name", "{\"length\": [\"1\"], \"Länge\\nder Welle in Millimetern, wie gemessen\": []}",
-              "unbekannter Schlüssel \"Länge\\nder Welle in Millimetern, wie geme…\" (erlaubt: format, length, diameter, support, mass, inertia)"},
+              "unbekannter Schlüssel \"Länge\\nder Welle in Millimetern, wie geme…\" (erlaubt: format, length, diameter, support, mass, inertia, model)"},
     BadDesign{"repeated_member",   R"({"length": ["1"], "length": ["2"]})",
               "Schlüssel \"length\" ist doppelt angegeben"},
     // The format is checked before any other member, wherever it stands.
-    BadDesign{"format_newer",      R"({"length": ["1"], "material": "S355", "format": "torvanel-design/2"})",
-              "das Format \"torvanel-design/2\" stammt von einer neueren Version von Torvanel; diese liest nur \"torvanel-design/1\""},
+    BadDesign{"format_newer",      R"({"length": ["1"], "material": "S355", "format": "torvanel-design/3"})",
+              "das Format \"torvanel-design/3\" stammt von einer neueren Version von Torvanel; diese liest nur \"torvanel-design/1\" und \"torvanel-design/2\""},
     BadDesign{"format_much_newer", R"({"format": "torvanel-design/10", "length": ["1"]})",
-              "das Format \"torvanel-design/10\" stammt von einer neueren Version von Torvanel; diese liest nur \"torvanel-design/1\""},
+              "das Format \"torvanel-design/10\" stammt von einer neueren Version von Torvanel; diese liest nur \"torvanel-design/1\" und \"torvanel-design/2\""},
     BadDesign{"format_other",      R"({"format": "beam-description/1", "length": ["1"]})",
-              "unbekanntes Format \"beam-description/1\" (erwartet: \"torvanel-design/1\")"},
+              "unbekanntes Format \"beam-description/1\" (erwartet: \"torvanel-design/1\" oder \"torvanel-design/2\")"},
     BadDesign{"format_version_0",  R"({"format": "torvanel-design/0", "length": ["1"]})",
-              "unbekanntes Format \"torvanel-design/0\" (erwartet: \"torvanel-design/1\")"},
+              "unbekanntes Format \"torvanel-design/0\" (erwartet: \"torvanel-design/1\" oder \"torvanel-design/2\")"},
     BadDesign{"format_padded",     R"({"format": "torvanel-design/01", "length": ["1"]})",
-              "unbekanntes Format \"torvanel-design/01\" (erwartet: \"torvanel-design/1\")"},
+              "unbekanntes Format \"torvanel-design/01\" (erwartet: \"torvanel-design/1\" oder \"torvanel-design/2\")"},
     BadDesign{"format_no_version", R"({"format": "torvanel-design", "length": ["1"]})",
-              "unbekanntes Format \"torvanel-design\" (erwartet: \"torvanel-design/1\")"},
+              "unbekanntes Format \"torvanel-design\" (erwartet: \"torvanel-design/1\" oder \"torvanel-design/2\")"},
     BadDesign{"format_number",     R"({"format": 1, "length": ["1"]})",
               "format: Zeichenkette erwartet, Zahl 1 gefunden"},
     BadDesign{"format_null",       R"({"format": null, "length": ["1"]})",
@@ -206,6 +207,89 @@ INSTANTIATE_TEST_SUITE_P(ReadDesign, BadDesigns, testing::Values(
               "Schlüssel \"format\" ist doppelt angegeben"}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
+
+// The extended model's members in a version-2 file (or one without a format): each bad one after a
+// good "length" and a good "modes", neither of which may reach the form.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(ModelMember, BadDesigns, testing::Values(
+    BadDesign{"model_in_version_1", R"({"format": "torvanel-design/1", "model": {"modes": 5}})",
+              "unbekannter Schlüssel \"model\" (erlaubt: format, length, diameter, support, mass, inertia)"},
+    BadDesign{"model_not_object",   R"({"length": ["1"], "model": [5]})",
+              "model: Objekt erwartet, Array gefunden"},
+    BadDesign{"model_unknown",      R"({"length": ["1"], "model": {"modes": 5, "mesh": 4}})",
+              "unbekannter Schlüssel \"mesh\" in model (erlaubt: theory, material, bore, radialStiffness, tiltingStiffness, subdivision, modes)"},
+    BadDesign{"model_repeated",     R"({"length": ["1"], "model": {"modes": 5, "modes": 6}})",
+              "Schlüssel \"model.modes\" ist doppelt angegeben"},
+    BadDesign{"theory_unknown",     R"({"length": ["1"], "model": {"modes": 5, "theory": "Timoshenko"}})",
+              "model.theory: \"euler-bernoulli\" oder \"timoshenko\" erwartet, \"Timoshenko\" gefunden"},
+    BadDesign{"theory_number",      R"({"length": ["1"], "model": {"modes": 5, "theory": 1}})",
+              "model.theory: \"euler-bernoulli\" oder \"timoshenko\" erwartet, Zahl 1 gefunden"},
+    BadDesign{"material_not_object", R"({"length": ["1"], "model": {"modes": 5, "material": "Stahl"}})",
+              "model.material: Objekt erwartet, Zeichenkette gefunden"},
+    BadDesign{"material_unknown",   R"({"length": ["1"], "model": {"modes": 5, "material": {"density": 7850, "E": 1}}})",
+              "unbekannter Schlüssel \"E\" in model.material (erlaubt: name, youngsModulus, density, poissonRatio)"},
+    BadDesign{"material_repeated",  R"({"length": ["1"], "model": {"modes": 5, "material": {"name": "A", "name": "B"}}})",
+              "Schlüssel \"model.material.name\" ist doppelt angegeben"},
+    BadDesign{"material_name_number", R"({"length": ["1"], "model": {"modes": 5, "material": {"name": 4}}})",
+              "model.material.name: Zeichenkette erwartet, Zahl 4 gefunden"},
+    BadDesign{"modulus_wrong_type", R"({"length": ["1"], "model": {"modes": 5, "material": {"youngsModulus": true}}})",
+              "model.material.youngsModulus: Zeichenkette oder Zahl erwartet, Wahrheitswert gefunden"},
+    BadDesign{"bore_too_long",      R"({"length": ["1"], "model": {"modes": 5, "bore": [0,0,0,0,0,0,0,0,0,0,0]}})",
+              "model.bore: höchstens 10 Einträge erlaubt, 11 gefunden"},
+    BadDesign{"radial_wrong_entry", R"({"length": ["1"], "model": {"modes": 5, "radialStiffness": ["1", null]}})",
+              "model.radialStiffness[1]: Zeichenkette oder Zahl erwartet, null gefunden"},
+    BadDesign{"tilting_not_array",  R"({"length": ["1"], "model": {"modes": 5, "tiltingStiffness": "0"}})",
+              "model.tiltingStiffness: Array erwartet, Zeichenkette gefunden"},
+    BadDesign{"subdivision_zero",   R"({"length": ["1"], "model": {"modes": 5, "subdivision": 0}})",
+              "model.subdivision: ganze Zahl von 1 bis 64 erwartet, Zahl 0 gefunden"},
+    BadDesign{"subdivision_above",  R"({"length": ["1"], "model": {"modes": 5, "subdivision": 65}})",
+              "model.subdivision: ganze Zahl von 1 bis 64 erwartet, Zahl 65 gefunden"},
+    BadDesign{"subdivision_huge",   R"({"length": ["1"], "model": {"modes": 5, "subdivision": 18446744073709551615}})",
+              "model.subdivision: ganze Zahl von 1 bis 64 erwartet, Zahl 18446744073709551615 gefunden"},
+    BadDesign{"subdivision_fraction", R"({"length": ["1"], "model": {"modes": 5, "subdivision": 2.0}})",
+              "model.subdivision: ganze Zahl von 1 bis 64 erwartet, Zahl 2 gefunden"},
+    BadDesign{"modes_negative",     R"({"length": ["1"], "model": {"modes": -3}})",
+              "model.modes: ganze Zahl von 1 bis 10 erwartet, Zahl -3 gefunden"},
+    BadDesign{"modes_text",         R"({"length": ["1"], "model": {"modes": "5"}})",
+              "model.modes: ganze Zahl von 1 bis 10 erwartet, Zeichenkette gefunden"},
+    BadDesign{"modes_above",        R"({"length": ["1"], "model": {"modes": 11}})",
+              "model.modes: ganze Zahl von 1 bis 10 erwartet, Zahl 11 gefunden"}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST(ReadDesign, ModelMembersTakeTheirTextsAndTheRestKeepsItsDefaults) {
+    InputForm form = StartupForm();
+    ReadDesign(R"({"format": "torvanel-design/2",
+                  "model": {"theory": "timoshenko",
+                            "material": {"name": "Aluminium", "youngsModulus": 70000, "density": "2700"},
+                            "bore": ["10", 5.5],
+                            "radialStiffness": [1e5, "2e5 N/mm"],
+                            "tiltingStiffness": ["", "", "3"],
+                            "subdivision": 64, "modes": 10}})",
+               form);
+    ModelOptions expected;
+    expected.theory = BeamTheory::Timoshenko;
+    expected.materialName = "Aluminium";
+    expected.youngsModulusText = "70000";
+    expected.densityText = "2700";
+    expected.boreText[0] = "10";
+    expected.boreText[1] = "5.5";
+    expected.radialStiffnessText[0] = "1e+05";  // a JSON number, as its shortest text
+    expected.radialStiffnessText[1] = "2e5 N/mm";
+    expected.tiltingStiffnessText[0] = "";
+    expected.tiltingStiffnessText[1] = "";
+    expected.tiltingStiffnessText[2] = "3";
+    expected.subdivision = 64;
+    expected.modes = 10;
+    EXPECT_EQ(form.m_modelOptions, expected);
+    EXPECT_EQ(form.m_lengthText, StartupForm().m_lengthText);
+
+    InputForm partly = StartupForm();
+    ReadDesign(R"({"model": {"theory": "euler-bernoulli", "material": {}, "modes": 1}})", partly);
+    ModelOptions onlyModes;
+    onlyModes.modes = 1;
+    EXPECT_EQ(partly.m_modelOptions, onlyModes);
+}
 
 // Whatever breaks the syntax, the message is German and one line: none of the JSON library's
 // English words and no line break, whichever of its messages lies underneath.
@@ -313,6 +397,72 @@ INSTANTIATE_TEST_SUITE_P(WriteDesign, DesignRoundTrip, testing::Values(
     AwkwardText{"long_number",      "12345678901234567890123456789012345678901234567890e-40"}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
+
+// The same texts in every text of the extended model, with the other options away from their
+// defaults: the file is version 2 and gives back the same options.
+TEST_P(DesignRoundTrip, GivesBackTheSameOptions) {
+    InputForm form = StartupForm();
+    ModelOptions& options = form.m_modelOptions;
+    options.theory = BeamTheory::Timoshenko;
+    options.materialName = GetParam().text;
+    options.youngsModulusText = GetParam().text;
+    options.densityText = GetParam().text;
+    options.poissonRatioText = GetParam().text;
+    for (auto& text : options.boreText) text = GetParam().text;
+    for (auto& text : options.radialStiffnessText) text = GetParam().text;
+    for (auto& text : options.tiltingStiffnessText) text = GetParam().text;
+    options.subdivision = 64;
+    options.modes = 1;
+
+    const std::string file = WriteDesign(form);
+    EXPECT_TRUE(IsUtf8(file));
+    EXPECT_EQ(Json::parse(file)["format"], "torvanel-design/2");
+    InputForm back = StartupForm();
+    ReadDesign(file, back);
+    ExpectSameForm(back, form);
+    EXPECT_EQ(WriteDesign(back), file);
+}
+
+TEST(WriteDesign, VersionTwoCarriesTheCompleteModelObjectLast) {
+    InputForm form = StartupForm();
+    form.m_modelOptions.radialStiffnessText[0] = "1e5";
+    const Json json = Json::parse(WriteDesign(form));
+    EXPECT_EQ(json["format"], "torvanel-design/2");
+    std::vector<std::string> names;
+    for (const auto& [name, value] : json.items()) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"format", "length", "diameter", "support", "mass",
+                                               "inertia", "model"}));
+    const Json expected = Json::parse(R"({
+        "theory": "euler-bernoulli",
+        "material": {"name": "Stahl", "youngsModulus": "210000.00", "density": "7850.00",
+                     "poissonRatio": "0.30"},
+        "bore": ["0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"],
+        "radialStiffness": ["1e5", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00",
+                            "0.00", "0.00"],
+        "tiltingStiffness": ["0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00",
+                             "0.00", "0.00", "0.00"],
+        "subdivision": 1, "modes": 3})");
+    EXPECT_EQ(json["model"], expected);
+
+    // A material's name alone is a change of the design, so it too is kept.
+    InputForm named = StartupForm();
+    named.m_modelOptions.materialName = "S355";
+    EXPECT_EQ(Json::parse(WriteDesign(named))["model"]["material"]["name"], "S355");
+}
+
+// Only a program can put these values into a form; the file holds what a run would use, so it
+// still reads back.
+TEST(WriteDesign, OptionsOutsideTheirRangesAreWrittenAsARunUsesThem) {
+    InputForm form = StartupForm();
+    form.m_modelOptions.theory = static_cast<BeamTheory>(9);
+    form.m_modelOptions.subdivision = 500;
+    form.m_modelOptions.modes = 0;
+    InputForm back = StartupForm();
+    ReadDesign(WriteDesign(form), back);
+    EXPECT_EQ(back.m_modelOptions.theory, BeamTheory::EulerBernoulli);
+    EXPECT_EQ(back.m_modelOptions.subdivision, 64);
+    EXPECT_EQ(back.m_modelOptions.modes, 1);
+}
 
 TEST(WriteDesign, FreshFormWithEmptyTextsAndNoChoices) {
     const InputForm fresh;

@@ -238,14 +238,16 @@ TEST(ResultTables, NegativeComponentsAndTheIterationLimit) {
     SetRunConstants(model);
     model.modeCount = 3;
     AnalysisState fem;
-    fem.modeShape[1][2 * 3] = -0.5;
-    fem.modeShape[1][2 * 3 + 1] = -model.pi / 8;  // −22.5 degrees
-    fem.iterationCount = {1, 100, 42};
-    fem.frequencyHz = {1234567.891, 0.005, 0.0};
+    RunModes modes;
+    modes.modeCount = 3;
+    modes.sectionShape[1][2 * 3] = -0.5;
+    modes.sectionShape[1][2 * 3 + 1] = -model.pi / 8;  // −22.5 degrees
+    modes.iterationCount = {1, 100, 42};
+    modes.frequencyHz = {1234567.891, 0.005, 0.0};
 
     ResultCanvas canvas;
     BeginResultPage(canvas, {0, 0, 1024, 768});
-    DrawResultTables(canvas, model, fem);
+    DrawResultTables(canvas, model, fem, modes);
     const ResultPage page = EndResultPage(canvas);
 
     EXPECT_EQ(TextAt(page, 400, 230 + 12 * 3)->text, "   4      -0.5000       -22.50 ");
@@ -426,16 +428,17 @@ TEST(ModeCurves, ScaledDeflectionsTruncateTowardTheAxis) {
     InitialiseProgram(state);
     HeadlessHost host;
     RunCalculation(state, host);  // the start-up model and its sketch scale
-    AnalysisState fem;
+    RunModes modes;
+    modes.modeCount = 3;
     // Mode 1 alone, all angles zero: between nodes the curve stays between the node values,
     // so the peak of 1 at node 5 sets the scale and the nodes give exact points.
-    fem.modeShape[0][2 * 5] = 1.0;
-    fem.modeShape[0][2 * 3] = -12.9 / 57.0;
-    fem.modeShape[0][2 * 7] = 12.9 / 57.0;
+    modes.sectionShape[0][2 * 5] = 1.0;
+    modes.sectionShape[0][2 * 3] = -12.9 / 57.0;
+    modes.sectionShape[0][2 * 7] = 12.9 / 57.0;
 
     ResultCanvas canvas;
     BeginResultPage(canvas, host.GetClientRect());
-    DrawModeShapes(canvas, state.model, fem, state.sketch);
+    DrawModeShapes(canvas, state.model, modes, state.sketch);
     const std::vector<PageLine> curve = LinesOf(EndResultPage(canvas), blue);
     ASSERT_EQ(curve.size(), 400u);
     EXPECT_EQ(curve[40 * 3].y1, 449);  // node 3 starts element 3: 40 segments per element

@@ -93,7 +93,7 @@ TEST(ModesCsv, OneRowPerModeAndNodeWithTheValuesThePageShows) {
             std::string row = " " + FormatInt(n + 1, 3) + "  " +
                               FormatFixed(Cell(cells[6]), 11, 4) + "  " +
                               FormatFixed(Cell(cells[7]), 11, 2) + " ";
-            EXPECT_EQ(row, ModeRow(m, n, state.model, fem)) << where;
+            EXPECT_EQ(row, ModeRow(m, n, state.model, state.modes)) << where;
         }
     }
     // Positions from the left end in mm, the lengths as the element table shows them added up.
@@ -207,13 +207,13 @@ TEST(ResultsTabText, TablesAndModesAsTheyStandOnThePage) {
             const std::vector<std::string> cells = Split(lines[4 + n], "\t");
             ASSERT_EQ(cells.size(), 3u) << lines[4 + n];
             EXPECT_EQ(cells[0], std::to_string(n + 1));
-            const ModeTableValues values = ModeTableRow(m, n, model, fem);
+            const ModeTableValues values = ModeTableRow(m, n, model, state.modes);
             ExpectSameDouble(cells[1], values.deflection, where);
             ExpectSameDouble(cells[2], values.angleDeg, where);
             const std::string row = " " + FormatInt(n + 1, 3) + "  " +
                                     FormatFixed(Cell(cells[1]), 11, 4) + "  " +
                                     FormatFixed(Cell(cells[2]), 11, 2) + " ";
-            EXPECT_EQ(row, ModeRow(m, n, model, fem)) << where;
+            EXPECT_EQ(row, ModeRow(m, n, model, state.modes)) << where;
         }
     }
 }

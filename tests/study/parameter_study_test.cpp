@@ -33,27 +33,20 @@ InputForm SteppedDesign() {
 
 std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
-// What a full calculation run shows for `design` with `text` in the studied field.
+// What a full calculation run shows for `design` with `value` in the studied field.
 struct RunOutcome {
     std::string fieldText;
-    std::array<double, 3> frequencyHz;
-    std::array<int, 3> iterationCount;
+    RunModes modes;
 };
 
-RunOutcome FullRun(const InputForm& design, const StudyDefinition& study, const std::string& text) {
+RunOutcome FullRun(const InputForm& design, const StudyDefinition& study, double value) {
     auto state = std::make_unique<ProgramState>();
     InitialiseProgram(*state);
     state->form = design;
-    StudyField(state->form, study.member, study.index) = text;
+    SetStudyValue(state->form, study.member, study.index, value);
     HeadlessHost host;
     RunCalculation(*state, host);
-    RunOutcome out;
-    out.fieldText = StudyField(state->form, study.member, study.index);
-    for (int m = 0; m < 3; ++m) {
-        out.frequencyHz[m] = state->analysis.frequencyHz[m];
-        out.iterationCount[m] = state->analysis.iterationCount[m];
-    }
-    return out;
+    return {StudyFieldText(state->form, study.member, study.index), state->modes};
 }
 
 struct StudyCase {
@@ -75,11 +68,15 @@ TEST_P(EveryPoint, EqualsAFullRunOfTheSameDesign) {
         const StudyPoint& p = points[static_cast<std::size_t>(i)];
         SCOPED_TRACE("point " + std::to_string(i) + ", value " + ShortestText(p.value));
         EXPECT_EQ(Bits(p.value), Bits(StudyValue(c.study, i)));
-        const RunOutcome run = FullRun(design, c.study, ShortestText(p.value));
+        const RunOutcome run = FullRun(design, c.study, p.value);
         EXPECT_EQ(p.fieldText, run.fieldText);
-        for (int m = 0; m < 3; ++m) {
-            EXPECT_EQ(Bits(p.frequencyHz[m]), Bits(run.frequencyHz[m])) << "mode " << m + 1;
-            EXPECT_EQ(p.iterationCount[m], run.iterationCount[m]) << "mode " << m + 1;
+        ASSERT_EQ(p.modeCount, run.modes.modeCount);
+        EXPECT_EQ(p.solvedDirectly, run.modes.solvedDirectly);
+        for (int m = 0; m < p.modeCount; ++m) {
+            EXPECT_EQ(Bits(p.frequencyHz[m]), Bits(run.modes.frequencyHz[m])) << "mode " << m + 1;
+            if (!p.solvedDirectly) {
+                EXPECT_EQ(p.iterationCount[m], run.modes.iterationCount[m]) << "mode " << m + 1;
+            }
         }
         if (c.mustShow != nullptr && p.fieldText == c.mustShow) shown = true;
         // Marked replaced exactly where the input rules refuse the value (lengths and
@@ -110,7 +107,17 @@ INSTANTIATE_TEST_SUITE_P(
         StudyCase{"mass_through_negative", {StudyMember::Mass, 11, -1, 1, 5}, "0.00"},
         StudyCase{"falling_range", {StudyMember::Diameter, 4, 90, 30, 13}, nullptr},
         StudyCase{"two_points", {StudyMember::Inertia, 6, 0.5, 0, 2}, nullptr},
-        StudyCase{"uneven_decimals", {StudyMember::Mass, 1, 0.1, 0.9, 4}, nullptr}),
+        StudyCase{"uneven_decimals", {StudyMember::Mass, 1, 0.1, 0.9, 4}, nullptr},
+        // The extended model's options; each point off the original model takes that path.
+        StudyCase{"bore_element_4", {StudyMember::Bore, 4, 0, 30, 7}, nullptr},
+        StudyCase{"bore_through_rejected", {StudyMember::Bore, 10, 25, 35, 3}, "0.00"},
+        StudyCase{"radial_map_log", {StudyMember::RadialStiffness, 1, 10, 1e7, 13, true}, nullptr},
+        StudyCase{"tilting_node_11", {StudyMember::TiltingStiffness, 11, 0, 1e4, 5}, nullptr},
+        StudyCase{"youngs_modulus", {StudyMember::YoungsModulus, 1, 7e4, 2.1e5, 5}, "210000.00"},
+        StudyCase{"density_log", {StudyMember::Density, 1, 1e-6, 7850, 4, true}, "7850.00"},
+        StudyCase{"poisson_through_rejected", {StudyMember::PoissonRatio, 1, 0, 0.6, 4}, "0.30"},
+        StudyCase{"subdivision", {StudyMember::Subdivision, 1, 1, 8, 8}, "8"},
+        StudyCase{"modes_rounded", {StudyMember::Modes, 1, 1, 10, 4}, "4"}),
     [](const testing::TestParamInfo<StudyCase>& info) { return info.param.name; });
 
 TEST(StudyThreads, GiveTheSamePointsAsOneThreadBitForBit) {
@@ -124,7 +131,8 @@ TEST(StudyThreads, GiveTheSamePointsAsOneThreadBitForBit) {
         for (std::size_t i = 0; i < single.size(); ++i) {
             ASSERT_EQ(Bits(shared[i].value), Bits(single[i].value)) << i;
             ASSERT_EQ(shared[i].fieldText, single[i].fieldText) << i;
-            for (int m = 0; m < 3; ++m) {
+            ASSERT_EQ(shared[i].modeCount, single[i].modeCount) << i;
+            for (int m = 0; m < single[i].modeCount; ++m) {
                 ASSERT_EQ(Bits(shared[i].frequencyHz[m]), Bits(single[i].frequencyHz[m])) << i;
                 ASSERT_EQ(shared[i].iterationCount[m], single[i].iterationCount[m]) << i;
             }
@@ -252,16 +260,105 @@ TEST(StudyPresets, SpanHalfToOneAndAHalfTimesTheValueOrStartAtZero) {
 }
 
 TEST(StudyNames, RoundTripAndLabelTheField) {
-    for (StudyMember m :
-         {StudyMember::Length, StudyMember::Diameter, StudyMember::Mass, StudyMember::Inertia}) {
-        EXPECT_EQ(StudyMemberFromName(StudyMemberName(m)), m);
-    }
+    for (StudyMember m : allStudyMembers) EXPECT_EQ(StudyMemberFromName(StudyMemberName(m)), m);
     EXPECT_FALSE(StudyMemberFromName("Length"));
     EXPECT_FALSE(StudyMemberFromName("support"));
     EXPECT_EQ(StudyFieldLabel(StudyMember::Length, 1), "Länge Element 1 [mm]");
     EXPECT_EQ(StudyFieldLabel(StudyMember::Diameter, 3), "Durchmesser Element 3 [mm]");
     EXPECT_EQ(StudyFieldLabel(StudyMember::Mass, 6), "Zusatzmasse Knoten 6 [kg]");
     EXPECT_EQ(StudyFieldLabel(StudyMember::Inertia, 2), "Drehträgheit Knoten 2 [kg·m²]");
+    EXPECT_EQ(StudyFieldLabel(StudyMember::Bore, 4), "Bohrung Element 4 [mm]");
+    EXPECT_EQ(StudyFieldLabel(StudyMember::RadialStiffness, 1),
+              "Radialsteifigkeit Knoten 1 [N/mm]");
+    EXPECT_EQ(StudyFieldLabel(StudyMember::TiltingStiffness, 11),
+              "Kippsteifigkeit Knoten 11 [N·m/rad]");
+    EXPECT_EQ(StudyFieldLabel(StudyMember::YoungsModulus, 1), "Elastizitätsmodul [N/mm²]");
+    EXPECT_EQ(StudyFieldLabel(StudyMember::Density, 1), "Dichte [kg/m³]");
+    EXPECT_EQ(StudyFieldLabel(StudyMember::PoissonRatio, 1), "Querkontraktionszahl");
+    EXPECT_EQ(StudyFieldLabel(StudyMember::Modes, 1), "Anzahl der Eigenformen");
+}
+
+// A logarithmic range: a constant ratio from point to point, and exactly `to` at the end.
+TEST(StudyValues, LogarithmicRangeHasAConstantRatioAndEndsExactly) {
+    const StudyDefinition map{StudyMember::RadialStiffness, 1, 10, 1e7, 7, true};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(StudyValue(map, i), 10 * std::pow(1e6, i / 6.0)) << i;
+        EXPECT_NEAR(StudyValue(map, i), std::pow(10.0, 1 + i), 1e-9 * std::pow(10.0, 1 + i)) << i;
+    }
+    EXPECT_EQ(StudyValue(map, 6), 1e7);
+    const StudyDefinition falling{StudyMember::Density, 1, 8000, 2000, 3, true};
+    EXPECT_EQ(StudyValue(falling, 1), 8000 * std::pow(0.25, 0.5));
+    EXPECT_EQ(StudyValue(falling, 2), 2000);
+    // Whole-number members take the nearest whole number.
+    const StudyDefinition modes{StudyMember::Modes, 1, 1, 10, 4};
+    EXPECT_EQ(StudyValue(modes, 1), 4);
+    EXPECT_EQ(StudyValue(modes, 2), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExtendedCases, StudyCheck,
+    testing::Values(
+        ProblemCase{"log_range", {StudyMember::RadialStiffness, 1, 10, 1e7, 61, true}, nullptr},
+        ProblemCase{"log_from_zero",
+                    {StudyMember::RadialStiffness, 1, 0, 1e7, 61, true},
+                    "eine logarithmische Reihe braucht positive Start- und Endwerte"},
+        ProblemCase{"log_to_negative",
+                    {StudyMember::Density, 1, 10, -5, 3, true},
+                    "eine logarithmische Reihe braucht positive Start- und Endwerte"},
+        ProblemCase{"scalar_with_index",
+                    {StudyMember::YoungsModulus, 2, 1, 2, 2},
+                    "Elastizitätsmodul hat keine Nummer, nur 1 ist möglich"},
+        ProblemCase{"bore_element_eleven",
+                    {StudyMember::Bore, 11, 1, 2, 2},
+                    "Element 11 gibt es nicht, die Elemente sind von 1 bis 10 nummeriert"},
+        ProblemCase{"subdivision_whole", {StudyMember::Subdivision, 1, 1, 64, 64}, nullptr},
+        ProblemCase{"subdivision_fraction",
+                    {StudyMember::Subdivision, 1, 1.5, 64, 2},
+                    "Unterteilung je Element nimmt ganze Zahlen von 1 bis 64 an, nicht 1.5"},
+        ProblemCase{"modes_above",
+                    {StudyMember::Modes, 1, 1, 11, 2},
+                    "Anzahl der Eigenformen nimmt ganze Zahlen von 1 bis 10 an, nicht 11"}),
+    [](const testing::TestParamInfo<ProblemCase>& info) { return info.param.name; });
+
+TEST(StudyCurrentValue, OfTheExtendedOptionsIsWhatTheRunUses) {
+    InputForm design = SteppedDesign();
+    design.m_modelOptions.boreText[0] = "12.5";
+    design.m_modelOptions.boreText[1] = "99";  // not below the diameter: a solid section
+    design.m_modelOptions.radialStiffnessText[0] = "0.3";
+    design.m_modelOptions.youngsModulusText = "7e4";
+    design.m_modelOptions.densityText = "-1";
+    design.m_modelOptions.subdivision = 80;
+    EXPECT_EQ(CurrentStudyValue(design, StudyMember::Bore, 1), 12.5);
+    EXPECT_EQ(CurrentStudyValue(design, StudyMember::Bore, 2), 0.0);
+    EXPECT_EQ(CurrentStudyValue(design, StudyMember::RadialStiffness, 1), 0.3);
+    EXPECT_EQ(CurrentStudyValue(design, StudyMember::YoungsModulus, 1), 70000.0);
+    EXPECT_EQ(CurrentStudyValue(design, StudyMember::Density, 1), 7850.0);
+    EXPECT_EQ(CurrentStudyValue(design, StudyMember::PoissonRatio, 1), 0.3);
+    EXPECT_EQ(CurrentStudyValue(design, StudyMember::Subdivision, 1), 64.0);
+    EXPECT_EQ(CurrentStudyValue(design, StudyMember::Modes, 1), 3.0);
+}
+
+TEST(StudyPresets, OfTheExtendedOptions) {
+    InputForm design = SteppedDesign();
+    design.m_modelOptions.tiltingStiffnessText[4] = "200";
+    const StudyDefinition radial = PresetStudy(design, StudyMember::RadialStiffness, 1);
+    EXPECT_TRUE(radial.logarithmic);
+    EXPECT_EQ(radial.from, 10);
+    EXPECT_EQ(radial.to, 1e7);
+    const StudyDefinition tilting = PresetStudy(design, StudyMember::TiltingStiffness, 5);
+    EXPECT_FALSE(tilting.logarithmic);
+    EXPECT_EQ(tilting.from, 100);
+    EXPECT_EQ(tilting.to, 300);
+    const StudyDefinition bore = PresetStudy(design, StudyMember::Bore, 2);  // Ø 40 mm
+    EXPECT_EQ(bore.from, 0);
+    EXPECT_EQ(bore.to, 32);
+    const StudyDefinition modes = PresetStudy(design, StudyMember::Modes, 1);
+    EXPECT_EQ(modes.from, 1);
+    EXPECT_EQ(modes.to, 10);
+    EXPECT_EQ(modes.count, 10);
+    for (const StudyDefinition& study : {radial, tilting, bore, modes}) {
+        EXPECT_FALSE(StudyProblem(study)) << *StudyProblem(study);
+    }
 }
 
 }  // namespace

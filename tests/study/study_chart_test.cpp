@@ -82,6 +82,7 @@ std::vector<StudyPoint> KnownPoints() {
     for (int i = 0; i <= 10; ++i) {
         StudyPoint p;
         p.value = i;
+        p.modeCount = 3;
         p.frequencyHz = {10.0 * i, 100.0 + 5 * i, 200.0};
         points.push_back(p);
     }
@@ -126,6 +127,41 @@ TEST(StudyChartCurves, AreDrawnInTheResultPagesModeColours) {
     EXPECT_EQ(studyModeColors[2], canvas.greenPen.color);
     EXPECT_EQ(studyModeColors[0], blue);
     EXPECT_EQ(studyModeColors[2], green);
+}
+
+// The critical speed map: stiffness over seven decades, one point per decade. Equal ratios lie
+// equally far apart, the grid and the labels stand at the powers of ten, and a pixel column
+// maps back to the value of its point.
+TEST(StudyChartCurves, ALogarithmicStudyHasALogarithmicValueAxis) {
+    const StudyDefinition map{StudyMember::RadialStiffness, 1, 10, 1e7, 7, true};
+    std::vector<StudyPoint> points;
+    for (int i = 0; i < 7; ++i) {
+        StudyPoint p;
+        p.value = StudyValue(map, i);
+        p.modeCount = 1;
+        p.frequencyHz[0] = 10.0 * i;
+        points.push_back(p);
+    }
+    const StudyChart chart = BuildStudyChart(map, points, 1000.0);
+    EXPECT_TRUE(chart.frame.logarithmic);
+    std::vector<int> xs;
+    for (const StudyPoint& p : points) xs.push_back(ChartX(chart.frame, p.value));
+    EXPECT_EQ(xs.front(), chart.frame.left);
+    EXPECT_EQ(xs.back(), chart.frame.right);
+    for (std::size_t i = 1; i < xs.size(); ++i) {
+        EXPECT_NEAR(xs[i] - xs[i - 1], (chart.frame.right - chart.frame.left) / 6.0, 1.0) << i;
+        EXPECT_EQ(NearestPointIndex(points, chart.frame, xs[i]), static_cast<int>(i));
+    }
+    for (const char* label : {"10", "100", "1000", "10000", "1e+05", "1e+06", "1e+07"}) {
+        EXPECT_NE(TextOf(chart.page, label), nullptr) << label;
+    }
+    EXPECT_NE(TextOf(chart.page, "Radialsteifigkeit Knoten 1 [N/mm]"), nullptr);
+    // Only the first mode is there: one curve of six segments and its legend swatch.
+    EXPECT_EQ(LinesIn(chart.page, blue).size(), 6u + 2u);
+    EXPECT_EQ(LinesIn(chart.page, red).size(), 2u);
+
+    const AxisTicks narrow = LogTicks(3, 40);
+    EXPECT_EQ(narrow.values, (std::vector<double>{5, 10, 20}));
 }
 
 TEST(StudyChartCurves, PassThroughEveryPointAtItsPixel) {
@@ -192,6 +228,7 @@ TEST(StudyChartCurves, ADenseStudyDrawsAboutOneSegmentPerPixelStep) {
     for (int i = 0; i < 100000; ++i) {
         const double v = StudyValue(dense, i);
         points[static_cast<std::size_t>(i)].value = v;
+        points[static_cast<std::size_t>(i)].modeCount = 3;
         points[static_cast<std::size_t>(i)].frequencyHz = {10 * v, 100 + 5 * v, 200};
     }
     const StudyChart chart = BuildStudyChart(dense, points, std::nullopt);

@@ -14,11 +14,13 @@ TEST(StudyCsv, WritesTheHeaderAndOneRowPerPointInShortestForm) {
     StudyPoint first;
     first.value = 0.1;
     first.fieldText = "0.10";
+    first.modeCount = 3;
     first.frequencyHz = {40.5, 163.25, 1.0 / 3};
     first.iterationCount = {7, 10, 14};
     StudyPoint second;
     second.value = -2.5e-7;
     second.fieldText = "0.00";
+    second.modeCount = 3;
     second.frequencyHz = {std::numeric_limits<double>::quiet_NaN(),
                           std::numeric_limits<double>::infinity(), 1000.5};
     second.iterationCount = {100, 100, 3};
@@ -48,6 +50,7 @@ TEST(StudyCsv, QuotesATextThatHoldsACommaAQuoteOrALineBreak) {
     points[1].fieldText = "2\"";
     points[2].fieldText = "a\nb";
     points[3].fieldText = "plain";
+    for (StudyPoint& p : points) p.modeCount = 3;
     const std::string csv = StudyCsv(points);
     EXPECT_NE(csv.find("\r\n0,\"1,5\",0,"), std::string::npos) << csv;
     EXPECT_NE(csv.find("\r\n0,\"2\"\"\",0,"), std::string::npos) << csv;
@@ -58,6 +61,7 @@ TEST(StudyCsv, QuotesATextThatHoldsACommaAQuoteOrALineBreak) {
 TEST(StudyPointSummary, NamesTheValueAndEachModesFrequencyAndCriticalSpeed) {
     StudyPoint p;
     p.value = 0.05;
+    p.modeCount = 3;
     p.frequencyHz = {40.614, 163.25, 366.125};
     EXPECT_EQ(StudyPointSummary({StudyMember::Inertia, 2, 0, 0.1, 3}, p),
               "Drehträgheit Knoten 2: 0.05 kg·m²\n"

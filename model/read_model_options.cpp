@@ -1,0 +1,125 @@
+#include "model/read_model_options.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/field_text.h"
+#include "model/number_text.h"
+
+namespace torvanel {
+namespace {
+
+// The original model's material (steel) in the units of the surface; SetRunConstants holds the
+// same values in SI.
+constexpr double steelYoungsModulusNPerMm2 = 210000.0;
+constexpr double steelDensityKgPerM3 = 7850.0;
+constexpr double steelPoissonRatio = 0.3;
+
+double Identity(double v) { return v; }
+double MegaToUnit(double v) { return 1e6 * v; }  // N/mm² to N/m²
+double UnitToMega(double v) { return v / 1e6; }
+double MmToM(double v) { return 0.001 * v; }
+double MToMm(double v) { return 1000 * v; }
+double PerMmToPerM(double v) { return 1000 * v; }  // N/mm to N/m
+double PerMToPerMm(double v) { return v / 1000; }
+
+bool Finite(double v) { return std::isfinite(v); }
+
+BeamTheory NormalisedTheory(BeamTheory theory) {
+    return theory == BeamTheory::Timoshenko ? BeamTheory::Timoshenko : BeamTheory::EulerBernoulli;
+}
+
+}  // namespace
+
+bool AcceptYoungsModulus(double nPerMm2) { return nPerMm2 > 0 && Finite(nPerMm2); }
+bool AcceptDensity(double kgPerM3) { return kgPerM3 > 0 && Finite(kgPerM3); }
+bool AcceptPoissonRatio(double ratio) { return ratio > -1 && ratio < 0.5; }
+bool AcceptBore(double boreMm, double outerDiameterM) {
+    return boreMm >= 0 && Finite(boreMm) && MmToM(boreMm) < outerDiameterM;
+}
+bool AcceptStiffness(double value) { return value >= 0 && Finite(value); }
+
+bool SupportsHoldShaft(const std::array<int, 11>& choice,
+                       const std::array<double, 11>& radialStiffness,
+                       const std::array<double, 11>& tiltingStiffness) {
+    int deflectionHeld = 0;
+    bool slopeHeld = false;
+    for (std::size_t j = 0; j < choice.size(); ++j) {
+        const bool supportDeflection = choice[j] == static_cast<int>(SupportType::ZeroDeflection) ||
+                                       choice[j] == static_cast<int>(SupportType::Fixed);
+        const bool supportSlope = choice[j] == static_cast<int>(SupportType::ZeroSlope) ||
+                                  choice[j] == static_cast<int>(SupportType::Fixed);
+        if (supportDeflection || radialStiffness[j] > 0) ++deflectionHeld;
+        if (supportSlope || tiltingStiffness[j] > 0) slopeHeld = true;
+    }
+    return deflectionHeld >= 2 || (deflectionHeld == 1 && slopeHeld);
+}
+
+ModelOptionsAcceptance CheckModelOptions(const ModelOptions& options,
+                                         const std::array<double, elementCapacity>& diameter) {
+    ModelOptionsAcceptance accepted;
+    accepted.theory = options.theory == NormalisedTheory(options.theory);
+    accepted.youngsModulus = AcceptYoungsModulus(ReadNumber(options.youngsModulusText));
+    accepted.density = AcceptDensity(ReadNumber(options.densityText));
+    accepted.poissonRatio = AcceptPoissonRatio(ReadNumber(options.poissonRatioText));
+    for (std::size_t i = 0; i < accepted.bore.size(); ++i) {
+        accepted.bore[i] = AcceptBore(ReadNumber(options.boreText[i]), diameter[i]);
+    }
+    for (std::size_t j = 0; j < accepted.radialStiffness.size(); ++j) {
+        accepted.radialStiffness[j] = AcceptStiffness(ReadNumber(options.radialStiffnessText[j]));
+        accepted.tiltingStiffness[j] = AcceptStiffness(ReadNumber(options.tiltingStiffnessText[j]));
+    }
+    accepted.subdivision =
+        options.subdivision >= minSubdivision && options.subdivision <= maxSubdivision;
+    accepted.modes = options.modes >= minModes && options.modes <= maxModes;
+    return accepted;
+}
+
+void ReadModelOptions(ModelOptions& options, const std::array<double, elementCapacity>& diameter,
+                      ExtendedModel& extended) {
+    // 1. Theory and material; the defaults are the original model's steel.
+    extended.theory = options.theory = NormalisedTheory(options.theory);
+    ReadFieldText(options.youngsModulusText, extended.youngsModulus,
+                  MegaToUnit(steelYoungsModulusNPerMm2), AcceptYoungsModulus, MegaToUnit,
+                  UnitToMega);
+    ReadFieldText(options.densityText, extended.density, steelDensityKgPerM3, AcceptDensity,
+                  Identity, Identity);
+    ReadFieldText(options.poissonRatioText, extended.poissonRatio, steelPoissonRatio,
+                  AcceptPoissonRatio, Identity, Identity);
+
+    // 2. Bores against the outer diameters in use, millimetres to metres.
+    for (std::size_t i = 0; i < options.boreText.size(); ++i) {
+        const double outer = diameter[i];
+        ReadFieldText(
+            options.boreText[i], extended.boreDiameter[i], 0.0,
+            [outer](double v) { return AcceptBore(v, outer); }, MmToM, MToMm);
+    }
+
+    // 3. Springs: radial N/mm to N/m, tilting already in N·m/rad.
+    for (std::size_t j = 0; j < options.radialStiffnessText.size(); ++j) {
+        ReadFieldText(options.radialStiffnessText[j], extended.radialStiffness[j], 0.0,
+                      AcceptStiffness, PerMmToPerM, PerMToPerMm);
+    }
+    for (std::size_t j = 0; j < options.tiltingStiffnessText.size(); ++j) {
+        ReadFieldText(options.tiltingStiffnessText[j], extended.tiltingStiffness[j], 0.0,
+                      AcceptStiffness, Identity, Identity);
+    }
+
+    // 4. Whole numbers, held within their ranges.
+    extended.subdivision = options.subdivision =
+        std::clamp(options.subdivision, minSubdivision, maxSubdivision);
+    extended.modes = options.modes = std::clamp(options.modes, minModes, maxModes);
+
+    // 5. The extended path is taken as soon as one value is not the original model's.
+    const auto nonZero = [](double v) { return v != 0.0; };
+    extended.inUse =
+        extended.theory != BeamTheory::EulerBernoulli ||
+        extended.youngsModulus != MegaToUnit(steelYoungsModulusNPerMm2) ||
+        extended.density != steelDensityKgPerM3 || extended.poissonRatio != steelPoissonRatio ||
+        std::any_of(extended.boreDiameter.begin(), extended.boreDiameter.end(), nonZero) ||
+        std::any_of(extended.radialStiffness.begin(), extended.radialStiffness.end(), nonZero) ||
+        std::any_of(extended.tiltingStiffness.begin(), extended.tiltingStiffness.end(), nonZero) ||
+        extended.subdivision != 1 || extended.modes != 3;
+}
+
+}  // namespace torvanel

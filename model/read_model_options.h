@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+
+#include "model/beam_model.h"
+#include "model/model_options.h"
+
+namespace torvanel {
+
+// The extended options' input rules, in the units of the surface. Each says whether a value read
+// from its field is kept; anything else (infinity and not-a-number included) takes the option's
+// default: steel's constants, a solid section, no spring.
+bool AcceptYoungsModulus(double nPerMm2);  // > 0
+bool AcceptDensity(double kgPerM3);        // > 0
+bool AcceptPoissonRatio(double ratio);     // −1 < ν < 0.5, the range of an isotropic solid
+// A bore is kept from 0 up to, not including, the element's outer diameter as the run uses it.
+bool AcceptBore(double boreMm, double outerDiameterM);
+bool AcceptStiffness(double value);  // ≥ 0, radial (N/mm) and tilting (N·m/rad) alike
+
+// The extended path's rule of which supports hold the shaft: no rigid-body motion is left when
+// the deflection is restrained (by a support or a radial spring) at two nodes or more, or at one
+// node while the slope is restrained (by a support or a tilting spring) at any node. Stiffnesses
+// in any unit; only whether they are above zero counts.
+bool SupportsHoldShaft(const std::array<int, 11>& choice,
+                       const std::array<double, 11>& radialStiffness,
+                       const std::array<double, 11>& tiltingStiffness);
+
+// Which options a run keeps as entered (true) and which it replaces (false). The theory and the
+// two whole numbers count as kept when they hold one of their allowed values.
+struct ModelOptionsAcceptance {
+    bool theory = false;
+    bool youngsModulus = false;
+    bool density = false;
+    bool poissonRatio = false;
+    std::array<bool, 10> bore{};
+    std::array<bool, 11> radialStiffness{};
+    std::array<bool, 11> tiltingStiffness{};
+    bool subdivision = false;
+    bool modes = false;
+};
+
+// The verdicts of ReadModelOptions on `options`, with the outer diameters (m) the run uses,
+// without changing anything.
+ModelOptionsAcceptance CheckModelOptions(const ModelOptions& options,
+                                         const std::array<double, elementCapacity>& diameter);
+
+// Part of step 3 of a run, after the diameters: turns the options into SI values (implausible
+// texts take their default, the theory and the whole numbers are held within their ranges),
+// writes the normalised texts back as the form's own fields are written back, and sets `inUse`
+// when any value differs from the original model's (the material's name alone does not count).
+// `diameter` holds the outer diameters (m) the run uses. Never fails.
+void ReadModelOptions(ModelOptions& options, const std::array<double, elementCapacity>& diameter,
+                      ExtendedModel& extended);
+
+}  // namespace torvanel
