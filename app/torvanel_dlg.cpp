@@ -379,7 +379,9 @@ void CTorvanelDlg::OpenCommandMenu(const QPoint& globalPos) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("contextMenu"));
     menu.addActions(m_commands);
-    // Scaling up to fill a large window, on request; not remembered.
+    // Scaling up to fill a large window, on request; not remembered. This entry and the about
+    // entry belong to the menu and go with it when the event returns; the filling's state is
+    // FormScaling's, so each new entry shows it as it stands.
     QAction* fit = menu.addAction(QString::fromUtf8("An &Fenstergröße anpassen"));
     fit->setObjectName(QStringLiteral("actionFitToWindow"));
     fit->setCheckable(true);

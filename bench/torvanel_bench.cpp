@@ -115,7 +115,8 @@ void BM_Analysis(benchmark::State& bench, Problem problem) {
 }
 
 // The dense K and M of the generalised problem K·φ = ω²·M·φ that the analysis solves, with
-// added masses and supports applied, as a user would hand them to a library.
+// added masses applied and the held degrees of freedom struck out, as a user would hand the
+// constrained problem to a library (the analysis keeps them, with no mass, in its bands).
 struct DenseProblem {
     Eigen::MatrixXd stiffness;
     Eigen::MatrixXd mass;
@@ -124,12 +125,19 @@ struct DenseProblem {
 DenseProblem DenseMatrices(const ProgramState& state) {
     const BeamModel& model = state.model;
     const AnalysisState& fem = state.analysis;
-    const int n = model.dofCount;
+    std::vector<int> free;
+    for (int j = 0; j < model.nodeCount; ++j) {
+        const auto code = static_cast<SupportType>(model.supportType[j]);
+        const bool fixed = code == SupportType::Fixed;
+        if (!fixed && code != SupportType::ZeroDeflection) free.push_back(2 * j);
+        if (!fixed && code != SupportType::ZeroSlope) free.push_back(2 * j + 1);
+    }
+    const int n = static_cast<int>(free.size());
     DenseProblem p{Eigen::MatrixXd(n, n), Eigen::MatrixXd(n, n)};
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
-            p.stiffness(i, j) = BandEntry(fem.stiffnessBand, model.bandWidth, i, j);
-            p.mass(i, j) = BandEntry(fem.massBand, model.bandWidth, i, j);
+            p.stiffness(i, j) = BandEntry(fem.stiffnessBand, model.bandWidth, free[i], free[j]);
+            p.mass(i, j) = BandEntry(fem.massBand, model.bandWidth, free[i], free[j]);
         }
     }
     return p;

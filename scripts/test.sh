@@ -13,6 +13,9 @@ QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs"
 # GCC warns falsely under the sanitizers and its manual advises against -Werror with them.
 # Reports also go to log files, so one from a child process whose exit status a test ignores
 # still fails the run. Qt is not instrumented; scripts/lsan.supp names the leaks that are Qt's.
+# Since Qt's own reads are not checked, freed memory is overwritten: a test that reads an object
+# Qt has already deleted (through an uninstrumented call such as objectName()) then crashes
+# every time instead of now and then.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVANEL_SANITIZE=ON \
     -DTORVANEL_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs"
@@ -21,7 +24,7 @@ rm -rf "$sanitizer_logs"
 mkdir -p "$sanitizer_logs"
 asan_status=0
 QT_QPA_PLATFORM=offscreen \
-    ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:log_path=$sanitizer_logs/asan" \
+    ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:max_free_fill_size=65536:free_fill_byte=190:log_path=$sanitizer_logs/asan" \
     LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$sanitizer_logs/ubsan" \
     ctest --test-dir build-asan --output-on-failure -j "$jobs" || asan_status=$?

@@ -169,15 +169,19 @@ void DesignDocumentTest::cleanup() {
 }
 
 void DesignDocumentTest::contextMenuListsCommands() {
-    // The menu's own entries (separator, about) go with the menu: only what they show is kept.
+    // The menu's own entries (filling, separator, about) are deleted with the menu when the
+    // event returns: their names and texts are read while it is open, and only the commands,
+    // which the window owns, are kept as pointers.
     QList<QAction*> entries;
+    QStringList names;
     QStringList shown;
     QTimer poll;
     poll.setInterval(20);
     connect(&poll, &QTimer::timeout, this, [&] {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            entries = menu->actions();
-            for (const QAction* entry : entries) {
+            for (QAction* entry : menu->actions()) {
+                if (m_dlg->commands().contains(entry)) entries << entry;
+                names << entry->objectName();
                 shown << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
             }
             menu->close();
@@ -191,18 +195,20 @@ void DesignDocumentTest::contextMenuListsCommands() {
 
     // The commands, the filling of a large window, a separator, the about entry last.
     const int count = int(std::size(commands));
-    QCOMPARE(entries.size(), count + 3);
+    QCOMPARE(shown.size(), count + 3);
+    QCOMPARE(entries.size(), count);
     for (int i = 0; i < count; ++i) {
-        QCOMPARE(entries[i]->objectName(), QString::fromLatin1(commands[i].name));
+        QCOMPARE(names[i], QString::fromLatin1(commands[i].name));
         QCOMPARE(entries[i]->text(), QString::fromUtf8(commands[i].text));
         QCOMPARE(entries[i]->shortcut(), QKeySequence(commands[i].keys));
         QCOMPARE(entries[i]->shortcutContext(), Qt::WindowShortcut);
         QVERIFY(m_dlg->actions().contains(entries[i]));  // the shortcut works without the menu
     }
-    QCOMPARE(entries[count]->objectName(), "actionFitToWindow");
+    QCOMPARE(names[count], "actionFitToWindow");
     QCOMPARE(shown[count + 1], "-");
+    QCOMPARE(names[count + 2], "actionAbout");
     QCOMPARE(shown[count + 2], QString::fromUtf8("Inf&o über Torvanel..."));
-    QCOMPARE(m_dlg->commands(), entries.mid(0, count));
+    QCOMPARE(m_dlg->commands(), entries);
 }
 
 void DesignDocumentTest::shortcutsWorkWhereverTheFocusIs_data() {

@@ -261,10 +261,12 @@ void StudyDialogTest::takingAValueOverRunsTheForm() {
     readMenu.stop();
     QVERIFY(entries.contains("&Parameterstudie..."));
 
-    // Ctrl+T in the diameter field of element 3 studies that field. The closed menu may leave
-    // no window active for a while on a busy machine, and focus only reaches an active one.
+    // The closed menu need not hand the activation back at once (under the sanitizers it often
+    // did not within five seconds), and a field of an inactive window never has the focus.
     main.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&main));
+
+    // Ctrl+T in the diameter field of element 3 studies that field.
     auto* field = main.findChild<QLineEdit*>("edit1017");
     field->setFocus();
     QTRY_VERIFY(field->hasFocus());

@@ -668,8 +668,8 @@ TEST_F(ReportTool, PdfIsOnePageWithThePagesTextsSearchable) {
         EXPECT_GE(found == inPdf.end() ? 0 : found->second, count) << word;
     }
     EXPECT_EQ(inPdf.at("100.00"), 10);
-    for (const char* word : {"Flächenmoment", "Zusatzmassenträgheitsmoment", "40.62", "162.50",
-                             "365.70", "Bildschirmauflösung", "Biegewinkel"}) {
+    for (const char* word : {"Flächenmoment", "Zusatzmassenträgheitsmoment", "40.62", "162.51",
+                             "365.80", "Bildschirmauflösung", "Biegewinkel"}) {
         EXPECT_TRUE(inPdf.contains(word)) << word;
     }
 }

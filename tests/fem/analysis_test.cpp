@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string>
 
 #include "model/number_text.h"
@@ -61,11 +62,69 @@ TEST(KnownModels, CantileverOfFiftyMillimetres) {
     EXPECT_NEAR(fem.frequencyHz[2], 635, 0.5);
 
     const double* phi = fem.modeShape[0];
-    EXPECT_NEAR(phi[0], 0.0, 0.00005);  // zero to four decimals
-    EXPECT_NEAR(phi[1], 0.0, 0.00005);
+    EXPECT_EQ(phi[0], 0.0);  // the clamp does not move at all
+    EXPECT_EQ(phi[1], 0.0);
     for (int n = 1; n < 11; ++n) EXPECT_GT(phi[2 * n], phi[2 * (n - 1)]) << "node " << n;
     EXPECT_NEAR(phi[20], 0.253, 0.0005);
 }
+
+// Uniform shafts with a closed-form solution, f = (βL)²/(2π·L²)·√(EI/(ρA)), √(EI/(ρA)) = d/4·√(E/ρ)
+// for a round section: βL = nπ on end bearings, the roots of cos βL·cosh βL = −1 clamped at
+// one end. The model's space of cubic deflection lines satisfies the supports exactly, so by
+// the Rayleigh–Ritz principle every frequency lies at or above the beam's; a support that still
+// gives way can fall below it (the second shaft once gave 51.87 / 130.92 / 160.08 Hz against
+// 52.46 / 209.8 / 472.1, the fourth 24.05 / 126.67 / 168.91 against 24.05 / 150.7 / 422.1).
+// Mode 1 is resolved well by ten elements: within 0.5 % of the beam on every shaft here.
+struct ClosedFormShaft {
+    const char* name;
+    std::array<const char*, 10> lengthMm;
+    const char* diameterMm;
+    std::array<int, 11> supports;
+    std::array<double, 3> betaL;
+};
+
+class ClosedFormShafts : public testing::TestWithParam<ClosedFormShaft> {};
+
+TEST_P(ClosedFormShafts, LieAtOrAboveTheBeamsFrequencies) {
+    const ClosedFormShaft& c = GetParam();
+    const ProgramState s = Calculate([&](InputForm& form) {
+        for (int e = 0; e < 10; ++e) form.m_lengthText[e] = c.lengthMm[e];
+        form.m_diameterText.fill(c.diameterMm);
+        form.m_supportChoice = c.supports;
+    });
+    double lengthM = 0.0;
+    for (int e = 0; e < s.model.elementCount; ++e) lengthM += s.model.elementLength[e];
+    const double d = s.model.elementDiameter[0];
+    const double waveSpeed = d / 4 * std::sqrt(210000e6 / 7850);  // √(EI/(ρA)) in m²/s
+    for (int p = 0; p < 3; ++p) {
+        const double beamHz =
+            c.betaL[p] * c.betaL[p] / (2 * std::numbers::pi * lengthM * lengthM) * waveSpeed;
+        // 1e-9: the iteration's own convergence and the rounding of both formulas.
+        EXPECT_GE(s.analysis.frequencyHz[p], beamHz * (1 - 1e-9))
+            << "mode " << p + 1 << ": beam " << beamHz << " Hz";
+        if (p == 0) {
+            EXPECT_LT(s.analysis.frequencyHz[0] / beamHz - 1, 0.005);
+        }
+    }
+}
+
+constexpr double pi = std::numbers::pi;
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, ClosedFormShafts, testing::Values(
+    ClosedFormShaft{"StartupShaft",
+        {"100", "100", "100", "100", "100", "100", "100", "100", "100", "100"}, "20",
+        {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {pi, 2 * pi, 3 * pi}},
+    ClosedFormShaft{"EndBearingsShortMiddleElements",
+        {"400", "10", "10", "10", "10", "10", "10", "10", "10", "400"}, "20",
+        {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {pi, 2 * pi, 3 * pi}},
+    ClosedFormShaft{"Cantilever",
+        {"100", "100", "100", "100", "100", "100", "100", "100", "100", "100"}, "50",
+        {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {1.8751040687, 4.6940911330, 7.8547574382}},
+    ClosedFormShaft{"CantileverLongRootElement",
+        {"500", "50", "50", "50", "50", "50", "50", "50", "50", "50"}, "30",
+        {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {1.8751040687, 4.6940911330, 7.8547574382}}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // A mass or inertia on a held degree of freedom rests on its support: the results are exactly
 // those of the same shaft without it, frequencies and counts bit for bit. The same load on a
@@ -120,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeldLoads, testing::Values(
 // clang-format on
 
 // The two shafts the fault showed on, with the frequencies of the same shafts without the
-// load (a false 222.89 Hz and 40.88 Hz before the rule).
+// load (a false 222.89 Hz and 40.88 Hz before the rule). The supports hold exactly, so the
+// bare shafts' own figures are those of supports that do not move.
 struct KnownShaft {
     const char* name;
     std::array<int, 11> supports;
@@ -144,7 +204,7 @@ TEST_P(HeldLoadShafts, KeepTheFrequenciesOfTheBareShaft) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, HeldLoadShafts, testing::Values(
-    KnownShaft{"PinnedEndsTenKilograms", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, "0", "10", 2, 365.70},
+    KnownShaft{"PinnedEndsTenKilograms", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, "0", "10", 2, 365.80},
     KnownShaft{"FixedEndsOneKgM2",       {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3}, "1", "0",  0, 92.09}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on

@@ -11,7 +11,7 @@
 namespace torvanel::femtest {
 
 // clang-format off
-const std::array<BeamCase, 9> steppedBeams{{
+const std::array<BeamCase, 11> steppedBeams{{
     {"StartupBeam",
      {100, 100, 100, 100, 100, 100, 100, 100, 100, 100},
      { 20,  20,  20,  20,  20,  20,  20,  20,  20,  20},
@@ -64,6 +64,18 @@ const std::array<BeamCase, 9> steppedBeams{{
      {0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0},
      {6, 0, 0, 12, 0, 0, 0, 9, 0, 0, 4},
      {0.05, 0, 0, 0.3, 0, 0, 0, 0.2, 0, 0, 0.02}},
+    // Two shafts on which supports that kept their mass moved visibly: a long element at the
+    // clamp, and short elements between long ones on end bearings.
+    {"CantileverLongRootElement",
+     {500,  50,  50,  50,  50,  50,  50,  50,  50,  50},
+     { 30,  30,  30,  30,  30,  30,  30,  30,  30,  30},
+     {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+     {}, {}},
+    {"EndBearingsShortMiddleElements",
+     {400,  10,  10,  10,  10,  10,  10,  10,  10, 400},
+     { 20,  20,  20,  20,  20,  20,  20,  20,  20,  20},
+     {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+     {}, {}},
 }};
 // clang-format on
 
@@ -150,24 +162,24 @@ ReferenceModel<Scalar> Build(const BeamCase& beam) {
         ref.K.template block<4, 4>(2 * e, 2 * e) += EI / (L * L * L) * k;
         ref.M.template block<4, 4>(2 * e, 2 * e) += rho * area * L / 420 * m;
     }
-    // An added mass or inertia on a held degree of freedom rests on the support.
     for (int j = 0; j < 11; ++j) {
-        const int code = beam.supports[j];
-        if (code != 1 && code != 3) ref.M(2 * j, 2 * j) += Scalar(beam.massKg[j]);
-        if (code != 2 && code != 3) ref.M(2 * j + 1, 2 * j + 1) += Scalar(beam.inertiaKgM2[j]);
+        ref.M(2 * j, 2 * j) += Scalar(beam.massKg[j]);
+        ref.M(2 * j + 1, 2 * j + 1) += Scalar(beam.inertiaKgM2[j]);
     }
-    // A held degree of freedom loses its stiffness couplings and keeps its own diagonal
-    // stiffness and all of its element mass.
+    // A held degree of freedom loses its stiffness couplings but keeps its own diagonal
+    // stiffness, and loses all of its mass, an added mass or inertia included: it rests on the
+    // support.
     auto hold = [&ref](int dof) {
         const Scalar diagonal = ref.K(dof, dof);
         ref.K.row(dof).setZero();
         ref.K.col(dof).setZero();
         ref.K(dof, dof) = diagonal;
+        ref.M.row(dof).setZero();
+        ref.M.col(dof).setZero();
     };
     for (int j = 0; j < 11; ++j) {
-        const int code = beam.supports[j];
-        if (code == 1 || code == 3) hold(2 * j);
-        if (code == 2 || code == 3) hold(2 * j + 1);
+        if (HoldsDeflection(beam, j)) hold(2 * j);
+        if (HoldsSlope(beam, j)) hold(2 * j + 1);
     }
     return ref;
 }
@@ -184,10 +196,32 @@ double MaxScaledDifference(const Eigen::MatrixXd& actual, const Eigen::MatrixXd&
     for (int i = 0; i < reference.rows(); ++i) {
         for (int j = 0; j < reference.cols(); ++j) {
             const double scale = std::sqrt(std::fabs(reference(i, i) * reference(j, j)));
-            worst = std::max(worst, std::fabs(actual(i, j) - reference(i, j)) / scale);
+            const double difference = std::fabs(actual(i, j) - reference(i, j));
+            if (scale == 0.0) {
+                if (difference != 0.0) return INFINITY;
+            } else {
+                worst = std::max(worst, difference / scale);
+            }
         }
     }
     return worst;
+}
+
+bool HoldsDeflection(const BeamCase& beam, int node) {
+    return beam.supports[node] == 1 || beam.supports[node] == 3;
+}
+
+bool HoldsSlope(const BeamCase& beam, int node) {
+    return beam.supports[node] == 2 || beam.supports[node] == 3;
+}
+
+std::vector<int> FreeDegreesOfFreedom(const BeamCase& beam) {
+    std::vector<int> free;
+    for (int j = 0; j < 11; ++j) {
+        if (!HoldsDeflection(beam, j)) free.push_back(2 * j);
+        if (!HoldsSlope(beam, j)) free.push_back(2 * j + 1);
+    }
+    return free;
 }
 
 }  // namespace torvanel::femtest

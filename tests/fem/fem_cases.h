@@ -6,6 +6,7 @@
 #include <Eigen/Dense>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "fem/analysis.h"
 #include "run/calculation_run.h"
@@ -28,7 +29,7 @@ struct BeamCase {
 // Stepped beams with distinct lowest frequencies. Together they put every support code at
 // the first, an interior and the last node, and carry added masses and inertias. Every mode
 // of every case converges well inside the iteration limit.
-extern const std::array<BeamCase, 9> steppedBeams;
+extern const std::array<BeamCase, 11> steppedBeams;
 
 // gtest prints the case by its name.
 inline std::string CaseName(const BeamCase& beam) { return beam.name; }
@@ -66,7 +67,17 @@ ReferenceModel<double> BuildReference(const BeamCase& beam);
 ReferenceModel<long double> BuildReferenceLong(const BeamCase& beam);
 
 // |a − b| for every entry, over √(|Kᵢᵢ|·|Kⱼⱼ|) of the reference: the scale of entry (i, j) of a
-// positive definite matrix whatever the units of its row and column (N/m, N, N·m).
+// positive definite matrix whatever the units of its row and column (N/m, N, N·m). Where the
+// scale is 0 (the mass of a held degree of freedom) the entries must agree exactly, else the
+// result is infinite.
 double MaxScaledDifference(const Eigen::MatrixXd& actual, const Eigen::MatrixXd& reference);
+
+// Whether the case's support at `node` holds its deflection or its slope (codes 1 and 3, 2 and
+// 3; any other code holds nothing).
+bool HoldsDeflection(const BeamCase& beam, int node);
+bool HoldsSlope(const BeamCase& beam, int node);
+
+// The degrees of freedom the case's supports leave free, in increasing order.
+std::vector<int> FreeDegreesOfFreedom(const BeamCase& beam);
 
 }  // namespace torvanel::femtest

@@ -37,12 +37,17 @@ struct HoldCase {
 
 class HeldDegreesOfFreedom : public SupportsTest, public ::testing::WithParamInterface<HoldCase> {};
 
-// Every stiffness cell inside the matrix gets its own non-zero value, so that each cell the
-// rule clears, and each one it must leave alone, can be seen; cells outside the matrix are 0.
+// Every stiffness and mass cell inside the matrix gets its own non-zero value, so that each
+// cell the rule clears, and each one it must leave alone, can be seen; cells outside the matrix
+// are 0. A held degree of freedom loses the same cells of both matrices, and its mass diagonal
+// too: the stiffness keeps its diagonal so that the factorisation stays positive definite.
 TEST_P(HeldDegreesOfFreedom, ClearExactlyTheirRowAndColumn) {
     const HoldCase& c = GetParam();
     for (int r = 0; r < dofs; ++r) {
-        for (int k = 0; k < 4; ++k) fem.stiffnessBand[r][k] = r + k < dofs ? 1000 + 10 * r + k : 0;
+        for (int k = 0; k < 4; ++k) {
+            fem.stiffnessBand[r][k] = r + k < dofs ? 1000 + 10 * r + k : 0;
+            fem.massBand[r][k] = r + k < dofs ? 2000 + 10 * r + k : 0;
+        }
     }
     BandMatrix stiffnessBefore;
     BandMatrix massBefore;
@@ -54,14 +59,17 @@ TEST_P(HeldDegreesOfFreedom, ClearExactlyTheirRowAndColumn) {
     ApplySupports(model, fem);
 
     const std::set<std::pair<int, int>> cleared(c.cleared.begin(), c.cleared.end());
+    std::set<std::pair<int, int>> massCleared = cleared;
+    if (c.code == 1 || c.code == 3) massCleared.insert({2 * c.node, 0});
+    if (c.code == 2 || c.code == 3) massCleared.insert({2 * c.node + 1, 0});
     for (int r = 0; r < maxDof; ++r) {
         for (int k = 0; k < 4; ++k) {
-            const double expected = cleared.count({r, k}) ? 0.0 : stiffnessBefore[r][k];
-            EXPECT_EQ(fem.stiffnessBand[r][k], expected) << "cell [" << r << "][" << k << "]";
+            const double stiffness = cleared.count({r, k}) ? 0.0 : stiffnessBefore[r][k];
+            const double mass = massCleared.count({r, k}) ? 0.0 : massBefore[r][k];
+            EXPECT_EQ(fem.stiffnessBand[r][k], stiffness) << "stiffness [" << r << "][" << k << "]";
+            EXPECT_EQ(fem.massBand[r][k], mass) << "mass [" << r << "][" << k << "]";
         }
     }
-    EXPECT_EQ(std::memcmp(massBefore, fem.massBand, sizeof(BandMatrix)), 0)
-        << "the supports changed the mass band";
 }
 
 // clang-format off
@@ -83,25 +91,24 @@ INSTANTIATE_TEST_SUITE_P(Codes, HeldDegreesOfFreedom, ::testing::Values(
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
-// Every node at once, on the real matrices: a held degree of freedom keeps its assembled
-// diagonal (not a penalty or a unit value) and its element mass.
-TEST_F(SupportsTest, FixedNodesKeepDiagonalsAndMasses) {
+// Every node at once, on the real matrices with masses added everywhere: a held degree of
+// freedom keeps its assembled stiffness diagonal (not a penalty or a unit value) and nothing
+// else, and its added mass goes with its element mass.
+TEST_F(SupportsTest, FixedNodesKeepOnlyTheirStiffnessDiagonals) {
     model.supportType.fill(3);
     model.nodeMass.fill(2.5);
     model.nodeInertia.fill(0.125);
     AddNodeMasses(model, fem);
     BandMatrix stiffnessBefore;
-    BandMatrix massBefore;
     std::memcpy(stiffnessBefore, fem.stiffnessBand, sizeof(BandMatrix));
-    std::memcpy(massBefore, fem.massBand, sizeof(BandMatrix));
 
     ApplySupports(model, fem);
 
     for (int r = 0; r < dofs; ++r) {
         EXPECT_EQ(fem.stiffnessBand[r][0], stiffnessBefore[r][0]) << "row " << r;
         for (int k = 1; k < 4; ++k) EXPECT_EQ(fem.stiffnessBand[r][k], 0.0) << "row " << r;
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(fem.massBand[r][k], 0.0) << "row " << r;
     }
-    EXPECT_EQ(std::memcmp(massBefore, fem.massBand, sizeof(BandMatrix)), 0);
 }
 
 struct MassCase {
@@ -110,14 +117,13 @@ struct MassCase {
     int code;
     double massKg;
     double inertiaKgM2;
-    bool massMoves;     // the mass enters the mass matrix
-    bool inertiaMoves;  // the inertia enters the mass matrix
 };
 
 class AddedMasses : public SupportsTest, public ::testing::WithParamInterface<MassCase> {};
 
-// An added mass or inertia lands on its own diagonal cell only, unless its node holds that
-// degree of freedom: then it rests on the support. Zero changes nothing.
+// An added mass or inertia lands on its own diagonal cell only, whatever the node's support
+// (a held one is taken out again with the whole degree of freedom by ApplySupports). Zero
+// changes nothing.
 TEST_P(AddedMasses, TouchOnlyTheirDiagonalCells) {
     const MassCase& c = GetParam();
     model.supportType.fill(0);
@@ -136,8 +142,8 @@ TEST_P(AddedMasses, TouchOnlyTheirDiagonalCells) {
     for (int r = 0; r < maxDof; ++r) {
         for (int k = 0; k < 4; ++k) {
             double expected = assembled[r][k];
-            if (k == 0 && r == 2 * c.node && c.massMoves) expected += c.massKg;
-            if (k == 0 && r == 2 * c.node + 1 && c.inertiaMoves) expected += c.inertiaKgM2;
+            if (k == 0 && r == 2 * c.node) expected += c.massKg;
+            if (k == 0 && r == 2 * c.node + 1) expected += c.inertiaKgM2;
             EXPECT_EQ(fem.massBand[r][k], expected) << "cell [" << r << "][" << k << "]";
         }
     }
@@ -146,14 +152,12 @@ TEST_P(AddedMasses, TouchOnlyTheirDiagonalCells) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Nodes, AddedMasses, ::testing::Values(
-    MassCase{"FirstNodeFree",            0,  0, 5.0, 0.2, true,  true},
-    MassCase{"MassOnly",                 5,  0, 5.0, 0.0, true,  true},
-    MassCase{"LastNodeInertiaOnly",     10,  0, 0.0, 0.2, true,  true},
-    MassCase{"Nothing",                  3,  0, 0.0, 0.0, true,  true},
-    MassCase{"UncheckedNode",            6, -1, 5.0, 0.2, true,  true},
-    MassCase{"DeflectionHeldKeepsTurning", 0, 1, 5.0, 0.2, false, true},
-    MassCase{"SlopeHeldKeepsMoving",     4,  2, 5.0, 0.2, true,  false},
-    MassCase{"FixedNodeHoldsBoth",      10,  3, 5.0, 0.2, false, false}),
+    MassCase{"FirstNodeFree",        0,  0, 5.0, 0.2},
+    MassCase{"MassOnly",             5,  0, 5.0, 0.0},
+    MassCase{"LastNodeInertiaOnly", 10,  0, 0.0, 0.2},
+    MassCase{"Nothing",              3,  0, 0.0, 0.0},
+    MassCase{"UncheckedNode",        6, -1, 5.0, 0.2},
+    MassCase{"FixedNode",           10,  3, 5.0, 0.2}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -99,10 +99,10 @@ TEST_P(KnownValues, FrequenciesAndCounts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, KnownValues,
-    testing::Values(Known{"startup", {7, 10, 14}, {40.62, 162.50, 365.70}},
+    testing::Values(Known{"startup", {7, 10, 14}, {40.62, 162.51, 365.80}},
                     Known{"cantilever", {6, 9, 11}, {36.18, 226.74, 635.01}},
-                    // The third mode stops at the iteration limit.
-                    Known{"twin_cantilevers", {6, 11, 100}, {57.89, 57.89, 362.95}}),
+                    // Two independent halves: every frequency twice.
+                    Known{"twin_cantilevers", {6, 14, 9}, {57.89, 57.89, 362.95}}),
     [](const auto& info) { return std::string(info.param.record); });
 
 // The leader lines end above the form's input columns, 46.5 pixels apart from x = 52:

@@ -188,7 +188,7 @@ TEST(ResultTables, StartupPageRows) {
 
     // Frequency blocks: colours, headings with two spaces before the digit, values opaque.
     const Rgb blockColor[3] = {blue, red, teal};
-    const char* frequency[3] = {"   40.62 ", "  162.50 ", "  365.70 "};
+    const char* frequency[3] = {"   40.62 ", "  162.51 ", "  365.80 "};
     const char* steps[3] = {"    7    ", "   10    ", "   14    "};
     for (int m = 0; m < 3; ++m) {
         const int x0 = 80 + 320 * m;
@@ -209,7 +209,12 @@ TEST(ResultTables, StartupPageRows) {
         EXPECT_EQ(last->color, blockColor[m]);
         EXPECT_TRUE(last->opaque);
     }
-    EXPECT_EQ(TextAt(page, 80, 230)->text, "   1      -0.0000       -22.46 ");
+    // The bearing does not move: its deflection is exactly 0 in every mode.
+    for (int m = 0; m < 3; ++m) {
+        EXPECT_EQ(TextAt(page, 80 + 320 * m, 230)->text.substr(0, 17), "   1       0.0000");
+        EXPECT_EQ(TextAt(page, 80 + 320 * m, 350)->text.substr(0, 17), "  11       0.0000");
+    }
+    EXPECT_EQ(TextAt(page, 80, 230)->text, "   1       0.0000       -22.46 ");
     EXPECT_EQ(TextAt(page, 80, 290)->text, "   6      -0.1248         0.00 ");
 }
 
