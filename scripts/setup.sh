@@ -25,6 +25,8 @@ packages=(
     qt6-translations-l10n
     # SVG and PDF checks in the tests (rsvg-convert, pdftotext, pdfinfo)
     librsvg2-bin poppler-utils
+    # CalculiX (ccx), the independent finite-element code of the extended model's validation
+    calculix-ccx
 )
 
 missing=()
