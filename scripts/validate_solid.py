@@ -22,9 +22,10 @@ Supports act on the section plane of their node (the plane through the node, nor
 If no plane is held axially, the axial rigid-body motion is removed by one equation that keeps
 the mean axial displacement of four outer nodes of the first bearing (at 0, 90, 180, 270 degrees)
 at zero; it does not resist the section's turning.
-A point mass sits on a node of its own on the axis whose transverse displacement is the mean of
-the section plane's nodes (one equation per direction). Rotary inertias and elastic supports are
-not modelled in the solid; a design with them is refused.
+A point mass is spread evenly over the nodes of its section plane (ccx cannot tie a mass element
+into an equation); that adds a small rotary inertia, the mass times the mean square distance of
+the nodes from the bending axis. Rotary inertias at nodes and elastic supports are not modelled in
+the solid; a design with them is refused.
 """
 
 import argparse
@@ -263,7 +264,6 @@ def build_deck(shaft, quarter_cells, cell_size, axial_size, modes_asked):
     axially_held = False
     first_bearing = None
     masses = []
-    next_node = len(coordinates) + 1
     for j in range(NODES):
         support = shaft["support"][j]
         nodes = plane_nodes(j)
@@ -276,13 +276,7 @@ def build_deck(shaft, quarter_cells, cell_size, axial_size, modes_asked):
             axially_held = True
         if shaft["mass"][j] > 0.0 and support not in (1, 3):
             # A mass on a held deflection rests on the support, as in Torvanel.
-            masses.append((next_node, j, shaft["mass"][j]))
-            weight = -1.0 / len(nodes)
-            for dof in (2, 3):
-                terms = [(next_node, dof, 1.0)] + [(n, dof, weight) for n in nodes]
-                equations.append(terms)
-            boundary.append(f"{next_node},1,1")
-            next_node += 1
+            masses.append((j, nodes, shaft["mass"][j]))
     if first_bearing is None:
         fail("no node holds the deflection; the solid needs one to be held")
     if not axially_held:
@@ -295,11 +289,13 @@ def build_deck(shaft, quarter_cells, cell_size, axial_size, modes_asked):
                               for (pl, q), n in node_ids.items() if pl == p))[1])
         equations.append([(n, 1, 1.0) for n in picks])
 
-    for ref, j, mass in masses:
-        x = plane_x[node_plane[j]]
-        lines += ["*NODE", f"{ref},{x:.12g},0,0",
-                  f"*ELEMENT,TYPE=MASS,ELSET=MASS{ref}", f"{ref},{ref}",
-                  f"*MASS,ELSET=MASS{ref}", f"{mass * 1e-3:.12g}"]
+    element = len(bricks)
+    for j, nodes, mass in masses:
+        lines.append(f"*ELEMENT,TYPE=MASS,ELSET=MASS{j + 1}")
+        for n in nodes:
+            element += 1
+            lines.append(f"{element},{n}")
+        lines += [f"*MASS,ELSET=MASS{j + 1}", f"{mass * 1e-3 / len(nodes):.12g}"]
     if equations:
         lines.append("*EQUATION")
         for terms in equations:
@@ -453,8 +449,8 @@ def run_calculix(deck, work, name):
     env = dict(os.environ, OMP_NUM_THREADS=os.environ.get("OMP_NUM_THREADS", "1"))
     run = subprocess.run(["ccx", "-i", name], cwd=work, env=env, capture_output=True, text=True)
     if run.returncode != 0 or "*ERROR" in run.stdout:
-        fail(f"ccx failed on {name}.inp:\n"
-             + "\n".join(line for line in run.stdout.splitlines() if "ERROR" in line))
+        errors = [line for line in run.stdout.splitlines() if "ERROR" in line]
+        fail(f"ccx failed on {name}.inp ({len(errors)} errors), first:\n" + "\n".join(errors[:5]))
     return bending_pairs(read_frequencies(os.path.join(work, name + ".dat")))
 
 
@@ -508,9 +504,9 @@ def main():
             if k >= len(values):
                 row += f"{'-':>22}"
             elif c == 0 or k >= len(reference):
-                row += f"{values[k]:22.2f}"
+                row += f"{values[k]:22.6g}"
             else:
-                row += f"{values[k]:13.2f} ({100 * (values[k] / reference[k] - 1):+6.2f})"
+                row += f"{values[k]:13.6g} ({100 * (values[k] / reference[k] - 1):+6.2f})"
         print(row)
 
 if __name__ == "__main__":
