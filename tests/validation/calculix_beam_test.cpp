@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,10 @@ struct Shaft {
 
 void PrintTo(const Shaft& shaft, std::ostream* out) { *out << shaft.name; }
 
-// Both slender (length over diameter 57 and 100), where a beam theory is meant to hold; stocky
-// shafts are the closed-form test's part. The steps sit at the bearings: ccx makes a rigid knot
-// of every step, which stiffens its beams by about 0.05 % per step inside a span of this
-// slenderness (measured), and would spend the tolerance on that artefact.
+// Both slender (length over diameter 57 and 100): on a stocky shaft ccx's beams lie far from
+// both its own solids and the Timoshenko model (README, Validation). The steps sit at the bearings:
+// ccx makes a rigid knot of every step, which stiffens its beams by about 0.05 % per step inside a
+// span of this slenderness (measured), and would spend the tolerance on that artefact.
 const Shaft shafts[] = {
     {"stepped shaft on two bearings",
      {160, 160, 160, 160, 160, 160, 160, 160, 160, 160},
