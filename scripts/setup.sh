@@ -26,6 +26,8 @@ packages=(
     libc-l10n
     # SVG and PDF checks in the tests (rsvg-convert, pdftotext, pdfinfo)
     librsvg2-bin poppler-utils
+    # CalculiX (ccx), the independent finite-element code of the extended model's validation
+    calculix-ccx
 )
 
 missing=()
