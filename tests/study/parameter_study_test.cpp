@@ -56,6 +56,34 @@ struct StudyCase {
     const char* mustShow;
 };
 
+// The input rules of each member, stated once more independently of the code that applies them.
+bool RefusedByTheRules(const InputForm& design, const StudyDefinition& study, double value) {
+    switch (study.member) {
+        case StudyMember::Length:
+        case StudyMember::Diameter:
+            return value <= 0.01;
+        case StudyMember::Mass:
+        case StudyMember::Inertia:
+        case StudyMember::RadialStiffness:
+        case StudyMember::TiltingStiffness:
+            return value < 0;
+        case StudyMember::Bore:
+            return value < 0 ||
+                   value >=
+                       ReadNumber(design.m_diameterText[static_cast<std::size_t>(study.index - 1)]);
+        case StudyMember::YoungsModulus:
+        case StudyMember::Density:
+            return value <= 0;
+        case StudyMember::PoissonRatio:
+            return !(value > -1 && value < 0.5);
+        case StudyMember::Subdivision:
+            return value != std::round(value) || value < minSubdivision || value > maxSubdivision;
+        case StudyMember::Modes:
+            return value != std::round(value) || value < minModes || value > maxModes;
+    }
+    return false;
+}
+
 class EveryPoint : public testing::TestWithParam<StudyCase> {};
 
 TEST_P(EveryPoint, EqualsAFullRunOfTheSameDesign) {
@@ -79,13 +107,12 @@ TEST_P(EveryPoint, EqualsAFullRunOfTheSameDesign) {
             }
         }
         if (c.mustShow != nullptr && p.fieldText == c.mustShow) shown = true;
-        // Marked replaced exactly where the input rules refuse the value (lengths and
-        // diameters of 0.01 mm or less, negative masses and inertias); the boundary itself is
-        // left to the rule's own test.
+        // Marked replaced exactly where the input rules refuse the value; the boundary of the
+        // sizes' rule itself is left to the rule's own test.
         const bool size =
             c.study.member == StudyMember::Length || c.study.member == StudyMember::Diameter;
         if (!size || std::fabs(p.value - 0.01) > 1e-9) {
-            EXPECT_EQ(p.valueReplaced, size ? p.value <= 0.01 : p.value < 0);
+            EXPECT_EQ(p.valueReplaced, RefusedByTheRules(design, c.study, p.value));
         }
     }
     EXPECT_EQ(points.front().value, c.study.from);

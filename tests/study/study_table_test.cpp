@@ -37,6 +37,7 @@ TEST(StudyCsv, WritesTheHeaderAndOneRowPerPointInShortestForm) {
 TEST(StudyCsv, ANotANumberIsNanWhateverItsSign) {
     StudyPoint point;
     point.fieldText = "20.00";
+    point.modeCount = 3;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     point.frequencyHz = {std::copysign(nan, -1.0), nan, -std::numeric_limits<double>::infinity()};
     const std::string csv = StudyCsv({point});
