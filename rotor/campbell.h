@@ -77,12 +77,11 @@ struct RotorAnalysis {
     std::vector<double> gyroscopicBand;   // G, upper band as ExtendedAnalysis's matrices
     std::vector<double> synchronousBand;  // M ∓ G of a synchronous problem
     BandEigenSolver solver;
-    // Per tracked pair: its frequency (rad/s) and shape over the free degrees of freedom at the
-    // latest speed, and the iteration's work arrays.
-    std::vector<double> trackedOmega;
-    std::vector<double> trackedShape;
-    std::vector<double> work;
+    // The whirl iteration's LU factors of K ± ωΩG − ω²M (band with row exchanges), their row
+    // exchanges and five vectors.
+    std::vector<double> lu;
     std::vector<int> pivot;
+    std::vector<double> work;
 };
 
 // The gyroscopic matrix G of the spinning shaft over the free degrees of freedom of `work`'s
