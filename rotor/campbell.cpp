@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "fem/beam_elements.h"
+#include "fem/extended_assembly.h"
 
 namespace torvanel {
 
@@ -48,6 +49,22 @@ void BandMultiply(const double* band, int n, const double* x, double* y) {
     }
 }
 
+// xᵀ·S·x for the symmetric matrix S given by its upper band, summed in extended precision: on a
+// fine mesh the stiffness's entries exceed a smooth shape's xᵀKx by ten orders of magnitude and
+// more, and a sum in double would leave the lowest frequencies only that many digits.
+long double Quadratic(const double* band, int n, const double* x) {
+    long double sum = 0.0L;
+    for (int j = 0; j < n; ++j) {
+        long double column = 0.0L;
+        for (int i = std::max(0, j - kd); i < j; ++i)
+            column +=
+                static_cast<long double>(band[Size(kd + i - j) + Size(j) * Size(bandRows)]) * x[i];
+        const long double diagonal = band[Size(kd) + Size(j) * Size(bandRows)];
+        sum += x[j] * (2 * column + diagonal * x[j]);
+    }
+    return sum;
+}
+
 double Dot(const double* a, const double* b, int n) {
     double sum = 0.0;
     for (int i = 0; i < n; ++i) sum += a[i] * b[i];
@@ -71,16 +88,12 @@ public:
 
     // p(x) for the factor c.
     double Functional(const double* x, double c) const {
-        double* t = Scratch(0);
-        BandMultiply(m_m, m_n, x, t);
-        const double mass = Dot(x, t, m_n);
-        BandMultiply(m_k, m_n, x, t);
-        const double stiffness = Dot(x, t, m_n);
-        BandMultiply(m_g, m_n, x, t);
-        const double b = c * Dot(x, t, m_n);
-        const double root = std::sqrt(b * b + 4 * mass * stiffness);
+        const long double mass = Quadratic(m_m, m_n, x);
+        const long double stiffness = Quadratic(m_k, m_n, x);
+        const long double b = c * Quadratic(m_g, m_n, x);
+        const long double root = std::sqrt(b * b + 4 * mass * stiffness);
         // The positive root without cancellation for either sign of b.
-        return b >= 0 ? (b + root) / (2 * mass) : (2 * stiffness) / (root - b);
+        return static_cast<double>(b >= 0 ? (b + root) / (2 * mass) : (2 * stiffness) / (root - b));
     }
 
     // Scales x to xᵀMx = 1; false for a shape without mass.
@@ -113,6 +126,7 @@ public:
         double* gx = Scratch(2);
         double* y = Scratch(3);
         double sigma = Functional(x, c);
+        double lastChange = HUGE_VAL;
         for (int step = 0; step < maxIterations; ++step) {
             if (!std::isfinite(sigma)) return false;
             Factor(sigma, c);
@@ -126,8 +140,12 @@ public:
             if (!Normalise(x)) return false;
             const double next = Functional(x, c);
             // The functional's error is of the order of the shape's squared: a change this small
-            // leaves nothing for another step to gain.
-            const bool settled = std::fabs(next - sigma) <= 1e-12 * next;
+            // leaves nothing for another step to gain; nor does one that no longer shrinks while
+            // already small, which is the rounding of the matrices themselves.
+            const double change = std::fabs(next - sigma);
+            const bool settled =
+                change <= 1e-12 * next || (change >= lastChange && change <= 1e-9 * next);
+            lastChange = change;
             sigma = next;
             if (settled) {
                 omega = sigma;
@@ -226,7 +244,7 @@ public:
     // Takes `state` to `spin`. A step that fails its checks is halved, each half again, until
     // the halvings or the step's budget of solves run out; then it is taken as it came out.
     void Advance(WhirlState& state, double spin, std::vector<Crossing>& crossings) const {
-        m_budget = 400;
+        m_budget = 100;
         Step(state, spin, crossings, 0);
     }
 
@@ -363,25 +381,10 @@ void AssembleGyroscopicMatrix(const BeamModel& model, const ExtendedModel& exten
     if (extended.theory == BeamTheory::Timoshenko) {
         const double pi = Pi();
         for (int e = 0; e < model.elementCount; ++e) {
-            const double bore =
-                Size(e) < extended.boreDiameter.size() ? extended.boreDiameter[Size(e)] : 0.0;
-            const BeamSection section =
-                AnnulusSection(model.elementDiameter[Size(e)], bore, extended.youngsModulus,
-                               extended.density, extended.poissonRatio, pi);
             ElementMatrix g;
-            TimoshenkoGyroscopic(section, model.elementLength[Size(e)] / n, g);
-            for (int s = 0; s < n; ++s) {
-                const int first = 2 * (e * n + s);
-                for (int a = 0; a < 4; ++a) {
-                    const int i = mesh.freeIndex[Size(first + a)];
-                    if (i < 0) continue;
-                    for (int b = 0; b < 4; ++b) {
-                        const int j = mesh.freeIndex[Size(first + b)];
-                        if (j < i) continue;
-                        BandCell(work.gyroscopicBand, i, j) += g[a][b];
-                    }
-                }
-            }
+            TimoshenkoGyroscopic(ExtendedElementSection(model, extended, e, pi),
+                                 model.elementLength[Size(e)] / n, g);
+            for (int s = 0; s < n; ++s) AddSubElement(mesh, e, s, g, work.gyroscopicBand);
         }
     }
     for (int node = 0; node < model.nodeCount && Size(node) < extended.polarInertia.size();

@@ -11,14 +11,10 @@
 namespace torvanel {
 namespace {
 
-constexpr int fontPx = 12;
-constexpr int tickLength = 5;
-constexpr int labelGap = 4;
+constexpr int fontPx = chartFontPx;
 constexpr int textRise = fontPx / 2 + 1;  // from a text's top to its middle
-
 constexpr Rgb black{0, 0, 0};
 constexpr Rgb white{255, 255, 255};
-constexpr Rgb gridGrey{224, 224, 224};
 constexpr Rgb operatingFill{255, 214, 170};
 constexpr Rgb marginFill{255, 238, 218};
 
@@ -124,9 +120,10 @@ CampbellChart BuildCampbellChart(const CampbellDiagram& diagram, int width, int 
     for (const std::string& l : hz.labels) leftLabels = std::max(leftLabels, ChartTextWidth(l));
     for (const std::string& l : perMinute.labels)
         rightLabels = std::max(rightLabels, ChartTextWidth(l));
-    frame.left = std::max(12 + tickLength + labelGap + leftLabels, 60);
-    frame.right = std::max(std::min(width - (12 + tickLength + labelGap + rightLabels), width - 60),
-                           frame.left + 1);
+    frame.left = std::max(12 + chartTickLength + chartLabelGap + leftLabels, 60);
+    frame.right =
+        std::max(std::min(width - (12 + chartTickLength + chartLabelGap + rightLabels), width - 60),
+                 frame.left + 1);
     frame.xMin = range.fromRpm;
     frame.xMax = range.toRpm > range.fromRpm ? range.toRpm : range.fromRpm + 1;
     const int xTarget = std::clamp((frame.right - frame.left) / 110, 2, 10);
@@ -152,12 +149,12 @@ CampbellChart BuildCampbellChart(const CampbellDiagram& diagram, int width, int 
     for (const double v : speeds.values) {
         const int x = ToPixel(PixelX(frame, v));
         if (x > frame.left && x < frame.right)
-            Line(page, x, frame.top + 1, x, frame.bottom, gridGrey);
+            Line(page, x, frame.top + 1, x, frame.bottom, chartGridGrey);
     }
     for (const double f : hz.values) {
         const int y = ToPixel(PixelY(frame, f));
         if (y > frame.top && y < frame.bottom)
-            Line(page, frame.left + 1, y, frame.right, y, gridGrey);
+            Line(page, frame.left + 1, y, frame.right, y, chartGridGrey);
     }
 
     // 3. The running speed (1×), clipped to the frame.
@@ -216,24 +213,25 @@ CampbellChart BuildCampbellChart(const CampbellDiagram& diagram, int width, int 
     // below; titles.
     for (std::size_t i = 0; i < hz.values.size(); ++i) {
         const int y = ToPixel(PixelY(frame, hz.values[i]));
-        Line(page, frame.left - tickLength, y, frame.left, y, black);
-        Text(page, frame.left - tickLength - labelGap - ChartTextWidth(hz.labels[i]), y - textRise,
-             hz.labels[i]);
+        Line(page, frame.left - chartTickLength, y, frame.left, y, black);
+        Text(page, frame.left - chartTickLength - chartLabelGap - ChartTextWidth(hz.labels[i]),
+             y - textRise, hz.labels[i]);
     }
     for (std::size_t i = 0; i < perMinute.values.size(); ++i) {
         const int y = ToPixel(PixelY(frame, perMinute.values[i] / 60));
-        Line(page, frame.right + 1, y, frame.right + 1 + tickLength, y, black);
-        Text(page, frame.right + 1 + tickLength + labelGap, y - textRise, perMinute.labels[i]);
+        Line(page, frame.right + 1, y, frame.right + 1 + chartTickLength, y, black);
+        Text(page, frame.right + 1 + chartTickLength + chartLabelGap, y - textRise,
+             perMinute.labels[i]);
     }
     for (std::size_t i = 0; i < speeds.values.size(); ++i) {
         const int x = ToPixel(PixelX(frame, speeds.values[i]));
-        Line(page, x, frame.bottom + 1, x, frame.bottom + 1 + tickLength, black);
-        Text(page, x - ChartTextWidth(speeds.labels[i]) / 2, frame.bottom + tickLength + labelGap,
-             speeds.labels[i]);
+        Line(page, x, frame.bottom + 1, x, frame.bottom + 1 + chartTickLength, black);
+        Text(page, x - ChartTextWidth(speeds.labels[i]) / 2,
+             frame.bottom + chartTickLength + chartLabelGap, speeds.labels[i]);
     }
     const std::string xTitle = "Drehzahl [1/min]";
     Text(page, (frame.left + frame.right - ChartTextWidth(xTitle)) / 2,
-         frame.bottom + tickLength + labelGap + fontPx + 8, xTitle);
+         frame.bottom + chartTickLength + chartLabelGap + fontPx + 8, xTitle);
     const std::string hzTitle = "Frequenz [Hz]";
     const std::string rpmTitle = "Frequenz [1/min]";
     Text(page, std::max(frame.left - ChartTextWidth(hzTitle) / 2, 4), frame.top - fontPx - 6,
@@ -247,12 +245,12 @@ CampbellChart BuildCampbellChart(const CampbellDiagram& diagram, int width, int 
     constexpr int swatch = 24;
     const auto row = [&](const std::vector<std::string>& names, int y, auto drawSwatch) {
         int total = 0;
-        for (const std::string& n : names) total += swatch + labelGap + ChartTextWidth(n) + 20;
+        for (const std::string& n : names) total += swatch + chartLabelGap + ChartTextWidth(n) + 20;
         int x = std::max((frame.left + frame.right - total + 20) / 2, 4);
         for (std::size_t i = 0; i < names.size(); ++i) {
             drawSwatch(i, x, y + textRise);
-            Text(page, x + swatch + labelGap, y, names[i]);
-            x += swatch + labelGap + ChartTextWidth(names[i]) + 20;
+            Text(page, x + swatch + chartLabelGap, y, names[i]);
+            x += swatch + chartLabelGap + ChartTextWidth(names[i]) + 20;
         }
     };
     std::vector<std::string> modeNames;

@@ -14,17 +14,17 @@ namespace {
 
 // The page's font: a Courier metric, every glyph 0.6 of the character height wide, so texts can
 // be centred and right-aligned without measuring them.
-constexpr int fontPx = 12;
+constexpr int fontPx = chartFontPx;
 constexpr double glyphAdvance = 0.6;
 
 constexpr Rgb black{0, 0, 0};
 constexpr Rgb white{255, 255, 255};
-constexpr Rgb gridGrey{224, 224, 224};
+constexpr Rgb gridGrey = chartGridGrey;
 constexpr Rgb markGrey{96, 96, 96};
 constexpr Rgb replacedGrey{168, 168, 168};
 
-constexpr int tickLength = 5;
-constexpr int labelGap = 4;  // between a tick's end and its label
+constexpr int tickLength = chartTickLength;
+constexpr int labelGap = chartLabelGap;  // between a tick's end and its label
 
 int TextWidth(const std::string& text) { return ChartTextWidth(text); }
 
