@@ -93,12 +93,7 @@ std::string SpeedText(double rpm) { return FormatFixed(rpm, 0, 0) + " 1/min"; }
 CampbellChart BuildCampbellChart(const CampbellDiagram& diagram, int width, int height) {
     CampbellChart chart;
     ResultPage& page = chart.page;
-    page.width = width;
-    page.height = height;
-    page.fontFamily = "Courier New";
-    page.fontHeightPx = fontPx;
-    page.antialiased = true;
-    page.title = "Torvanel – Campbell-Diagramm";
+    page = ChartPage(width, height, "Torvanel – Campbell-Diagramm");
     ChartFrame& frame = chart.frame;
     const SpeedRange& range = diagram.range;
 

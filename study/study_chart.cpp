@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/number_text.h"
@@ -96,6 +97,17 @@ int ChartTextWidth(const std::string& text) {
         if ((ch & 0xC0) != 0x80) ++glyphs;
     }
     return ToPixel(glyphs * glyphAdvance * fontPx);
+}
+
+ResultPage ChartPage(int width, int height, std::string title) {
+    ResultPage page;
+    page.width = width;
+    page.height = height;
+    page.fontFamily = "Courier New";
+    page.fontHeightPx = fontPx;
+    page.antialiased = true;
+    page.title = std::move(title);
+    return page;
 }
 
 AxisTicks RoundTicks(double lo, double hi, int target, TickSpan span) {
@@ -191,12 +203,8 @@ StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<Study
                            std::optional<double> currentValue, int width, int height) {
     StudyChart chart;
     ResultPage& page = chart.page;
-    page.width = width;
-    page.height = height;
-    page.fontFamily = "Courier New";
-    page.fontHeightPx = fontPx;
-    page.antialiased = true;
-    page.title = "Torvanel – Parameterstudie " + StudyFieldName(study.member, study.index);
+    page = ChartPage(width, height,
+                     "Torvanel – Parameterstudie " + StudyFieldName(study.member, study.index));
     ChartPainter paint(page);
     ChartFrame& frame = chart.frame;
 

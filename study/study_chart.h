@@ -24,6 +24,9 @@ inline constexpr int chartTickLength = 5;
 inline constexpr int chartLabelGap = 4;
 inline constexpr Rgb chartGridGrey{224, 224, 224};
 
+// An empty chart page: its size, the charts' font, antialiased, titled (the PDF's title).
+ResultPage ChartPage(int width, int height, std::string title);
+
 // Width in pixels of a text in the charts' font (every glyph 0.6 of the font's height).
 int ChartTextWidth(const std::string& text);
 
