@@ -26,8 +26,43 @@ std::size_t Size(int a) { return static_cast<std::size_t>(a); }
 
 // Lanczos steps allowed for `pairs` pairs. On a shaft the wanted eigenvalues of M·x = μ·K·x are
 // the largest and fall off about as the fourth power of the mode number, so 10 pairs settle in
-// about 30 steps (measured); beyond the limit the solver falls back on dsbgvx.
+// 20 to 32 steps (measured on the tests' shafts); beyond the limit the solver falls back on
+// dsbgvx.
 int LanczosSteps(int pairs) { return 4 * pairs + 40; }
+
+// Entry (i, j), i ≤ j ≤ i + kd, of a matrix in LAPACK's upper band layout.
+template <typename T>
+T& Upper(T* band, int kd, int i, int j) {
+    return band[Size(kd + i - j) + Size(j) * Size(kd + 1)];
+}
+
+double Dot(const double* x, const double* y, int n) {
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) sum += x[i] * y[i];
+    return sum;
+}
+
+// x −= Σ (qᵢᵀx)·qᵢ over the first `count` columns of `basis`, twice: one pass of Gram–Schmidt
+// leaves as much of the earlier vectors as the cancellation cost, the second removes that.
+void Orthogonalise(const double* basis, int count, int n, double* x) {
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int c = 0; c < count; ++c) {
+            const double* q = basis + Size(c) * Size(n);
+            const double projection = Dot(q, x, n);
+            for (int i = 0; i < n; ++i) x[i] -= projection * q[i];
+        }
+    }
+}
+
+// A start vector with a share of every eigenvector: a fixed sequence, the same on every
+// machine, with no structure a shaft's mode could be orthogonal to.
+void StartVector(std::uint64_t seed, int n, double* x) {
+    std::uint64_t state = seed;
+    for (int i = 0; i < n; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        x[i] = static_cast<double>(state >> 11) * 0x1.0p-52 - 1.0;
+    }
+}
 
 }  // namespace
 
@@ -94,13 +129,13 @@ BandEigenSolver& BandEigenSolver::compute(const double* a, const double* b, int 
     // 1. The fast path, for the largest eigenvalues (the lowest frequencies).
     if (which == Which::Largest && count < order) {
         m_method = Method::Lanczos;
-        double next = 0.0;
         bool exact = false;
-        if (Lanczos(a, b, superDiagonals, count, next) &&
-            refine(a, b, superDiagonals, true, exact) && exact) {
+        if (Lanczos(a, b, superDiagonals, count) && refine(a, b, superDiagonals, true, exact) &&
+            exact) {
             // σ between the smallest pair found and the next eigenvalue below it, far enough
             // from both that rounding in the factors cannot move an eigenvalue across it.
             const double lowest = m_values[0];
+            const double next = m_below;
             const bool separated =
                 lowest - next > 1e-6 * std::max(std::fabs(lowest), std::fabs(next));
             const long double shift = (static_cast<long double>(lowest) + next) / 2;
@@ -198,9 +233,10 @@ void Multiply(const long double* full, int kd, int n, const long double* x, long
 // nearly singular by design, is kept stable by banded Gaussian elimination with row pivots (as
 // LAPACK's dgbtrf); the solve's error lies along the sought eigenvector. Each iterate is made
 // B-orthogonal to the vectors of the lower pairs, so that equal eigenvalues (two identical halves
-// of a shaft) get distinct vectors. One or two steps: the first, at dsbgvx's eigenvalue (good to
-// 1e-7 or better), already gains seven digits on the vector. Returns false once a pair fails, if
-// it started without vectors.
+// of a shaft) get distinct vectors. One or two steps: the first, at dsbgvx's or Lanczos's
+// eigenvalue (good to 1e-7 or better), already gains seven digits on the vector. A Lanczos pair
+// that settledAsGiven() accepts takes no step. Returns false once a pair fails, if it started
+// without vectors.
 bool BandEigenSolver::refine(const double* a, const double* b, int kd, bool fromVectors,
                              bool& exact) {
     exact = true;
@@ -227,6 +263,7 @@ bool BandEigenSolver::refine(const double* a, const double* b, int kd, bool from
         for (int i = 0; i < n; ++i) y[i] = fromVectors ? vector[i] : 1.0L + (i % 7) / 7.0L;
         bool failed = false;
         bool residualSmall = false;
+        if (fromVectors && m_method == Method::Lanczos && settledAsGiven(r, kd, y, x, t)) continue;
         for (int step = 0; step < 2 && !failed; ++step) {
             // LU of A − σB in the band.
             const long double shift = value;
@@ -335,50 +372,63 @@ bool BandEigenSolver::refine(const double* a, const double* b, int kd, bool from
     return true;
 }
 
-namespace {
-
-// Entry (i, j), i ≤ j ≤ i + kd, of a matrix in LAPACK's upper band layout.
-template <typename T>
-T& Upper(T* band, int kd, int i, int j) {
-    return band[Size(kd + i - j) + Size(j) * Size(kd + 1)];
-}
-
-double Dot(const double* x, const double* y, int n) {
-    double sum = 0.0;
-    for (int i = 0; i < n; ++i) sum += x[i] * y[i];
-    return sum;
-}
-
-// x −= Σ (qᵢᵀx)·qᵢ over the first `count` columns of `basis`, twice: one pass of Gram–Schmidt
-// leaves as much of the earlier vectors as the cancellation cost, the second removes that.
-void Orthogonalise(const double* basis, int count, int n, double* x) {
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int c = 0; c < count; ++c) {
-            const double* q = basis + Size(c) * Size(n);
-            const double projection = Dot(q, x, n);
-            for (int i = 0; i < n; ++i) x[i] -= projection * q[i];
-        }
-    }
-}
-
-// A start vector with a share of every eigenvector: a fixed sequence, the same on every
-// machine, with no structure a shaft's mode could be orthogonal to.
-void StartVector(std::uint64_t seed, int n, double* x) {
-    std::uint64_t state = seed;
+// A Lanczos pair may already be as good as a step of the refinement would make it. The Rayleigh
+// quotient ρ of y lies within η²/gap of an eigenvalue (Kato and Temple's bound), where η is the
+// residual r = A·y − ρ·B·y in B⁻¹'s norm over y in B's and gap the distance to the neighbouring
+// eigenvalues (here the neighbouring pairs' values and m_below). Once that is below 1e-15 of ρ a
+// step could not change the eigenvalue's double, and the pair is taken with ρ, computed in
+// extended precision like the step's. B⁻¹'s norm comes from the Cholesky factor in double: it
+// only has to be right to a factor of a few. y, x and t are the refinement's vectors.
+bool BandEigenSolver::settledAsGiven(int r, int kd, long double* y, long double* x,
+                                     long double* t) {
+    const int n = m_order;
+    double* vector = m_vectors.data() + Size(r) * Size(n);
+    Multiply(m_fullB.data(), kd, n, y, x);
+    Multiply(m_fullA.data(), kd, n, y, t);
+    long double yBy = 0.0L;
+    long double yAy = 0.0L;
     for (int i = 0; i < n; ++i) {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        x[i] = static_cast<double>(state >> 11) * 0x1.0p-52 - 1.0;
+        yBy += y[i] * x[i];
+        yAy += y[i] * t[i];
     }
+    if (!(yBy > 0)) return false;
+    const long double rho = yAy / yBy;
+    long double residual = 0.0L;
+    long double terms = 0.0L;
+    double* w = m_w.data();
+    for (int i = 0; i < n; ++i) {
+        const long double d = t[i] - rho * x[i];
+        residual += d * d;
+        terms += t[i] * t[i] + rho * rho * x[i] * x[i];
+        w[i] = static_cast<double>(d);
+    }
+    // w = U⁻ᵀ·r, so that wᵀw = rᵀ·B⁻¹·r.
+    const double* u = m_factor.data();
+    for (int j = 0; j < n; ++j) {
+        double sum = w[j];
+        for (int i = std::max(0, j - kd); i < j; ++i) sum -= Upper(u, kd, i, j) * w[i];
+        w[j] = sum / Upper(u, kd, j, j);
+    }
+    const double value = static_cast<double>(rho);
+    const double etaSquared = Dot(w, w, n) / static_cast<double>(yBy);
+    const double lower = r > 0 ? m_values[Size(r - 1)] : m_below;
+    const double upper = r + 1 < m_found ? m_values[Size(r + 1)] : HUGE_VAL;
+    const double gap = std::min(value - lower, upper - value);
+    if (!(gap > 0) || !(etaSquared <= 1e-15 * gap * std::fabs(value)) ||
+        !(residual <= 1e-18L * terms))
+        return false;
+    m_values[Size(r)] = value;
+    const long double norm = std::sqrt(yBy);
+    for (int i = 0; i < n; ++i) vector[i] = static_cast<double>(y[i] / norm);
+    return true;
 }
-
-}  // namespace
 
 // Lanczos iteration for the `count` largest eigenvalues of A·x = λ·B·x, as the eigenvalues of
 // C = U⁻ᵀ·A·U⁻¹ (B = UᵀU), every vector orthogonalised against all earlier ones. Leaves the
-// pairs in m_values and m_vectors (ascending, xᵀ·B·x = 1) and in `next` an estimate from above of
-// the eigenvalue below them. False when B has no Cholesky factor or the pairs did not settle
+// pairs in m_values and m_vectors (ascending, xᵀ·B·x = 1) and in m_below an estimate from above
+// of the eigenvalue below them. False when B has no Cholesky factor or the pairs did not settle
 // within m_maxSteps steps.
-bool BandEigenSolver::Lanczos(const double* a, const double* b, int kd, int count, double& next) {
+bool BandEigenSolver::Lanczos(const double* a, const double* b, int kd, int count) {
     const int n = m_order;
     double* u = m_factor.data();
     // 1. B = UᵀU, column by column.
@@ -447,13 +497,13 @@ bool BandEigenSolver::Lanczos(const double* a, const double* b, int kd, int coun
         m_alpha[Size(j)] = alpha;
         steps = j + 1;
         double* following = column(j + 1);
-        if (beta <= 1e-12 * scale) {
+        if (steps == n) {
+            // The whole space is spanned: T's eigenvalues are the problem's, and what is left of
+            // w is rounding.
+            beta = 0.0;
+        } else if (beta <= 1e-12 * scale) {
             // An invariant subspace: its eigenvalues are exact. Go on from a new start
-            // orthogonal to it (β = 0 decouples T), or stop when the whole space is spanned.
-            if (steps == n) {
-                m_beta[Size(j)] = 0.0;
-                break;
-            }
+            // orthogonal to it (β = 0 decouples T).
             StartVector(static_cast<std::uint64_t>(steps) + 1, n, following);
             Orthogonalise(m_basis.data(), steps, n, following);
             beta = 0.0;
@@ -489,8 +539,8 @@ bool BandEigenSolver::Lanczos(const double* a, const double* b, int kd, int coun
         }
         if (settled) {
             const int below = steps - 1 - count;
-            next = m_diagonal[Size(below)] +
-                   std::fabs(beta * m_ritzVectors[Size(steps - 1) + Size(below) * Size(steps)]);
+            m_below = m_diagonal[Size(below)] +
+                      std::fabs(beta * m_ritzVectors[Size(steps - 1) + Size(below) * Size(steps)]);
         }
     }
     if (!settled) return false;

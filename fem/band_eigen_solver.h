@@ -10,10 +10,11 @@ namespace torvanel {
 // The largest eigenvalues (the lowest frequencies of M·x = μ·K·x) are found by Lanczos
 // iteration on U⁻ᵀ·A·U⁻¹ with B = UᵀU (band Cholesky), every new vector orthogonalised against
 // all earlier ones: for a few pairs of a band matrix this costs a fraction of a full reduction
-// to tridiagonal form. Whatever the first estimate, every pair is then refined by Rayleigh-
-// quotient iteration in extended precision (long double) on the given matrices, which brings the
-// eigenvalues to what the matrices themselves determine (B's Cholesky factor in double loses up
-// to 1e-7 of the smallest of them once B's condition reaches 10¹⁰, as on a finely meshed shaft).
+// to tridiagonal form. Every pair is then brought to what the given matrices themselves determine
+// (B's Cholesky factor in double loses up to 1e-7 of the smallest eigenvalues once B's condition
+// reaches 10¹⁰, as on a finely meshed shaft): its Rayleigh quotient in extended precision (long
+// double) where a residual bound shows it exact to 1e-15, else Rayleigh-quotient iteration in
+// extended precision.
 // A Sturm count then proves the set complete: the inertia of A − σ·B, with σ between the
 // smallest pair found and the next eigenvalue, says how many eigenvalues lie above σ, and it must
 // be exactly the pairs found, so none was skipped or found twice. When Lanczos does not converge,
@@ -68,6 +69,7 @@ private:
     int m_superDiagonals = 0;
     int m_maxPairs = 0;
     int m_maxSteps = 0;       // Lanczos steps at most
+    double m_below = 0.0;     // Lanczos: estimate from above of the eigenvalue below those found
     std::vector<double> m_a;  // copies, overwritten by LAPACK
     std::vector<double> m_b;
     std::vector<double> m_q;  // order × order transformation to tridiagonal form
@@ -100,10 +102,11 @@ private:
 
     int CallDriver(bool vectors, int order, int kd, int il, int iu, const double* a,
                    const double* b);
-    bool Lanczos(const double* a, const double* b, int kd, int count, double& nextValue);
+    bool Lanczos(const double* a, const double* b, int kd, int count);
     bool SturmCountAbove(const double* a, const double* b, int kd, long double shift, int expected);
     // `exact` tells whether every pair was refined to a small residual.
     bool refine(const double* a, const double* b, int kd, bool fromVectors, bool& exact);
+    bool settledAsGiven(int r, int kd, long double* y, long double* x, long double* t);
 };
 
 }  // namespace torvanel

@@ -471,13 +471,14 @@ long double SturmEigenvalue(const ExtendedAnalysis& work, int k, double guess) {
 // bisection in quadruple precision on the matrices the analysis assembled, to 1e-10; every shape
 // against K·φ = ω²·M·φ.
 //
-// (Measured over these 60 designs: the analysis within 1.7e-12 of the judge.)
+// (Measured over these 60 designs: the analysis within 1e-11 of the judge, 9.5e-12 at worst in
+// design 48, where long double's rounding of φᵀKφ is multiplied by a cancellation of about 10⁸.)
 //
 // Eigen's dense generalized solver (in long double) is kept as a second, independent method up
 // to four sub-elements per element, where it agrees to 1e-10 (measured 2.5e-11). Its reduction
 // with K's Cholesky factor loses about eps·cond(K) of the eigenvalues (eps = 5e-20), and at eight
 // sub-elements (down to 2.5 mm beside springs of 10¹⁰ N/m) K's condition reaches 10¹⁴: in design
-// 48 Eigen's first frequency lies 1.2e-7 from the judge while the analysis lies 1.6e-12 from it.
+// 48 Eigen's first frequency lies 1.2e-7 from the judge while the analysis lies 9.5e-12 from it.
 // There Eigen is the side that is wrong, and it is not asked.
 TEST(DenseSolver, AgreesOnGeneratedDesigns) {
     using LongMatrix = Eigen::Matrix<long double, Eigen::Dynamic, Eigen::Dynamic>;
