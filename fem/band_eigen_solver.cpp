@@ -54,6 +54,24 @@ void Orthogonalise(const double* basis, int count, int n, double* x) {
     }
 }
 
+// y = U⁻¹·x for U upper triangular in the band layout (x and y may be the same).
+void SolveUpper(const double* u, int kd, int n, const double* x, double* y) {
+    for (int i = n - 1; i >= 0; --i) {
+        double sum = x[i];
+        for (int j = i + 1; j <= std::min(n - 1, i + kd); ++j) sum -= Upper(u, kd, i, j) * y[j];
+        y[i] = sum / Upper(u, kd, i, i);
+    }
+}
+
+// x = U⁻ᵀ·x, in place.
+void SolveUpperTransposed(const double* u, int kd, int n, double* x) {
+    for (int j = 0; j < n; ++j) {
+        double sum = x[j];
+        for (int i = std::max(0, j - kd); i < j; ++i) sum -= Upper(u, kd, i, j) * x[i];
+        x[j] = sum / Upper(u, kd, j, j);
+    }
+}
+
 // A start vector with a share of every eigenvector: a fixed sequence, the same on every
 // machine, with no structure a shaft's mode could be orthogonal to.
 void StartVector(std::uint64_t seed, int n, double* x) {
@@ -403,12 +421,7 @@ bool BandEigenSolver::settledAsGiven(int r, int kd, long double* y, long double*
         w[i] = static_cast<double>(d);
     }
     // w = U⁻ᵀ·r, so that wᵀw = rᵀ·B⁻¹·r.
-    const double* u = m_factor.data();
-    for (int j = 0; j < n; ++j) {
-        double sum = w[j];
-        for (int i = std::max(0, j - kd); i < j; ++i) sum -= Upper(u, kd, i, j) * w[i];
-        w[j] = sum / Upper(u, kd, j, j);
-    }
+    SolveUpperTransposed(m_factor.data(), kd, n, w);
     const double value = static_cast<double>(rho);
     const double etaSquared = Dot(w, w, n) / static_cast<double>(yBy);
     const double lower = r > 0 ? m_values[Size(r - 1)] : m_below;
@@ -448,11 +461,7 @@ bool BandEigenSolver::Lanczos(const double* a, const double* b, int kd, int coun
     // w = C·q = U⁻ᵀ·A·U⁻¹·q, through m_u.
     auto apply = [&](const double* q, double* w) {
         double* v = m_u.data();
-        for (int i = n - 1; i >= 0; --i) {
-            double sum = q[i];
-            for (int j = i + 1; j <= std::min(n - 1, i + kd); ++j) sum -= Upper(u, kd, i, j) * v[j];
-            v[i] = sum / Upper(u, kd, i, i);
-        }
+        SolveUpper(u, kd, n, q, v);
         for (int i = 0; i < n; ++i) w[i] = 0.0;
         for (int j = 0; j < n; ++j) {
             w[j] += Upper(a, kd, j, j) * v[j];
@@ -461,11 +470,7 @@ bool BandEigenSolver::Lanczos(const double* a, const double* b, int kd, int coun
                 w[j] += Upper(a, kd, i, j) * v[i];
             }
         }
-        for (int j = 0; j < n; ++j) {
-            double sum = w[j];
-            for (int i = std::max(0, j - kd); i < j; ++i) sum -= Upper(u, kd, i, j) * w[i];
-            w[j] = sum / Upper(u, kd, j, j);
-        }
+        SolveUpperTransposed(u, kd, n, w);
     };
 
     // 2. Lanczos steps. Column j of the basis is q_j; T has α on its diagonal, β beside it.
@@ -554,12 +559,7 @@ bool BandEigenSolver::Lanczos(const double* a, const double* b, int kd, int coun
             const double* q = column(j);
             for (int i = 0; i < n; ++i) w[i] += s[j] * q[i];
         }
-        double* x = m_vectors.data() + Size(r) * Size(n);
-        for (int i = n - 1; i >= 0; --i) {
-            double sum = w[i];
-            for (int k = i + 1; k <= std::min(n - 1, i + kd); ++k) sum -= Upper(u, kd, i, k) * x[k];
-            x[i] = sum / Upper(u, kd, i, i);
-        }
+        SolveUpper(u, kd, n, w, m_vectors.data() + Size(r) * Size(n));
         m_values[Size(r)] = m_diagonal[Size(index)];
     }
     m_found = count;
