@@ -474,7 +474,7 @@ bool BandEigenSolver::Lanczos(const double* a, const double* b, int kd, int coun
     };
 
     // 2. Lanczos steps. Column j of the basis is q_j; T has α on its diagonal, β beside it.
-    const int limit = m_maxSteps;
+    const int limit = std::min(m_maxSteps, n);
     auto column = [&](int j) { return m_basis.data() + Size(j) * Size(n); };
     StartVector(1, n, column(0));
     {
