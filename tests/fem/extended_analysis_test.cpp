@@ -572,9 +572,9 @@ TEST(DenseSolver, AgreesOnGeneratedDesigns) {
 }
 
 // A shaft clamped in the middle is two identical halves: every eigenvalue is double. A Krylov
-// method started from one vector sees one eigenvector per eigenvalue and would return the first
-// of each pair only, and a cut between the two of a pair leaves no gap to count at; either way
-// every mode must still come out, each pair twice.
+// method started from one vector sees one eigenvector per eigenvalue in exact arithmetic (the
+// second grows from rounding only, and slowly), and a cut between the two of a pair leaves no gap
+// to count at; either way every mode must still come out, each pair twice.
 TEST(DenseSolver, DoubleEigenvaluesComeOutTwice) {
     BeamModel model = UniformShaft(0.1, 0.03);
     SetSupports(model, {1, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1});
