@@ -165,7 +165,8 @@ CTorvanelDlg::CTorvanelDlg(QWidget* parent) : QDialog(parent), m_hIcon(Icon128()
 
     // What the page shows belongs to the fields, or the form says otherwise.
     m_markers = new InputMarkers(FindFormControls(*this),
-                                 *findChild<QPushButton*>(QStringLiteral("button1003")), *this);
+                                 *findChild<QPushButton*>(QStringLiteral("button1003")), *this,
+                                 m_state.form.m_modelOptions);
 
     m_modelNotice = new QLabel(this);
     m_modelNotice->setObjectName(QStringLiteral("modelNotice"));
@@ -539,6 +540,8 @@ void CTorvanelDlg::OnModelOptions() {
         m_state.form.m_modelOptions = options;
         RunCalculation();
         dialog.SetOptions(m_state.form.m_modelOptions);  // as the run wrote them back
+        // Judged on the diameters the run used, as the run judged the bores.
+        dialog.MarkReplaced(options, CheckModelOptions(options, m_state.model.elementDiameter));
     });
     dialog.exec();
 }

@@ -53,6 +53,8 @@ public:
     // RunHost: the exchange of every control with the form's members, and the client area.
     void UpdateData(bool saveAndValidate) override;
     ClientRect GetClientRect() const override;
+    // The form covers the page below the sketch: the window's page leaves that band empty.
+    bool ShowsBandBelowSketch() const override { return false; }
 
     // One calculation run; its page replaces the one shown.
     void RunCalculation();
