@@ -344,7 +344,22 @@ void CTorvanelDlg::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), QColor(pageBackground.r, pageBackground.g, pageBackground.b));
     // The same operations at the form's factor: the pens are cosmetic and stay one pixel wide.
     painter.setTransform(m_scaling->pageTransform());
-    PaintResultPage(painter, m_page);
+    if (BottomBandShown()) {
+        PaintResultPage(painter, m_page);
+    } else {
+        PaintResultPage(painter, WithoutBottomBand(m_page));
+    }
+}
+
+// The form's lowest row ends where the highest information line starts when the window has
+// just the room the form needs; the bottom band shows only under it.
+bool CTorvanelDlg::BottomBandShown() const {
+    constexpr int formBottom = formRoomHeight - 36;
+    return BottomBandTop(m_page) >= formBottom + 4;
+}
+
+ResultPage CTorvanelDlg::shownPage() const {
+    return BottomBandShown() ? m_page : WithoutBottomBand(m_page);
 }
 
 void CTorvanelDlg::keyPressEvent(QKeyEvent* event) {

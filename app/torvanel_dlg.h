@@ -53,8 +53,6 @@ public:
     // RunHost: the exchange of every control with the form's members, and the client area.
     void UpdateData(bool saveAndValidate) override;
     ClientRect GetClientRect() const override;
-    // The form covers the page below the sketch: the window's page leaves that band empty.
-    bool ShowsBandBelowSketch() const override { return false; }
 
     // One calculation run; its page replaces the one shown.
     void RunCalculation();
@@ -66,6 +64,8 @@ public:
 
     const InputForm& form() const { return m_state.form; }
     const ResultPage& resultPage() const { return m_page; }
+    // The page as the window paints it: without its bottom band where the form covers it.
+    ResultPage shownPage() const;
 
     // Command of the about entry, and the entry's text.
     static constexpr unsigned idmAboutBox = 0x0010;
@@ -101,6 +101,7 @@ protected:
 
 private:
     void DoDataExchange(DataExchange& dx);
+    bool BottomBandShown() const;
     void WaitUntilExposed();
     void CreateCommands();
     // The context menu: the commands, "An Fenstergröße anpassen", the about entry. Opened by a

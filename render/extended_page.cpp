@@ -251,12 +251,14 @@ void DrawExtendedModelBlock(ResultCanvas& canvas, const BeamModel& model,
     const int linesTop = canvas.clientHeight - 36 - 12 * static_cast<int>(lines.size()) - 2;
     const int tableTop = linesTop - 12 - 12 * static_cast<int>(rows.size());
     const int tableX = rows.empty() ? 0 : CentredX(canvas, rows[1]);
+    canvas.page.bottomBandBegin = canvas.page.ops.size();
     for (std::size_t k = 0; k < rows.size(); ++k) {
         canvas.TextOut(tableX, tableTop + 12 * static_cast<int>(k), rows[k]);
     }
     for (std::size_t k = 0; k < lines.size(); ++k) {
         canvas.TextOut(CentredX(canvas, lines[k]), linesTop + 12 * static_cast<int>(k), lines[k]);
     }
+    canvas.page.bottomBandEnd = canvas.page.ops.size();
 }
 
 }  // namespace torvanel

@@ -40,7 +40,7 @@ void DrawBoresAndSprings(ResultCanvas& canvas, const BeamModel& model,
 // Between the sketch and the information lines, where the report tool's page is empty: the
 // modes beyond the third in a table of three rows (mode, frequency in Hz with two decimals as
 // in the frequency blocks, critical speed in 1/min), and under it the two model lines. Placed
-// from the bottom edge, like the information lines.
+// from the bottom edge, like the information lines, as the page's bottom band.
 void DrawExtendedModelBlock(ResultCanvas& canvas, const BeamModel& model,
                             const ExtendedModel& extended, const RunModes& modes);
 

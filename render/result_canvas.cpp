@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -111,8 +112,30 @@ ResultPage FitPageToClient(ResultPage page, ClientRect client) {
             page.ops[i] = std::move(frame.ops[i]);
         }
     }
+    // The bottom band keeps its distance from the bottom edge.
+    for (std::size_t i = page.bottomBandBegin; i < page.bottomBandEnd && i < page.ops.size(); ++i) {
+        if (auto* text = std::get_if<PageText>(&page.ops[i])) text->y += frame.height - page.height;
+    }
     page.width = frame.width;
     page.height = frame.height;
+    return page;
+}
+
+int BottomBandTop(const ResultPage& page) {
+    int top = std::numeric_limits<int>::max();
+    for (std::size_t i = page.bottomBandBegin; i < page.bottomBandEnd && i < page.ops.size(); ++i) {
+        if (const auto* text = std::get_if<PageText>(&page.ops[i])) top = std::min(top, text->y);
+    }
+    return top;
+}
+
+ResultPage WithoutBottomBand(ResultPage page) {
+    const std::size_t end = std::min(page.bottomBandEnd, page.ops.size());
+    if (page.bottomBandBegin < end) {
+        page.ops.erase(page.ops.begin() + static_cast<std::ptrdiff_t>(page.bottomBandBegin),
+                       page.ops.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    page.bottomBandBegin = page.bottomBandEnd = 0;
     return page;
 }
 

@@ -100,4 +100,9 @@ ResultPage EndResultPage(ResultCanvas& canvas);
 // frame (no run yet) is returned unchanged.
 ResultPage FitPageToClient(ResultPage page, ClientRect client);
 
+// The top of the page's bottom band (its highest text's y), or INT_MAX without one.
+int BottomBandTop(const ResultPage& page);
+// The page without its bottom band, for a surface whose controls cover it.
+ResultPage WithoutBottomBand(ResultPage page);
+
 }  // namespace torvanel

@@ -67,9 +67,7 @@ ResultPage RunCalculation(ProgramState& state, RunHost& host) {
     // The extended model's additions draw nothing for the original model.
     DrawBoresAndSprings(canvas, model, state.extended, state.sketch);
     DrawModeShapes(canvas, model, state.modes, state.sketch);  // 15
-    if (host.ShowsBandBelowSketch()) {
-        DrawExtendedModelBlock(canvas, model, state.extended, state.modes);
-    }
+    DrawExtendedModelBlock(canvas, model, state.extended, state.modes);
     return EndResultPage(canvas);  // 16
 }
 

@@ -28,10 +28,6 @@ struct ProgramState {
 class RunHost : public FormExchange {
 public:
     virtual ClientRect GetClientRect() const = 0;
-    // Whether the page between the sketch and the information lines can be seen, where the
-    // extended model puts its further modes and the lines naming it. The window's form covers
-    // that band, so the window leaves it empty; the report tool's page shows it.
-    virtual bool ShowsBandBelowSketch() const { return true; }
 
 protected:
     ~RunHost() = default;

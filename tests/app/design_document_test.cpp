@@ -713,8 +713,8 @@ void DesignDocumentTest::exportEachFormat() {
 
 // A hollow aluminium shaft on springs with Timoshenko's theory and eight modes: the exported
 // page is the report tool's page of the saved design, pixel for pixel, with the further modes,
-// the lines naming the model and the material in use; the window's own page leaves the band
-// under the sketch to the form but states the material too.
+// the lines naming the model and the material in use; the window leaves the band under the
+// sketch to its form but states the material too.
 void DesignDocumentTest::exportedExtendedPageIsTheReportToolsPage() {
     InputForm form = m_dlg->ControlsForm();
     form.m_supportChoice.fill(0);
@@ -753,10 +753,12 @@ void DesignDocumentTest::exportedExtendedPageIsTheReportToolsPage() {
           "radiale Federn an Knoten 1 und 11, Kippfeder an Knoten 6", "kritische Drehzahl"}) {
         QVERIFY2(PageShowsText(page, part), part);
     }
-    const ResultPage& window = m_dlg->resultPage();
-    QVERIFY(PageShowsText(window, "(Aluminium)"));
-    QVERIFY(!PageShowsText(window, "Wellenmodell:"));
-    QVERIFY(!PageShowsText(window, "kritische Drehzahl"));
+    // On this screen the form covers the band: the window paints its page without it.
+    const ResultPage shown = m_dlg->shownPage();
+    QVERIFY(PageShowsText(shown, "(Aluminium)"));
+    QVERIFY(!PageShowsText(shown, "Wellenmodell:"));
+    QVERIFY(!PageShowsText(shown, "kritische Drehzahl"));
+    QVERIFY(PageShowsText(m_dlg->resultPage(), "kritische Drehzahl"));
 }
 
 void DesignDocumentTest::printIntoPdf() {

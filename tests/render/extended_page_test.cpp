@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,29 +22,14 @@ namespace {
 
 using Edit = std::function<void(InputForm&)>;
 
-// A host of the report tool's page size that can leave out the band below the sketch, as the
-// window does.
-class Host final : public RunHost {
-public:
-    explicit Host(bool showsBand = true, int height = 768)
-        : m_showsBand(showsBand), m_height(height) {}
-    void UpdateData(bool) override {}
-    ClientRect GetClientRect() const override { return {0, 0, 1024, m_height}; }
-    bool ShowsBandBelowSketch() const override { return m_showsBand; }
-
-private:
-    bool m_showsBand;
-    int m_height;
-};
-
 struct PageRun {
     std::unique_ptr<ProgramState> state = std::make_unique<ProgramState>();
     ResultPage page;
 
-    explicit PageRun(const Edit& edit, bool showsBand = true) {
+    explicit PageRun(const Edit& edit, int clientHeight = 768) {
         InitialiseProgram(*state);
         edit(state->form);
-        Host host(showsBand);
+        HeadlessHost host(1024, clientHeight);
         page = RunCalculation(*state, host);
     }
 };
@@ -265,17 +251,30 @@ TEST(ExtendedPage, AddedTextsStayInsideThePageAndCoverNothing) {
     EXPECT_LE(BoxOf(material).x2, 1024);
 }
 
-// The window's form covers the band below the sketch: its page leaves the band empty but still
-// states the material in use and shows bores and springs.
-TEST(ExtendedPage, HostThatCoversTheBandGetsNeitherTableNorModelLines) {
-    const PageRun report(Busiest);
-    const PageRun window(Busiest, false);
-    EXPECT_TRUE(HasText(report.page, "Wellenmodell:"));
-    EXPECT_FALSE(HasText(window.page, "Wellenmodell:"));
-    EXPECT_FALSE(HasText(window.page, "Eigenfrequenz [Hz]:  "));
-    EXPECT_EQ(std::get<PageText>(window.page.ops[1]), std::get<PageText>(report.page.ops[1]));
-    EXPECT_EQ(LinesIn(window.page, boreGrey), LinesIn(report.page, boreGrey));
-    EXPECT_EQ(LinesIn(window.page, black), LinesIn(report.page, black));
+// The further modes and the model lines are the page's bottom band: a surface whose controls
+// cover it leaves exactly them out, and fitting the page to another client keeps them at their
+// distance from the bottom edge.
+TEST(ExtendedPage, FurtherModesAndModelLinesAreTheBottomBand) {
+    const PageRun run(Busiest);
+    const ResultPage without = WithoutBottomBand(run.page);
+    ASSERT_EQ(run.page.bottomBandEnd - run.page.bottomBandBegin, 5u);
+    EXPECT_EQ(without.ops.size(), run.page.ops.size() - 5);
+    EXPECT_FALSE(HasText(without, "Wellenmodell:"));
+    EXPECT_FALSE(HasText(without, "kritische Drehzahl"));
+    EXPECT_EQ(std::get<PageText>(without.ops[1]), std::get<PageText>(run.page.ops[1]));
+    EXPECT_EQ(LinesIn(without, boreGrey), LinesIn(run.page, boreGrey));
+    EXPECT_EQ(LinesIn(without, black), LinesIn(run.page, black));
+    EXPECT_EQ(BottomBandTop(run.page), 768 - 110);
+    EXPECT_EQ(BottomBandTop(without), std::numeric_limits<int>::max());
+
+    // Drawn for a taller client or fitted to it: the same page.
+    const PageRun tall(Busiest, 900);
+    const ResultPage fitted = FitPageToClient(run.page, ClientRect{0, 0, 1024, 900});
+    EXPECT_EQ(fitted.ops, tall.page.ops);
+    EXPECT_EQ(BottomBandTop(fitted), 900 - 110);
+    // The original page has no band.
+    const PageRun original([](InputForm&) {});
+    EXPECT_EQ(WithoutBottomBand(original.page).ops, original.page.ops);
 }
 
 // Back to the original options on the same program state: the original page, op for op.
@@ -284,7 +283,7 @@ TEST(ExtendedPage, OriginalOptionsAfterAnExtendedRunGiveTheOriginalPage) {
     PageRun run(Busiest);
     InitialiseProgram(*run.state);
     run.state->form.m_modelOptions = ModelOptions{};
-    Host host;
+    HeadlessHost host;
     const ResultPage again = RunCalculation(*run.state, host);
     EXPECT_FALSE(run.state->extended.inUse);
     EXPECT_EQ(again.ops, original.page.ops);
