@@ -56,7 +56,7 @@ ResultPage RunCalculation(ProgramState& state, RunHost& host) {
     BeginResultPage(canvas, host.GetClientRect());        // 1
     SetRunConstants(model);                               // 2
     ReadInputs(host, state.form, model, state.extended);  // 3
-    StateMaterialInUse(canvas, state.extended);
+    StateMaterialInUse(canvas, state.extended);  // the frame was drawn before the inputs were read
     // 4.-11. The original model: ComputeSectionProperties, AssembleBandMatrices, AddNodeMasses,
     // ApplySupports, FactorStiffnessBand, BuildReducedMatrix, IterateModes, TransformModeShapes;
     // or, where an extended option is in use, the extended analysis in their place.
