@@ -16,23 +16,13 @@
 
 #include "model/number_text.h"
 #include "run/calculation_run.h"
+#include "run/run_result.h"
 
 namespace torvanel {
 namespace {
 
-using Edit = std::function<void(InputForm&)>;
-
-struct PageRun {
-    std::unique_ptr<ProgramState> state = std::make_unique<ProgramState>();
-    ResultPage page;
-
-    explicit PageRun(const Edit& edit, int clientHeight = 768) {
-        InitialiseProgram(*state);
-        edit(state->form);
-        HeadlessHost host(1024, clientHeight);
-        page = RunCalculation(*state, host);
-    }
-};
+using test::Edit;
+using PageRun = test::RunResult;
 
 std::vector<PageText> Texts(const ResultPage& page) {
     std::vector<PageText> texts;
