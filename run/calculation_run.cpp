@@ -4,6 +4,7 @@
 
 #include "fem/beam_elements.h"
 #include "model/read_inputs.h"
+#include "render/critical_speed_line.h"
 
 namespace torvanel {
 
@@ -64,7 +65,9 @@ ResultPage RunCalculation(ProgramState& state, RunHost& host) {
     DrawResultTables(canvas, model, fem, state.modes);         // 13
     DrawBeamSketch(canvas, model, state.sketch);               // 14
     DrawModeShapes(canvas, model, state.modes, state.sketch);  // 15
-    return EndResultPage(canvas);                              // 16
+    // The spinning shaft's critical speeds, only where the design gives an operating range.
+    DrawCriticalSpeedLine(canvas, model, state.extended, state.modes, state.form.m_speedOptions);
+    return EndResultPage(canvas);  // 16
 }
 
 }  // namespace torvanel
