@@ -17,6 +17,9 @@ inline constexpr int studyChartHeight = 640;
 // greenPen).
 inline constexpr Rgb studyModeColors[3] = {{0, 0, 255}, {255, 0, 0}, {0, 128, 0}};
 
+// Width in pixels of a text in the charts' font (12 px Courier metric, every glyph 0.6 of it).
+int ChartTextWidth(const std::string& text);
+
 // Round tick values of an axis: k · m · 10^e for a mantissa m of 1, 2, 2.5 or 5, each with the
 // text the axis shows. `values` are the doubles nearest to those decimals, increasing.
 struct AxisTicks {
