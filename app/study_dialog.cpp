@@ -1,21 +1,16 @@
 #include "app/study_dialog.h"
 
 #include <QAbstractTableModel>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,11 +24,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/chart_dialog_support.h"
 #include "app/file_access.h"
 #include "model/number_text.h"
-#include "render/page_document.h"
 #include "render/qt_page_painter.h"
-#include "render/svg_writer.h"
 #include "study/study_table.h"
 
 namespace torvanel {
@@ -110,44 +104,9 @@ private:
 
 namespace {
 
-// A bound as the user types it: a decimal number with a point or a comma, blanks around it.
-std::optional<double> ReadBound(const QString& text) {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = QLocale::c().toDouble(t, &ok);
-    if (!ok) return std::nullopt;
-    return value;
-}
-
-QString WriteAtomically(const QString& path, const QByteArray& bytes) {
-    QString reason;
-    if (WriteFileAtomically(path, bytes, reason)) return {};
-    return QStringLiteral("„%1“ kann nicht geschrieben werden: %2")
-        .arg(QDir::toNativeSeparators(path), reason);
-}
-
 QByteArray Bytes(const std::string& text) {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-// Gives a push button the default button's heavy frame while it has the focus, and takes it
-// away with the focus, as the Windows convention shows the button that Enter and Space press.
-// The style's own dotted focus line alone is barely visible on the grey face.
-class FocusedButtonFrame : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-            if (auto* button = qobject_cast<QPushButton*>(watched)) {
-                button->setDefault(event->type() == QEvent::FocusIn);
-            }
-        }
-        return false;
-    }
-};
 
 const auto& members = allStudyMembers;
 
@@ -444,8 +403,8 @@ void CStudyDlg::Recalculate() {
     study.index = m_indexBox->value();
     study.count = m_countBox->value();
     study.logarithmic = m_logBox->isChecked();
-    const std::optional<double> from = ReadBound(m_fromEdit->text());
-    const std::optional<double> to = ReadBound(m_toEdit->text());
+    const std::optional<double> from = ReadTypedNumber(m_fromEdit->text());
+    const std::optional<double> to = ReadTypedNumber(m_toEdit->text());
     std::optional<std::string> problem;
     if (!from) {
         problem = "der Startwert ist keine Zahl";
@@ -527,51 +486,17 @@ QString CStudyDlg::RefusedExport(const QString& path) const {
 
 QString CStudyDlg::ExportChart(const QString& path) const {
     if (const QString refused = RefusedExport(path); !refused.isEmpty()) return refused;
-    const StudyChart chart = BuildStudyChart(m_study, m_points, m_currentValue);
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("svg")) return WriteAtomically(path, Bytes(WriteSvg(chart.page)));
-    if (suffix == QLatin1String("png")) {
-        const QImage image = RenderResultPage(chart.page);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        if (image.isNull() || !image.save(&buffer, "PNG")) {
-            return QStringLiteral("Das Bild kann nicht erzeugt werden.");
-        }
-        return WriteAtomically(path, bytes);
-    }
-    if (suffix == QLatin1String("pdf")) {
-        const QByteArray bytes = ResultPagePdf(chart.page);
-        if (bytes.isEmpty()) return QStringLiteral("Das PDF kann nicht erzeugt werden.");
-        return WriteAtomically(path, bytes);
-    }
-    return QString::fromUtf8("Der Dateiname muss auf .png, .svg oder .pdf enden.");
+    return WriteChartFile(path, BuildStudyChart(m_study, m_points, m_currentValue).page);
 }
 
 QString CStudyDlg::ExportTable(const QString& path) const {
     if (const QString refused = RefusedExport(path); !refused.isEmpty()) return refused;
-    return WriteAtomically(path, Bytes(StudyCsv(m_points)));
+    return WriteExportFile(path, Bytes(StudyCsv(m_points)));
 }
 
-// A save dialog of Qt's own, not the platform's: it speaks the program's German and can be
-// driven by the tests. Returns an empty name when the user cancels.
 QString CStudyDlg::AskExportPath(const QString& caption, const QStringList& filters,
                                  const QString& suggestedName) {
-    QFileDialog dialog(this, caption);
-    dialog.setObjectName(QStringLiteral("exportDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(filters);
-    dialog.selectFile(suggestedName);
-    // The suffix follows the chosen filter where the name has none.
-    const auto suffixOfFilter = [&dialog](const QString& filter) {
-        const qsizetype star = filter.indexOf(QLatin1String("*."));
-        dialog.setDefaultSuffix(star < 0 ? QString() : filter.mid(star + 2).chopped(1));
-    };
-    suffixOfFilter(filters.front());
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, suffixOfFilter);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().front();
+    return torvanel::AskExportPath(this, caption, filters, suggestedName);
 }
 
 void CStudyDlg::ShowExportFailure(const QString& reason) {
@@ -582,10 +507,7 @@ void CStudyDlg::OnExportChart() {
     const QString name = Utf8(std::string(StudyMemberName(m_study.member))) +
                          QString::number(m_study.index) + QStringLiteral("-studie");
     const QString path =
-        AskExportPath(QStringLiteral("Diagramm exportieren"),
-                      {QStringLiteral("PNG-Bild (*.png)"), QStringLiteral("SVG-Grafik (*.svg)"),
-                       QStringLiteral("PDF-Dokument (*.pdf)")},
-                      name);
+        AskExportPath(QStringLiteral("Diagramm exportieren"), ChartExportFilters(), name);
     if (path.isEmpty()) return;
     const QString failure = ExportChart(path);
     if (!failure.isEmpty()) ShowExportFailure(failure);

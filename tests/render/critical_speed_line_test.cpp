@@ -126,9 +126,11 @@ TEST(CriticalSpeedLine, NamesTheForwardSpeedsAndTheVerdict) {
         const std::string verdict = c.clear ? ": eingehalten" : ": nicht eingehalten";
         EXPECT_NE(line.text.find(verdict), std::string::npos) << line.text;
         EXPECT_EQ(line.color, (c.clear ? Rgb{0, 0, 0} : Rgb{160, 0, 0}));
-        // Between the mode tables (to y = 365) and the sketch's frame (from y = 399).
+        // Between the mode tables (to y = 365) and the mode curves (from y = 380 at their
+        // highest), with all of its text inside the page.
         EXPECT_GT(line.y, 365);
-        EXPECT_LT(line.y + 12, 399);
+        EXPECT_LE(line.y + 12, 380);
+        EXPECT_LE(line.x + 7.2 * static_cast<double>(line.text.size()), 1024);
         EXPECT_GE(line.x, 0);
     }
 }
