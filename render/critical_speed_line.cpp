@@ -12,9 +12,9 @@ namespace {
 
 // The page font is monospaced at 12 pixels, 0.6 em a character.
 constexpr double characterAdvancePx = 7.2;
-// The band between the mode tables (their rules end at y = 365) and the sketch's frame (from
-// y = 399): above the mode curves, which stay within the frame.
-constexpr int lineTop = 376;
+// The band between the mode tables (their rules end at y = 365) and the highest point a mode
+// curve reaches (the sketch's axis at y = 437 less 0.75 of the sketch's height of 76: y = 380).
+constexpr int lineTop = 367;
 constexpr int maxLineCharacters = 140;  // 1008 pixels of the page's 1024
 constexpr Rgb keptColor{0, 0, 0};
 constexpr Rgb violatedColor{160, 0, 0};

@@ -20,10 +20,11 @@ namespace torvanel {
 std::string CriticalSpeedLine(const CampbellDiagram& diagram);
 
 // After the mode curves: the line above, centred in the free band between the mode tables and the
-// sketch, where the window's form leaves it visible too; black where the margin is kept, dark red
-// where it is not. Computes the Campbell diagram of the run's normalised model over the speeds of
-// `speeds` (read from a copy: a run does not write the speed texts back), and only where they
-// give an operating range, so the pages of every other design stay as they were.
+// highest point of the mode curves, where the window's form leaves it visible too; black where the
+// margin is kept, dark red where it is not. Computes the Campbell diagram of the run's normalised
+// model over the speeds of `speeds` (read from a copy: a run does not write the speed texts back),
+// and only where they give an operating range, so the pages of every other design stay as they
+// were.
 void DrawCriticalSpeedLine(ResultCanvas& canvas, const BeamModel& model,
                            const ExtendedModel& extended, const RunModes& modes,
                            const SpeedOptions& speeds);
