@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,12 +13,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
-#include <QSplitter>
 #include <QTableView>
 #include <QToolTip>
-#include <QVBoxLayout>
 #include <cmath>
 
 #include "app/chart_dialog_support.h"
@@ -225,62 +221,27 @@ CCampbellDlg::CCampbellDlg(const InputForm& design, QWidget* parent)
     m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
     m_statusLabel->setWordWrap(true);
 
-    // 2. Chart over table, the divider movable.
+    // 2. Chart over table.
     m_chartView = new CampbellChartView(this);
     m_chartView->setObjectName(QStringLiteral("chartView"));
     m_tableModel = new CriticalSpeedTableModel(this);
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("criticalSpeedTable"));
     m_table->setModel(m_tableModel);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SetUpChartTable(*m_table);
     m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setMinimumHeight(4 * (m_table->fontMetrics().height() + 4));
-    // Tab moves on to the buttons; the arrow keys move within the table.
-    m_table->setTabKeyNavigation(false);
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    splitter->addWidget(m_chartView);
-    splitter->addWidget(m_table);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 1);
-    splitter->setChildrenCollapsible(false);
+    m_table->setMinimumHeight(4 * m_table->verticalHeader()->defaultSectionSize());
 
-    // 3. The commands. Enter in a field must not close the dialog: nothing is the default
-    // button; a button with the focus wears the default button's frame.
+    // 3. The commands.
     m_chartButton = new QPushButton(QStringLiteral("&Diagramm exportieren..."), this);
     m_chartButton->setObjectName(QStringLiteral("exportChartButton"));
     m_tableButton = new QPushButton(QStringLiteral("&Tabelle exportieren..."), this);
     m_tableButton->setObjectName(QStringLiteral("exportTableButton"));
     auto* closeButton = new QPushButton(QString::fromUtf8("S&chließen"), this);
     closeButton->setObjectName(QStringLiteral("closeButton"));
-    auto* focusFrame = new FocusedButtonFrame(this);
-    for (QPushButton* b : {m_chartButton, m_tableButton, closeButton}) {
-        b->setAutoDefault(false);
-        b->installEventFilter(focusFrame);
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_chartButton);
-    buttons->addWidget(m_tableButton);
-    buttons->addStretch(1);
-    buttons->addWidget(closeButton);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(settings);
-    layout->addWidget(m_statusLabel);
-    layout->addWidget(splitter, 1);
-    layout->addLayout(buttons);
-    // A small screen shows the whole window. Its frame is not known before it is shown, so a
-    // tenth of the free area is left for it.
-    QSize preferred(960, 720);
-    if (const QScreen* s = parent != nullptr ? parent->screen() : screen()) {
-        preferred = preferred.boundedTo(s->availableGeometry().size() * 0.9);
-    }
-    resize(preferred);
+    LayOutChartDialog(*this, settings, m_statusLabel, m_chartView, m_table, 1,
+                      {m_chartButton, m_tableButton}, closeButton, QSize(960, 720));
 
     // 4. Tab order along the two rows of fields, the table, then the buttons.
     QWidget* order[] = {m_fromEdit,        m_toEdit,     m_countBox, m_operatingFromEdit,

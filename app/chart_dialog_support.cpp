@@ -1,13 +1,20 @@
 #include "app/chart_dialog_support.h"
 
 #include <QBuffer>
+#include <QDialog>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QImage>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
 
 #include "app/file_access.h"
 #include "render/page_document.h"
@@ -23,6 +30,48 @@ bool FocusedButtonFrame::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return false;
+}
+
+void SetUpChartTable(QTableView& table) {
+    table.setSelectionBehavior(QAbstractItemView::SelectRows);
+    table.setSelectionMode(QAbstractItemView::SingleSelection);
+    table.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table.verticalHeader()->setDefaultSectionSize(table.fontMetrics().height() + 4);
+    table.horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table.setTabKeyNavigation(false);
+}
+
+void LayOutChartDialog(QDialog& dialog, QLayout* settings, QWidget* status, QWidget* chart,
+                       QWidget* table, int tableStretch, const QList<QPushButton*>& commands,
+                       QPushButton* closeButton, QSize preferred) {
+    auto* splitter = new QSplitter(Qt::Vertical, &dialog);
+    splitter->addWidget(chart);
+    splitter->addWidget(table);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, tableStretch);
+    splitter->setChildrenCollapsible(false);
+
+    auto* focusFrame = new FocusedButtonFrame(&dialog);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : commands) buttons->addWidget(b);
+    buttons->addStretch(1);
+    buttons->addWidget(closeButton);
+    for (QPushButton* b : commands + QList<QPushButton*>{closeButton}) {
+        b->setAutoDefault(false);
+        b->installEventFilter(focusFrame);
+    }
+
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addLayout(settings);
+    layout->addWidget(status);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(buttons);
+    const QWidget* parent = dialog.parentWidget();
+    if (const QScreen* s = parent != nullptr ? parent->screen() : dialog.screen()) {
+        preferred = preferred.boundedTo(s->availableGeometry().size() * 0.9);
+    }
+    dialog.resize(preferred);
 }
 
 std::optional<double> ReadTypedNumber(const QString& text) {

@@ -7,6 +7,10 @@
 
 #include "render/result_page.h"
 
+class QDialog;
+class QLayout;
+class QPushButton;
+class QTableView;
 class QWidget;
 
 namespace torvanel {
@@ -24,6 +28,21 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
+
+// A table of a chart dialog: whole rows selected one at a time, read-only, fixed row heights
+// (quick for 100 000 rows), each column as wide as its header and the widest of the first
+// thousand rows (Qt's default precision), so nothing is cut short; Tab moves on to the buttons,
+// the arrow keys move within the table.
+void SetUpChartTable(QTableView& table);
+
+// The chart dialogs' layout: the settings, a status line, the chart over the table with the
+// divider movable (3 : `tableStretch`), the commands left and "Schließen" right below. Enter in
+// a field must not close the dialog, so no button is the default one; a button with the focus
+// wears the default button's frame. Sized to `preferred` within nine tenths of the free area of
+// the parent's screen (the frame is not known before the dialog is shown).
+void LayOutChartDialog(QDialog& dialog, QLayout* settings, QWidget* status, QWidget* chart,
+                       QWidget* table, int tableStretch, const QList<QPushButton*>& commands,
+                       QPushButton* closeButton, QSize preferred);
 
 // A number as the user types it into a chart dialog: a decimal number with a point or a comma,
 // blanks around it; nothing where it is none.

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,12 +14,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
-#include <QSplitter>
 #include <QTableView>
 #include <QToolTip>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -272,23 +268,7 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("pointTable"));
     m_table->setModel(m_tableModel);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Fixed row heights keep a table of 100 000 points quick.
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
-    // Every column as wide as its header and the widest of the first thousand rows (Qt's
-    // default precision), so nothing is cut short; a narrow window scrolls instead.
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    // Tab moves on to the buttons; the arrow keys move within the table.
-    m_table->setTabKeyNavigation(false);
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    splitter->addWidget(m_chartView);
-    splitter->addWidget(m_table);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
-    splitter->setChildrenCollapsible(false);
+    SetUpChartTable(*m_table);
 
     // 3. The commands.
     m_takeButton = new QPushButton(QString::fromUtf8("Wert &übernehmen"), this);
@@ -299,32 +279,8 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
     m_tableButton->setObjectName(QStringLiteral("exportTableButton"));
     auto* closeButton = new QPushButton(QString::fromUtf8("S&chließen"), this);
     closeButton->setObjectName(QStringLiteral("closeButton"));
-    // Enter in a field must not close the dialog: nothing is the default button. A button with
-    // the focus wears the default button's frame, so that the focus is plain to see.
-    auto* focusFrame = new FocusedButtonFrame(this);
-    for (QPushButton* b : {m_takeButton, m_chartButton, m_tableButton, closeButton}) {
-        b->setAutoDefault(false);
-        b->installEventFilter(focusFrame);
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_takeButton);
-    buttons->addWidget(m_chartButton);
-    buttons->addWidget(m_tableButton);
-    buttons->addStretch(1);
-    buttons->addWidget(closeButton);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(settings);
-    layout->addWidget(m_statusLabel);
-    layout->addWidget(splitter, 1);
-    layout->addLayout(buttons);
-    // A small screen shows the whole window. Its frame is not known before it is shown, so a
-    // tenth of the free area is left for it.
-    QSize preferred(960, 760);
-    if (const QScreen* s = parent != nullptr ? parent->screen() : screen()) {
-        preferred = preferred.boundedTo(s->availableGeometry().size() * 0.9);
-    }
-    resize(preferred);
+    LayOutChartDialog(*this, settings, m_statusLabel, m_chartView, m_table, 2,
+                      {m_takeButton, m_chartButton, m_tableButton}, closeButton, QSize(960, 760));
 
     // 4. Wiring: a change of the field presets the range; every change recomputes with the next
     // event, so that a preset changing three settings computes once.
