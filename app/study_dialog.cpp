@@ -74,6 +74,11 @@ public:
         if (m >= p.modeCount) return {};
         const double f = p.frequencyHz[static_cast<std::size_t>(m)];
         if (c < 5) return Utf8(FormatFixed(f, 0, 2));
+        if (c < 8 && m_study.criticalSpeeds) {
+            return m < p.criticalSpeedCount
+                       ? Utf8(FormatFixed(p.criticalSpeedRpm[static_cast<std::size_t>(m)], 0, 1))
+                       : QVariant();
+        }
         if (c < 8) return Utf8(FormatFixed(CriticalSpeedRpm(f), 0, 1));
         if (p.solvedDirectly) return {};
         return p.iterationCount[static_cast<std::size_t>(m)];
@@ -89,6 +94,9 @@ public:
         }
         if (section == 1) return QStringLiteral("Feldtext");
         if (section < 5) return QStringLiteral("f%1 [Hz]").arg(section - 1);
+        if (section < 8 && m_study.criticalSpeeds) {
+            return QStringLiteral("n%1 Gleichlauf [1/min]").arg(section - 4);
+        }
         if (section < 8) return QStringLiteral("n%1 [1/min]").arg(section - 4);
         return QStringLiteral("Schritte %1").arg(section - 7);
     }
@@ -151,8 +159,12 @@ void StudyChartView::paintEvent(QPaintEvent*) {
     // The hovered point on each curve, as a small square in the curve's colour.
     if (m_hovered >= 0 && m_hovered < static_cast<int>(m_points.size())) {
         const StudyPoint& p = m_points[static_cast<std::size_t>(m_hovered)];
-        for (int m = 0; m < std::min(p.modeCount, 3); ++m) {
-            const double f = p.frequencyHz[static_cast<std::size_t>(m)];
+        // The curves of a study of critical speeds are those speeds over 60, as the chart draws
+        // them.
+        const int curves = m_study.criticalSpeeds ? p.criticalSpeedCount : p.modeCount;
+        for (int m = 0; m < std::min(curves, 3); ++m) {
+            const auto k = static_cast<std::size_t>(m);
+            const double f = m_study.criticalSpeeds ? p.criticalSpeedRpm[k] / 60 : p.frequencyHz[k];
             if (!std::isfinite(f)) continue;
             const Rgb c = studyModeColors[m];
             painter.setPen(QPen(QColor(c.r, c.g, c.b), 0));
@@ -174,13 +186,23 @@ int StudyChartView::PointAt(const QPoint& position) const {
     return NearestPointIndex(m_points, f, position.x());
 }
 
+QString StudyChartView::PointSummary(const StudyPoint& p) const {
+    QString text = Utf8(StudyPointSummary(m_study, p));
+    if (!m_study.criticalSpeeds) return text;
+    for (int m = 0; m < p.criticalSpeedCount; ++m) {
+        text += QStringLiteral("\n%1. kritische Drehzahl (Gleichlauf): %2 1/min")
+                    .arg(m + 1)
+                    .arg(Utf8(FormatFixed(p.criticalSpeedRpm[static_cast<std::size_t>(m)], 0, 1)));
+    }
+    return text;
+}
+
 void StudyChartView::mouseMoveEvent(QMouseEvent* event) {
     const int index = PointAt(event->position().toPoint());
     if (index != m_hovered) {
         m_hovered = index;
         m_hoverText =
-            index < 0 ? QString()
-                      : Utf8(StudyPointSummary(m_study, m_points[static_cast<std::size_t>(index)]));
+            index < 0 ? QString() : PointSummary(m_points[static_cast<std::size_t>(index)]);
         update();
     }
     if (m_hoverText.isEmpty()) {
@@ -236,6 +258,11 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
     m_countBox->setRange(minStudyPoints, maxStudyPoints);
     m_logBox = new QCheckBox(QStringLiteral("&logarithmisch"), this);
     m_logBox->setObjectName(QStringLiteral("logBox"));
+    m_criticalBox = new QCheckBox(QStringLiteral("&kritische Drehzahlen"), this);
+    m_criticalBox->setObjectName(QStringLiteral("criticalBox"));
+    m_criticalBox->setToolTip(QString::fromUtf8(
+        "Die kritischen Drehzahlen der drehenden Welle im Gleichlauf statt der Eigenfrequenzen "
+        "im Stillstand"));
 
     auto* settings = new QGridLayout;
     const auto label = [this](const char* text, QWidget* buddy) {
@@ -255,6 +282,7 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
     settings->addWidget(label("&Punkte:", m_countBox), 0, 9);
     settings->addWidget(m_countBox, 0, 10);
     settings->addWidget(m_logBox, 0, 11);
+    settings->addWidget(m_criticalBox, 0, 12);
     settings->setColumnStretch(5, 1);
     settings->setColumnStretch(7, 1);
 
@@ -304,6 +332,7 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
     connect(m_toEdit, &QLineEdit::textChanged, this, &CStudyDlg::OnSettingsChanged);
     connect(m_countBox, &QSpinBox::valueChanged, this, &CStudyDlg::OnSettingsChanged);
     connect(m_logBox, &QCheckBox::toggled, this, &CStudyDlg::OnSettingsChanged);
+    connect(m_criticalBox, &QCheckBox::toggled, this, &CStudyDlg::OnSettingsChanged);
     connect(m_chartView, &StudyChartView::pointClicked, this, &CStudyDlg::SelectPoint);
     connect(m_chartView, &StudyChartView::pointActivated, this, &CStudyDlg::TakePoint);
     connect(m_table, &QTableView::doubleClicked, this,
@@ -359,6 +388,7 @@ void CStudyDlg::Recalculate() {
     study.index = m_indexBox->value();
     study.count = m_countBox->value();
     study.logarithmic = m_logBox->isChecked();
+    study.criticalSpeeds = m_criticalBox->isChecked();
     const std::optional<double> from = ReadTypedNumber(m_fromEdit->text());
     const std::optional<double> to = ReadTypedNumber(m_toEdit->text());
     std::optional<std::string> problem;
@@ -447,7 +477,7 @@ QString CStudyDlg::ExportChart(const QString& path) const {
 
 QString CStudyDlg::ExportTable(const QString& path) const {
     if (const QString refused = RefusedExport(path); !refused.isEmpty()) return refused;
-    return WriteExportFile(path, Bytes(StudyCsv(m_points)));
+    return WriteExportFile(path, Bytes(StudyCsv(m_points, m_study.criticalSpeeds)));
 }
 
 QString CStudyDlg::AskExportPath(const QString& caption, const QStringList& filters,
