@@ -129,8 +129,8 @@ StudyDefinition ParseSweepArgument(const std::string& argument) {
     if (!member) {
         throw ReportError("--sweep: unbekanntes Feld \"" + memberText +
                           "\" (length, diameter, mass, inertia, bore, radialStiffness, "
-                          "tiltingStiffness, youngsModulus, density, poissonRatio, subdivision "
-                          "oder modes)");
+                          "tiltingStiffness, polarInertia, youngsModulus, density, poissonRatio, "
+                          "subdivision oder modes)");
     }
     study.member = *member;
     study.logarithmic = logarithmic;
@@ -293,7 +293,8 @@ std::string SweepHelpText() {
            "                Verhältnis (VON und BIS positiv), und jeder Wert durchläuft die\n"
            "                Berechnung. FELD ist length, diameter oder bore (mm, Element NR\n"
            "                1 bis 10), mass (kg), inertia (kg*m^2), radialStiffness (N/mm)\n"
-           "                oder tiltingStiffness (N*m/rad) (Knoten NR 1 bis 11), oder ohne\n"
+           "                tiltingStiffness (N*m/rad) oder polarInertia (kg*m^2, nur mit\n"
+           "                --critical von Belang) (Knoten NR 1 bis 11), oder ohne\n"
            "                NR youngsModulus (N/mm^2), density (kg/m^3), poissonRatio,\n"
            "                subdivision (1 bis 64) oder modes (1 bis 10) als ganze Zahlen.\n"
            "                Ausgabe: eine CSV-Tabelle mit Spalten für jede Eigenform, mit\n"

@@ -74,6 +74,7 @@ constexpr MemberInfo memberInfo[] = {
     {StudyMember::Bore, "bore", "Bohrung", "mm", 10},
     {StudyMember::RadialStiffness, "radialStiffness", "Radialsteifigkeit", "N/mm", 11},
     {StudyMember::TiltingStiffness, "tiltingStiffness", "Kippsteifigkeit", "N·m/rad", 11},
+    {StudyMember::PolarInertia, "polarInertia", "polares Massenträgheitsmoment", "kg·m²", 11},
     {StudyMember::YoungsModulus, "youngsModulus", "Elastizitätsmodul", "N/mm²", 1},
     {StudyMember::Density, "density", "Dichte", "kg/m³", 1},
     {StudyMember::PoissonRatio, "poissonRatio", "Querkontraktionszahl", "", 1},
@@ -115,6 +116,8 @@ auto& TextField(Form& form, StudyMember member, int index) {
             return options.radialStiffnessText.at(i);
         case StudyMember::TiltingStiffness:
             return options.tiltingStiffnessText.at(i);
+        case StudyMember::PolarInertia:
+            return options.polarInertiaText.at(i);
         case StudyMember::YoungsModulus:
             return options.youngsModulusText;
         case StudyMember::Density:
@@ -261,6 +264,8 @@ double CurrentStudyValue(const InputForm& design, StudyMember member, int index)
             return shown(extended.radialStiffness[i], millimetresPerMetre);
         case StudyMember::TiltingStiffness:
             return extended.tiltingStiffness[i];
+        case StudyMember::PolarInertia:
+            return extended.polarInertia[i];
         case StudyMember::YoungsModulus:
             return shown(extended.youngsModulus, 1e6);
         case StudyMember::Density:
@@ -304,12 +309,12 @@ StudyDefinition PresetStudy(const InputForm& design, StudyMember member, int ind
         study.from = rounded(0.5 * current);
         study.to = rounded(1.5 * current);
     } else {
-        // Only an added mass or inertia can be zero; the input rules replace any other value
+        // Only an added mass or an inertia can be zero; the input rules replace any other value
         // that is not positive.
         study.from = 0.0;
-        study.to = member == StudyMember::Mass      ? 10.0
-                   : member == StudyMember::Inertia ? 0.1
-                                                    : 100.0;
+        study.to = member == StudyMember::Mass                                             ? 10.0
+                   : member == StudyMember::Inertia || member == StudyMember::PolarInertia ? 0.1
+                                                                                           : 100.0;
     }
     return study;
 }

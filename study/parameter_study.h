@@ -22,17 +22,26 @@ enum class StudyMember {
     Bore,
     RadialStiffness,
     TiltingStiffness,
+    PolarInertia,
     YoungsModulus,
     Density,
     PoissonRatio,
     Subdivision,
     Modes
 };
-inline constexpr StudyMember allStudyMembers[] = {
-    StudyMember::Length,           StudyMember::Diameter,      StudyMember::Mass,
-    StudyMember::Inertia,          StudyMember::Bore,          StudyMember::RadialStiffness,
-    StudyMember::TiltingStiffness, StudyMember::YoungsModulus, StudyMember::Density,
-    StudyMember::PoissonRatio,     StudyMember::Subdivision,   StudyMember::Modes};
+inline constexpr StudyMember allStudyMembers[] = {StudyMember::Length,
+                                                  StudyMember::Diameter,
+                                                  StudyMember::Mass,
+                                                  StudyMember::Inertia,
+                                                  StudyMember::Bore,
+                                                  StudyMember::RadialStiffness,
+                                                  StudyMember::TiltingStiffness,
+                                                  StudyMember::PolarInertia,
+                                                  StudyMember::YoungsModulus,
+                                                  StudyMember::Density,
+                                                  StudyMember::PoissonRatio,
+                                                  StudyMember::Subdivision,
+                                                  StudyMember::Modes};
 
 inline constexpr int minStudyPoints = 2;
 inline constexpr int maxStudyPoints = 100000;

@@ -329,8 +329,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"unknown_member",
                 {"--sweep", "support:1=0:3:4"},
                 "--sweep: unbekanntes Feld \"support\" (length, diameter, mass, inertia, bore, "
-                "radialStiffness, tiltingStiffness, youngsModulus, density, poissonRatio, "
-                "subdivision oder modes)"},
+                "radialStiffness, tiltingStiffness, polarInertia, youngsModulus, density, "
+                "poissonRatio, subdivision oder modes)"},
         BadCall{"element_out_of_range",
                 {"--sweep", "length:11=1:2:3"},
                 "--sweep: Element 11 gibt es nicht, die Elemente sind von 1 bis 10 nummeriert"},

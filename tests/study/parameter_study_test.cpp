@@ -66,6 +66,7 @@ bool RefusedByTheRules(const InputForm& design, const StudyDefinition& study, do
         case StudyMember::Inertia:
         case StudyMember::RadialStiffness:
         case StudyMember::TiltingStiffness:
+        case StudyMember::PolarInertia:
             return value < 0;
         case StudyMember::Bore:
             return value < 0 ||
@@ -140,6 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         StudyCase{"bore_through_rejected", {StudyMember::Bore, 10, 25, 35, 3}, "0.00"},
         StudyCase{"radial_map_log", {StudyMember::RadialStiffness, 1, 10, 1e7, 13, true}, nullptr},
         StudyCase{"tilting_node_11", {StudyMember::TiltingStiffness, 11, 0, 1e4, 5}, nullptr},
+        StudyCase{"polar_through_negative", {StudyMember::PolarInertia, 6, -0.1, 0.3, 5}, "0.00"},
         StudyCase{"youngs_modulus", {StudyMember::YoungsModulus, 1, 7e4, 2.1e5, 5}, "210000.00"},
         StudyCase{"density_log", {StudyMember::Density, 1, 1e-6, 7850, 4, true}, "7850.00"},
         StudyCase{"poisson_through_rejected", {StudyMember::PoissonRatio, 1, 0, 0.6, 4}, "0.30"},
