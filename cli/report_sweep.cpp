@@ -214,6 +214,9 @@ void CheckSweepCombination(const SweepRequest& sweep, const ReportOptions& optio
     if (sweep.plotPath && !sweep.study) {
         throw ReportError("--plot ist nur zusammen mit --sweep möglich");
     }
+    if (options.reportStudy && !sweep.study) {
+        throw ReportError("--report-study ist nur zusammen mit --sweep möglich");
+    }
     if (sweep.study && (options.pngPath || options.svgPath || options.pdfPath || options.csvPath ||
                         options.page)) {
         throw ReportError(
