@@ -194,6 +194,10 @@ void CTorvanelDlg::CreateCommands() {
                [&doc] { doc.PrintPage(); });
     AddCommand("actionCopy", "Ergebnisse &kopieren", Qt::CTRL | Qt::SHIFT | Qt::Key_C,
                [&doc] { doc.CopyResults(); });
+    AddCommand("actionReport", "&Bericht erstellen...", Qt::CTRL | Qt::Key_R,
+               [&doc] { doc.CreateReport(); });
+    AddCommand("actionPrintReport", "Bericht d&rucken...", Qt::CTRL | Qt::SHIFT | Qt::Key_P,
+               [&doc] { doc.PrintReport(); });
     m_studyAction = AddCommand("actionParameterStudy", "&Parameterstudie...", Qt::CTRL | Qt::Key_T,
                                [this] { OnParameterStudy(); });
 
@@ -311,6 +315,7 @@ ClientRect CTorvanelDlg::GetClientRect() const { return m_scaling->pageClientRec
 
 void CTorvanelDlg::RunCalculation() {
     m_markers->RunStarting();
+    m_document->FormEntered(ControlsForm());
     m_page = torvanel::RunCalculation(m_state, *this);
     m_document->FormCalculated(m_state.form);
     m_markers->RunFinished(m_state.model);

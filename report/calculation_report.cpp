@@ -76,14 +76,15 @@ public:
         blocks.push_back(std::move(block));
     }
 
-    // A paragraph over the whole width.
-    void Paragraph(const std::string& text, Rgb color = black) {
+    // A paragraph over the whole width, or indented by `indent` characters.
+    void Paragraph(const std::string& text, Rgb color = black, int indent = 0) {
         const std::vector<std::string> lines =
-            WrapText(text, reportContentWidth / reportGlyphAdvance);
+            WrapText(text, reportContentWidth / reportGlyphAdvance - indent);
         ReportBlock block;
         BlockWriter w(block);
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            w.Text(reportContentLeft, static_cast<int>(i) * reportLinePitch, lines[i], color);
+            w.Text(reportContentLeft + indent * reportGlyphAdvance,
+                   static_cast<int>(i) * reportLinePitch, lines[i], color);
         }
         block.height = static_cast<int>(lines.size()) * reportLinePitch;
         blocks.push_back(std::move(block));
@@ -310,11 +311,11 @@ void InputSection(ReportWriter& report, RunOfReport& run) {
     nodes.units = {"", ""};
     nodes.leftAligned = 1;
     if (radial) {
-        nodes.titles.push_back("Radialfeder");
+        nodes.titles.push_back("Radialsteifigkeit");
         nodes.units.push_back("[N/mm]");
     }
     if (tilting) {
-        nodes.titles.push_back("Kippfeder");
+        nodes.titles.push_back("Kippsteifigkeit");
         nodes.units.push_back("[N·m/rad]");
     }
     nodes.titles.insert(nodes.titles.end(), {"Zusatzmasse", "Trägheitsmoment"});
@@ -345,11 +346,13 @@ void InputSection(ReportWriter& report, RunOfReport& run) {
                      Trimmed(form.m_inertiaText[j]) + " kg·m²");
         }
         if (!run.optionsAccepted.radialStiffness[j]) {
-            Replaced(run, name + ", Radialfeder", entered.m_modelOptions.radialStiffnessText[j],
+            Replaced(run, name + ", Radialsteifigkeit",
+                     entered.m_modelOptions.radialStiffnessText[j],
                      Trimmed(options.radialStiffnessText[j]) + " N/mm");
         }
         if (!run.optionsAccepted.tiltingStiffness[j]) {
-            Replaced(run, name + ", Kippfeder", entered.m_modelOptions.tiltingStiffnessText[j],
+            Replaced(run, name + ", Kippsteifigkeit",
+                     entered.m_modelOptions.tiltingStiffnessText[j],
                      Trimmed(options.tiltingStiffnessText[j]) + " N·m/rad");
         }
     }
@@ -377,7 +380,7 @@ void InputSection(ReportWriter& report, RunOfReport& run) {
         report.Paragraph("Alle Eingaben wurden so verwendet, wie sie eingegeben wurden.");
     } else {
         report.Paragraph("* Ersetzte Eingaben (nach den Eingaberegeln):", replacedColor);
-        for (const std::string& line : run.replacements) report.Paragraph("  " + line);
+        for (const std::string& line : run.replacements) report.Paragraph(line, black, 2);
     }
 }
 
@@ -450,20 +453,20 @@ void ResultSection(ReportWriter& report, const RunOfReport& run) {
 // The place of the spinning shaft's section (Campbell diagram, critical speeds with their
 // margins to the operating range and the verdict) between the results and the study.
 
-// 5. The study's chart and table. The chart is drawn at 2/5 of its size in the report and scaled
-// up, so that its 12-pixel font becomes the report's.
+// 5. The study's chart and table. The chart is drawn at 2/5 of the report's width and scaled
+// up, so that its 12-pixel font becomes the report's; vertically a little more, since its axis
+// titles stand closer above the top tick label than a line of the report's font is high.
 void StudySection(ReportWriter& report, const InputForm& entered, const ReportStudy& study) {
     report.Heading("Parameterstudie: " + StudyFieldName(study.study.member, study.study.index));
-    constexpr int up = 5, down = 2;
     const StudyChart chart =
         BuildStudyChart(study.study, study.points,
                         CurrentStudyValue(entered, study.study.member, study.study.index),
-                        reportContentWidth * down / up, 440);
+                        reportContentWidth * 2 / 5, 400);
     ReportBlock picture;
-    picture.height = chart.page.height * up / down;
+    picture.height = chart.page.height * 27 / 10;
     picture.keepWithNext = true;
-    const auto X = [](int x) { return reportContentLeft + x * up / down; };
-    const auto Y = [](int y) { return y * up / down; };
+    const auto X = [](int x) { return reportContentLeft + x * 5 / 2; };
+    const auto Y = [](int y) { return y * 27 / 10; };
     for (const PagePrimitive& op : chart.page.ops) {
         picture.ops.push_back(std::visit(
             [&](auto p) -> PagePrimitive {
@@ -491,7 +494,8 @@ void StudySection(ReportWriter& report, const InputForm& entered, const ReportSt
     table.titles = {"Punkt", StudyMemberTitle(study.study.member)};
     table.units = {"", unit.empty() ? "" : "[" + unit + "]"};
     for (int m = 0; m < shown; ++m) {
-        table.titles.push_back(std::to_string(m + 1) + ". Eigenfrequenz");
+        // Appended: GCC 12 reports a bogus -Wrestrict for `"literal" + string`.
+        table.titles.push_back(std::string("f").append(std::to_string(m + 1)));
         table.units.push_back("[Hz]");
     }
     bool anyReplaced = false;
@@ -506,6 +510,9 @@ void StudySection(ReportWriter& report, const InputForm& entered, const ReportSt
         }
         table.Row(std::move(cells), std::move(marks));
     }
+    report.Paragraph("f1 bis f" + std::to_string(shown) +
+                     ": die Eigenfrequenzen der Eigenformen 1 bis " + std::to_string(shown) +
+                     " an jedem Punkt der Studie.");
     AddTable(report, table);
     if (anyReplaced) {
         report.Paragraph(

@@ -100,6 +100,8 @@ const Command commands[] = {
     {"actionExport", "Seite &exportieren...", Qt::CTRL | Qt::Key_E},
     {"actionPrint", "Seite &drucken...", Qt::CTRL | Qt::Key_P},
     {"actionCopy", "Ergebnisse &kopieren", Qt::CTRL | Qt::SHIFT | Qt::Key_C},
+    {"actionReport", "&Bericht erstellen...", Qt::CTRL | Qt::Key_R},
+    {"actionPrintReport", "Bericht d&rucken...", Qt::CTRL | Qt::SHIFT | Qt::Key_P},
     {"actionParameterStudy", "&Parameterstudie...", Qt::CTRL | Qt::Key_T},
 };
 

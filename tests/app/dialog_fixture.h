@@ -58,6 +58,10 @@ public:
         asked << QStringLiteral("printer");
         return setUpPrinter && setUpPrinter(printer);
     }
+    bool AskOpenReport(QWidget*, const QString& path) override {
+        asked << QStringLiteral("open report: ") + path;
+        return false;
+    }
     void ShowFailure(QWidget*, const QString& message) override {
         failures << message;
         if (whileShowingFailure) whileShowingFailure();
