@@ -116,6 +116,55 @@ TEST(CalculationReport, TenModesFlowOverPagesWithEveryTextInsideAndApart) {
     EXPECT_GT(std::count(texts.begin(), texts.end(), "f1"), 1);
 }
 
+// Awkward designs still give pages whose texts stay inside and apart.
+struct AwkwardDesign {
+    const char* name;
+    std::function<void(InputForm&)> edit;
+};
+
+class AwkwardReport : public testing::TestWithParam<AwkwardDesign> {};
+
+TEST_P(AwkwardReport, KeepsEveryTextInsideAndApart) {
+    const std::vector<ResultPage> pages =
+        BuildCalculationReport(StartupForm(GetParam().edit), source);
+    ASSERT_FALSE(pages.empty());
+    for (std::size_t n = 0; n < pages.size(); ++n) {
+        for (const std::string& problem : TextLayoutProblems(pages[n])) {
+            ADD_FAILURE() << "page " << n + 1 << ": " << problem;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, AwkwardReport,
+    testing::Values(AwkwardDesign{"tinyElements",
+                                  [](InputForm& f) {
+                                      f.m_lengthText.fill("0.02");
+                                      f.m_lengthText[5] = "5000";
+                                  }},
+                    AwkwardDesign{"everythingReplaced",
+                                  [](InputForm& f) {
+                                      f.m_lengthText.fill(
+                                          "eine sehr lange Eingabe, die kein Maß ist");
+                                      f.m_diameterText.fill("-1e400");
+                                      f.m_massText.fill("-0.5");
+                                      f.m_inertiaText.fill("\t");
+                                      f.m_supportChoice.fill(-1);
+                                      f.m_modelOptions.youngsModulusText = "weich";
+                                  }},
+                    AwkwardDesign{"longExactTexts",
+                                  [](InputForm& f) {
+                                      f.m_lengthText.fill("33.333333333333336");
+                                      f.m_diameterText.fill("123456.78901234");
+                                      f.m_modelOptions.boreText[3] = "0.0000001";
+                                      f.m_modelOptions.radialStiffnessText[0] = "1e12";
+                                      f.m_modelOptions.tiltingStiffnessText[10] = "0.000125";
+                                      f.m_massText[2] = "1234567.125";
+                                      f.m_modelOptions.subdivision = 64;
+                                      f.m_modelOptions.modes = 10;
+                                  }}),
+    [](const testing::TestParamInfo<AwkwardDesign>& info) { return info.param.name; });
+
 TEST(CalculationReport, ShowsTheValuesTheRunUsedAndOnlyTheColumnsInUse) {
     const InputForm rotor = TenModeRotor();
     const std::vector<std::string> texts = AllTexts(BuildCalculationReport(rotor, source));
