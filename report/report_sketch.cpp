@@ -243,6 +243,15 @@ ReportBlock ModePlotBlock(const ProgramState& state, int m, int width, int heigh
     }
     w.Line(x0, axisY, x0 + drawn, axisY, grey);
     for (int j = 0; j < model.nodeCount; ++j) w.Line(X(s[j]), axisY - 6, X(s[j]), axisY + 7, grey);
+    // Where the deflection is held the curve must pass through the axis: a small pin marks it.
+    for (int j = 0; j < model.nodeCount; ++j) {
+        const auto type = static_cast<SupportType>(model.supportType[j]);
+        if (type != SupportType::ZeroDeflection && type != SupportType::Fixed) continue;
+        const int x = X(s[j]);
+        w.Line(x, axisY, x - 10, axisY + 18, grey);
+        w.Line(x - 10, axisY + 18, x + 10, axisY + 18, grey);
+        w.Line(x + 10, axisY + 18, x, axisY, grey);
+    }
 
     // 2. The curve, 40 segments per element, its largest deflection at 40 % of the box.
     constexpr int samples = 40;
