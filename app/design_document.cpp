@@ -225,7 +225,11 @@ std::vector<ResultPage> DesignDocument::ReportPages() const {
     source.fileName = DesignName().toStdString();
     source.calculatedAt = m_calculatedAt.toString(QStringLiteral("dd.MM.yyyy HH:mm")).toStdString();
     source.programVersion = CTorvanelApp::version;
-    return BuildCalculationReport(m_enteredForm, source);
+    if (!m_reportStudy || StudyProblem(*m_reportStudy)) {
+        return BuildCalculationReport(m_enteredForm, source);
+    }
+    const ReportStudy study{*m_reportStudy, RunStudy(m_enteredForm, *m_reportStudy)};
+    return BuildCalculationReport(m_enteredForm, source, &study);
 }
 
 void DesignDocument::CreateReport() {

@@ -13,6 +13,7 @@
 #include "model/input_form.h"
 #include "render/result_page.h"
 #include "run/calculation_run.h"
+#include "study/parameter_study.h"
 
 class QMimeData;
 class QPrinter;
@@ -81,8 +82,12 @@ public:
     CalculatedCopy RunCalculatedCopy() const;
 
     // The calculation report of the latest run as A4 pages: the form as entered then, the design
-    // file's name and the run's date and time.
+    // file's name and the run's date and time, and the study the report is to carry, run on
+    // that form.
     std::vector<ResultPage> ReportPages() const;
+    // The study the report carries ("Im Bericht zeigen" in the study window); none by default.
+    const std::optional<StudyDefinition>& reportStudy() const { return m_reportStudy; }
+    void SetReportStudy(std::optional<StudyDefinition> study) { m_reportStudy = std::move(study); }
 
     // The commands.
     void Open();
@@ -121,6 +126,7 @@ private:
     InputForm m_enteredForm;
     QDateTime m_calculatedAt;
     std::function<QDateTime()> m_clock;
+    std::optional<StudyDefinition> m_reportStudy;
 };
 
 }  // namespace torvanel

@@ -347,10 +347,16 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
         b->setAutoDefault(false);
         b->installEventFilter(focusFrame);
     }
+    m_reportBox = new QCheckBox(QStringLiteral("Im Bericht &zeigen"), this);
+    m_reportBox->setObjectName(QStringLiteral("reportBox"));
+    m_reportBox->setToolTip(
+        QStringLiteral("Der Berechnungsbericht (Bericht erstellen, Bericht drucken) zeigt "
+                       "Diagramm und Tabelle dieser Studie."));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_takeButton);
     buttons->addWidget(m_chartButton);
     buttons->addWidget(m_tableButton);
+    buttons->addWidget(m_reportBox);
     buttons->addStretch(1);
     buttons->addWidget(closeButton);
 
@@ -414,6 +420,10 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
 // The table model points at m_points, which goes before the base class hides and deletes the
 // table; the table sizes its columns from the rows, also while it is being hidden.
 CStudyDlg::~CStudyDlg() { m_tableModel->SetPoints(m_study, nullptr); }
+
+bool CStudyDlg::inReport() const { return m_reportBox->isChecked(); }
+
+void CStudyDlg::SetInReport(bool shown) { m_reportBox->setChecked(shown); }
 
 void CStudyDlg::SetDesign(const InputForm& design) {
     m_design = design;

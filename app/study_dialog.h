@@ -90,6 +90,10 @@ public:
     // The file the design was opened from or saved to (empty: none); no export may replace it.
     void SetDesignFile(const QString& path);
 
+    // "Im Bericht zeigen": whether the calculation report is to carry this study.
+    bool inReport() const;
+    void SetInReport(bool shown);
+
     // Writes the chart (PNG, SVG or PDF by the name's suffix, 1024 × 640 as the report tool
     // writes it) or the table (CSV) atomically. Returns an empty string or the German reason.
     QString ExportChart(const QString& path) const;
@@ -128,6 +132,7 @@ private:
     QLineEdit* m_toEdit;
     QSpinBox* m_countBox;
     QCheckBox* m_logBox;
+    QCheckBox* m_reportBox;
     QLabel* m_statusLabel;
     StudyChartView* m_chartView;
     QTableView* m_table;

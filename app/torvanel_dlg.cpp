@@ -502,12 +502,16 @@ void CTorvanelDlg::OnParameterStudy() {
     UpdateData(true);
     CStudyDlg study(m_state.form, field.first, field.second, this);
     study.SetDesignFile(m_document->currentFile());
+    study.SetInReport(m_document->reportStudy().has_value());
     connect(&study, &CStudyDlg::valueTaken, this,
             [this, &study](StudyMember member, int index, const QString& text) {
                 TakeStudyValue(member, index, text);
                 study.SetDesign(m_state.form);
             });
     study.exec();
+    m_document->SetReportStudy(study.inReport() && !study.points().empty()
+                                   ? std::optional<StudyDefinition>(study.study())
+                                   : std::nullopt);
 }
 
 void CTorvanelDlg::TakeStudyValue(StudyMember member, int index, const QString& text) {

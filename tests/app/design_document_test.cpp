@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
@@ -144,6 +145,7 @@ private slots:
     void changedOnDiskAsksFirst_data();
     void changedOnDiskAsksFirst();
     void reportEqualsTheReportTools();
+    void reportCarriesTheStudyWhenAsked();
 
 private:
     void calculate() { QTest::mouseClick(button(1003), Qt::LeftButton); }
@@ -226,9 +228,13 @@ void DesignDocumentTest::shortcutsWorkWhereverTheFocusIs() {
     auto* target = m_dlg->findChild<QWidget*>(focus);
     QGuiApplication::clipboard()->clear();
     // Every dialog is cancelled, so each shortcut leaves one trace.
-    const QStringList expected{"open", "save: Entwurf speichern unter",
-                               "save: Entwurf speichern unter", "save: Seite exportieren",
-                               "printer", "save: Bericht erstellen", "printer"};
+    const QStringList expected{"open",
+                               "save: Entwurf speichern unter",
+                               "save: Entwurf speichern unter",
+                               "save: Seite exportieren",
+                               "printer",
+                               "save: Bericht erstellen",
+                               "printer"};
     for (const Command& command : commands) {
         // The study and the model open windows of their own; their tests press Ctrl+T and
         // Ctrl+M in a field.
@@ -995,6 +1001,49 @@ void DesignDocumentTest::reportEqualsTheReportTools() {
     QTest::keyClick(edit(1001), Qt::Key_R, Qt::ControlModifier);
     QCOMPARE(m_dialogs->failures.size(), 1);
     QCOMPARE(FileBytes(path("welle.json")), design);
+}
+
+// "Im Bericht zeigen" in the study window puts that study into the report, until unchecked.
+void DesignDocumentTest::reportCarriesTheStudyWhenAsked() {
+    const auto texts = [&] {
+        QStringList out;
+        for (const ResultPage& page : m_dlg->document().ReportPages()) {
+            for (const PagePrimitive& op : page.ops) {
+                if (const auto* t = std::get_if<PageText>(&op)) {
+                    out << QString::fromStdString(t->text);
+                }
+            }
+        }
+        return out;
+    };
+    const QString heading = QStringLiteral("Parameterstudie: Durchmesser Element 2");
+    QVERIFY(!texts().contains(heading));
+    // Opens the study on that field, sets the box; returns how the box stood, none if it
+    // could not be found.
+    const auto study = [&](bool check) -> std::optional<bool> {
+        std::optional<bool> wasChecked;
+        test::WhileModal<CStudyDlg>(
+            [&] {
+                edit(1015)->setFocus();
+                QTest::keyClick(edit(1015), Qt::Key_T, Qt::ControlModifier);
+            },
+            [&](CStudyDlg& dialog) {
+                auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("reportBox"));
+                if (box != nullptr) {
+                    wasChecked = box->isChecked();
+                    box->setChecked(check);
+                }
+                dialog.Recalculate();
+                dialog.reject();
+            });
+        return wasChecked;
+    };
+    QCOMPARE(study(true), std::optional<bool>(false));
+    QVERIFY2(texts().contains(heading), qPrintable(texts().filter("Parameter").join("|")));
+    m_dlg->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
+    QCOMPARE(study(false), std::optional<bool>(true));  // remembered
+    QVERIFY(!texts().contains(heading));
 }
 
 QTEST_MAIN(DesignDocumentTest)
