@@ -51,6 +51,9 @@ class ReportWriter {
 public:
     std::vector<ReportBlock> blocks;
 
+    // A numbered section's heading: "2 Eingaben".
+    void Section(const std::string& title) { Heading(std::to_string(++m_sections) + " " + title); }
+
     void Heading(const std::string& text) {
         ReportBlock block;
         block.keepWithNext = true;
@@ -91,6 +94,9 @@ public:
     }
 
     void Add(ReportBlock block) { blocks.push_back(std::move(block)); }
+
+private:
+    int m_sections = 0;
 };
 
 // A table: column titles and units over right-aligned cells; a marked cell is red with a "*".
@@ -162,11 +168,11 @@ std::string SupportName(int code) {
         case SupportType::Free:
             return "Typ0 frei";
         case SupportType::ZeroDeflection:
-            return "Typ1 Durchbiegung = 0";
+            return "Typ1 gelenkig";
         case SupportType::ZeroSlope:
-            return "Typ2 Biegewinkel = 0";
+            return "Typ2 geführt";
         case SupportType::Fixed:
-            return "Typ3 fest";
+            return "Typ3 eingespannt";
     }
     return "keine";
 }
@@ -199,7 +205,7 @@ void ModelSection(ReportWriter& report, const RunOfReport& run) {
     const ModelOptions& options = state.form.m_modelOptions;
     const bool extended = state.extended.inUse;
     const bool timoshenko = extended && state.extended.theory == BeamTheory::Timoshenko;
-    report.Heading("1 Modell");
+    report.Section("Modell");
     report.Labelled("Theorie", timoshenko ? "Timoshenko: Biegung mit Schubverformung und "
                                             "Drehträgheit des Querschnitts (Schubkorrekturfaktor "
                                             "nach Cowper)"
@@ -226,8 +232,9 @@ void ModelSection(ReportWriter& report, const RunOfReport& run) {
                                         std::to_string(state.model.maxIterations) +
                                         " Schritte je Eigenform");
     report.Labelled("Bindungen",
-                    "Typ0: frei, Typ1: Durchbiegung = Null, Typ2: Biegewinkel = "
-                    "Null, Typ3: fest (Durchbiegung und Biegewinkel = Null)");
+                    "Typ0 frei; Typ1 gelenkig: Durchbiegung = Null; Typ2 geführt: "
+                    "Biegewinkel = Null; Typ3 eingespannt: Durchbiegung und "
+                    "Biegewinkel = Null");
     report.Labelled("Lagerregel",
                     extended ? "Die Welle muss gehalten sein: die Durchbiegung ist an zwei "
                                "Knoten festgehalten (Typ1, Typ3 oder radiale Feder) oder an "
@@ -256,7 +263,7 @@ void InputSection(ReportWriter& report, RunOfReport& run) {
     const InputForm& entered = run.entered;
     const ModelOptions& options = form.m_modelOptions;
     const ExtendedModel& extended = state.extended;
-    report.Heading("2 Eingaben");
+    report.Section("Eingaben");
 
     // Which further columns carry anything.
     bool bores = false, radial = false, tilting = false;
@@ -392,7 +399,7 @@ std::string CriticalSpeedText(double frequencyHz) {
 void ResultSection(ReportWriter& report, const RunOfReport& run) {
     const ProgramState& state = run.state;
     const RunModes& modes = state.modes;
-    report.Heading("3 Ergebnisse");
+    report.Section("Ergebnisse");
     Table table;
     table.titles = {"Eigenform", "Eigenfrequenz", "kritische Drehzahl", "Iterationsschritte"};
     table.units = {"", "[Hz]", "[1/min]", ""};
@@ -418,7 +425,7 @@ void ResultSection(ReportWriter& report, const RunOfReport& run) {
     report.Add(std::move(sketch));
     report.Paragraph(
         "Längen und Durchmesser im selben Maßstab. Symbole: Dreieck Typ1 (Durchbiegung = Null), "
-        "Doppelstrich Typ2 (Biegewinkel = Null), Wand Typ3 (fest), Zickzack radiale Feder, "
+        "Doppelstrich Typ2 (Biegewinkel = Null), Wand Typ3 (eingespannt), Zickzack radiale Feder, "
         "Kreis Kippfeder, Scheibe Zusatzmasse oder Trägheitsmoment, grau die Bohrung.");
 
     // One block per mode: heading, plot on the left, the nodal table on the right.
@@ -457,7 +464,7 @@ void ResultSection(ReportWriter& report, const RunOfReport& run) {
 // up, so that its 12-pixel font becomes the report's; vertically a little more, since its axis
 // titles stand closer above the top tick label than a line of the report's font is high.
 void StudySection(ReportWriter& report, const InputForm& entered, const ReportStudy& study) {
-    report.Heading("Parameterstudie: " + StudyFieldName(study.study.member, study.study.index));
+    report.Section("Parameterstudie: " + StudyFieldName(study.study.member, study.study.index));
     const StudyChart chart =
         BuildStudyChart(study.study, study.points,
                         CurrentStudyValue(entered, study.study.member, study.study.index),

@@ -1016,7 +1016,7 @@ void DesignDocumentTest::reportCarriesTheStudyWhenAsked() {
         }
         return out;
     };
-    const QString heading = QStringLiteral("Parameterstudie: Durchmesser Element 2");
+    const QString heading = QStringLiteral("4 Parameterstudie: Durchmesser Element 2");
     QVERIFY(!texts().contains(heading));
     // Opens the study on that field, sets the box; returns how the box stood, none if it
     // could not be found.

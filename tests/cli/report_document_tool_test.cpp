@@ -140,7 +140,7 @@ TEST_F(ReportDocument, EveryPageAndEveryValueReadsBackFromThePdf) {
                                   Trim(options.boreText[e]), FormatFixed(v.areaMm2, 1, 2),
                                   FormatFixed(v.areaMomentMm4, 1, 2)}));
     }
-    const char* supports[] = {"Typ0 frei", "Typ1 Durchbiegung = 0"};
+    const char* supports[] = {"Typ0 frei", "Typ1 gelenkig"};
     for (int j = 0; j < 11; ++j) {
         SCOPED_TRACE("node " + std::to_string(j + 1));
         EXPECT_TRUE(

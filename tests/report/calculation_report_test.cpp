@@ -217,7 +217,7 @@ TEST(CalculationReport, MarksReplacedEntriesWithWhatWasEntered) {
     const PageText* length = FindText(pages, "100.00 *");
     ASSERT_NE(length, nullptr);
     EXPECT_EQ(length->color, red);
-    const PageText* support = FindText(pages, "Typ1 Durchbiegung = 0 *");
+    const PageText* support = FindText(pages, "Typ1 gelenkig *");
     ASSERT_NE(support, nullptr);
     EXPECT_EQ(support->color, red);
     const PageText* kept = FindText(pages, "100.00");
