@@ -460,21 +460,19 @@ void ResultSection(ReportWriter& report, const RunOfReport& run) {
 // The place of the spinning shaft's section (Campbell diagram, critical speeds with their
 // margins to the operating range and the verdict) between the results and the study.
 
-// 5. The study's chart and table. The chart is drawn at 2/5 of the report's width and scaled
-// up, so that its 12-pixel font becomes the report's; vertically a little more, since its axis
-// titles stand closer above the top tick label than a line of the report's font is high.
-void StudySection(ReportWriter& report, const InputForm& entered, const ReportStudy& study) {
-    report.Section("Parameterstudie: " + StudyFieldName(study.study.member, study.study.index));
-    const StudyChart chart =
-        BuildStudyChart(study.study, study.points,
-                        CurrentStudyValue(entered, study.study.member, study.study.index),
-                        reportContentWidth * 2 / 5, 400);
+// A chart drawn at 2/5 of the report's width (chartWidth × chartHeight pixels) as a block, scaled
+// up so that its 12-pixel font becomes the report's; vertically a little more, since the charts'
+// axis titles stand closer above the top tick label than a line of the report's font is high.
+constexpr int chartWidth = reportContentWidth * 2 / 5;
+constexpr int chartHeight = 400;
+
+ReportBlock ChartBlock(const ResultPage& chart) {
     ReportBlock picture;
-    picture.height = chart.page.height * 27 / 10;
+    picture.height = chart.height * 27 / 10;
     picture.keepWithNext = true;
     const auto X = [](int x) { return reportContentLeft + x * 5 / 2; };
     const auto Y = [](int y) { return y * 27 / 10; };
-    for (const PagePrimitive& op : chart.page.ops) {
+    for (const PagePrimitive& op : chart.ops) {
         picture.ops.push_back(std::visit(
             [&](auto p) -> PagePrimitive {
                 using T = std::decay_t<decltype(p)>;
@@ -491,6 +489,16 @@ void StudySection(ReportWriter& report, const InputForm& entered, const ReportSt
             },
             op));
     }
+    return picture;
+}
+
+// The study's chart and table.
+void StudySection(ReportWriter& report, const InputForm& entered, const ReportStudy& study) {
+    report.Section("Parameterstudie: " + StudyFieldName(study.study.member, study.study.index));
+    const StudyChart chart = BuildStudyChart(
+        study.study, study.points,
+        CurrentStudyValue(entered, study.study.member, study.study.index), chartWidth, chartHeight);
+    ReportBlock picture = ChartBlock(chart.page);
     report.Add(std::move(picture));
     report.Add(ReportBlock{20, {}, false, -1});
 
