@@ -203,6 +203,10 @@ void BM_ExtendedAnalysis(benchmark::State& bench) {
         benchmark::DoNotOptimize(p.state->modes.frequencyHz.data());
         benchmark::ClobberMemory();
     }
+    // 1 when the solver's fast path (Lanczos, confirmed by its Sturm count) gave the figures, 0
+    // when it fell back on dsbgvx.
+    bench.counters["lanczos"] =
+        p.state->extendedAnalysis.solver.method() == BandEigenSolver::Method::Lanczos;
 }
 
 void BM_ExtendedEigenReference(benchmark::State& bench) {

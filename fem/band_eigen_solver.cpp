@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 
 // LAPACK's Fortran interface (Debian liblapack3); gfortran passes the length of every character
@@ -14,12 +15,72 @@ extern "C" void dsbgvx_(const char* jobz, const char* range, const char* uplo, c
                         int* m, double* w, double* z, const int* ldz, double* work, int* iwork,
                         int* ifail, int* info, std::size_t jobzLength, std::size_t rangeLength,
                         std::size_t uploLength);
+extern "C" void dstev_(const char* jobz, const int* n, double* d, double* e, double* z,
+                       const int* ldz, double* work, int* info, std::size_t jobzLength);
 
 namespace torvanel {
 
 namespace {
 
 std::size_t Size(int a) { return static_cast<std::size_t>(a); }
+
+// Lanczos steps allowed for `pairs` pairs. On a shaft the wanted eigenvalues of M·x = μ·K·x are
+// the largest and fall off about as the fourth power of the mode number, so 10 pairs settle in
+// 20 to 32 steps (measured on the tests' shafts); beyond the limit the solver falls back on
+// dsbgvx.
+int LanczosSteps(int pairs) { return 4 * pairs + 40; }
+
+// Entry (i, j), i ≤ j ≤ i + kd, of a matrix in LAPACK's upper band layout.
+template <typename T>
+T& Upper(T* band, int kd, int i, int j) {
+    return band[Size(kd + i - j) + Size(j) * Size(kd + 1)];
+}
+
+double Dot(const double* x, const double* y, int n) {
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) sum += x[i] * y[i];
+    return sum;
+}
+
+// x −= Σ (qᵢᵀx)·qᵢ over the first `count` columns of `basis`, twice: one pass of Gram–Schmidt
+// leaves as much of the earlier vectors as the cancellation cost, the second removes that.
+void Orthogonalise(const double* basis, int count, int n, double* x) {
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int c = 0; c < count; ++c) {
+            const double* q = basis + Size(c) * Size(n);
+            const double projection = Dot(q, x, n);
+            for (int i = 0; i < n; ++i) x[i] -= projection * q[i];
+        }
+    }
+}
+
+// y = U⁻¹·x for U upper triangular in the band layout (x and y may be the same).
+void SolveUpper(const double* u, int kd, int n, const double* x, double* y) {
+    for (int i = n - 1; i >= 0; --i) {
+        double sum = x[i];
+        for (int j = i + 1; j <= std::min(n - 1, i + kd); ++j) sum -= Upper(u, kd, i, j) * y[j];
+        y[i] = sum / Upper(u, kd, i, i);
+    }
+}
+
+// x = U⁻ᵀ·x, in place.
+void SolveUpperTransposed(const double* u, int kd, int n, double* x) {
+    for (int j = 0; j < n; ++j) {
+        double sum = x[j];
+        for (int i = std::max(0, j - kd); i < j; ++i) sum -= Upper(u, kd, i, j) * x[i];
+        x[j] = sum / Upper(u, kd, j, j);
+    }
+}
+
+// A start vector with a share of every eigenvector: a fixed sequence, the same on every
+// machine, with no structure a shaft's mode could be orthogonal to.
+void StartVector(std::uint64_t seed, int n, double* x) {
+    std::uint64_t state = seed;
+    for (int i = 0; i < n; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        x[i] = static_cast<double>(state >> 11) * 0x1.0p-52 - 1.0;
+    }
+}
 
 }  // namespace
 
@@ -48,6 +109,18 @@ void BandEigenSolver::reserve(int maxOrder, int superDiagonals, int maxPairs) {
     m_t.assign(n, 0.0L);
     m_fullA.assign(Size(2 * m_superDiagonals + 1) * n, 0.0L);
     m_fullB.assign(Size(2 * m_superDiagonals + 1) * n, 0.0L);
+    m_maxSteps = std::min(m_maxOrder, LanczosSteps(m_maxPairs));
+    const std::size_t steps = Size(m_maxSteps);
+    m_factor.assign(rows * n, 0.0);
+    m_basis.assign(n * (steps + 1), 0.0);
+    m_alpha.assign(steps, 0.0);
+    m_beta.assign(steps, 0.0);
+    m_diagonal.assign(steps, 0.0);
+    m_offDiagonal.assign(steps, 0.0);
+    m_ritzVectors.assign(steps * steps, 0.0);
+    m_tridiagonalWork.assign(std::max<std::size_t>(1, 2 * steps), 0.0);
+    m_u.assign(n, 0.0);
+    m_w.assign(n, 0.0);
 }
 
 BandEigenSolver& BandEigenSolver::compute(const double* a, const double* b, int order,
@@ -71,6 +144,29 @@ BandEigenSolver& BandEigenSolver::compute(const double* a, const double* b, int 
         }
     }
 
+    // 1. The fast path, for the largest eigenvalues (the lowest frequencies).
+    if (which == Which::Largest && count < order) {
+        m_method = Method::Lanczos;
+        bool exact = false;
+        if (Lanczos(a, b, superDiagonals, count) && refine(a, b, superDiagonals, true, exact) &&
+            exact) {
+            // σ between the smallest pair found and the next eigenvalue below it, far enough
+            // from both that rounding in the factors cannot move an eigenvalue across it.
+            const double lowest = m_values[0];
+            const double next = m_below;
+            const bool separated =
+                lowest - next > 1e-6 * std::max(std::fabs(lowest), std::fabs(next));
+            const long double shift = (static_cast<long double>(lowest) + next) / 2;
+            if (separated && SturmCountAbove(a, b, superDiagonals, shift, count)) {
+                m_status = Status::Success;
+                return *this;
+            }
+        }
+    }
+
+    // 2. LAPACK's driver.
+    m_method = Method::Driver;
+    m_found = 0;
     const int il = which == Which::Smallest ? 1 : order - count + 1;
     const int iu = which == Which::Smallest ? count : order;
     // Eigenvalues alone first: dsbgvx's eigenvectors cost it the n × n transformation to
@@ -79,9 +175,10 @@ BandEigenSolver& BandEigenSolver::compute(const double* a, const double* b, int 
     // dsbgvx's vectors fetched as the start.
     int info = CallDriver(false, order, superDiagonals, il, iu, a, b);
     if (info == 0) {
-        if (!refine(a, b, superDiagonals, false)) {
+        bool exact = false;
+        if (!refine(a, b, superDiagonals, false, exact)) {
             info = CallDriver(true, order, superDiagonals, il, iu, a, b);
-            if (info == 0) refine(a, b, superDiagonals, true);
+            if (info == 0) refine(a, b, superDiagonals, true, exact);
         }
     }
     if (info == 0) {
@@ -154,10 +251,13 @@ void Multiply(const long double* full, int kd, int n, const long double* x, long
 // nearly singular by design, is kept stable by banded Gaussian elimination with row pivots (as
 // LAPACK's dgbtrf); the solve's error lies along the sought eigenvector. Each iterate is made
 // B-orthogonal to the vectors of the lower pairs, so that equal eigenvalues (two identical halves
-// of a shaft) get distinct vectors. One or two steps: the first, at dsbgvx's eigenvalue (good to
-// 1e-7 or better), already gains seven digits on the vector. Returns false once a pair fails, if
-// it started without vectors.
-bool BandEigenSolver::refine(const double* a, const double* b, int kd, bool fromVectors) {
+// of a shaft) get distinct vectors. One or two steps: the first, at dsbgvx's or Lanczos's
+// eigenvalue (good to 1e-7 or better), already gains seven digits on the vector. A Lanczos pair
+// that settledAsGiven() accepts takes no step. Returns false once a pair fails, if it started
+// without vectors.
+bool BandEigenSolver::refine(const double* a, const double* b, int kd, bool fromVectors,
+                             bool& exact) {
+    exact = true;
     const int n = m_order;
     const int kl = kd;
     const int ku = 2 * kd;  // after row exchanges
@@ -180,6 +280,8 @@ bool BandEigenSolver::refine(const double* a, const double* b, int kd, bool from
         long double value = m_values[Size(r)];
         for (int i = 0; i < n; ++i) y[i] = fromVectors ? vector[i] : 1.0L + (i % 7) / 7.0L;
         bool failed = false;
+        bool residualSmall = false;
+        if (fromVectors && m_method == Method::Lanczos && settledAsGiven(r, kd, y, x, t)) continue;
         for (int step = 0; step < 2 && !failed; ++step) {
             // LU of A − σB in the band.
             const long double shift = value;
@@ -247,6 +349,16 @@ bool BandEigenSolver::refine(const double* a, const double* b, int kd, bool from
                 failed = true;
                 break;
             }
+            // The residual of the pair against the sizes of its two terms: rounding leaves
+            // 1e-15 or less on a settled pair, a mixture of two modes leaves their gap.
+            long double residual = 0.0L;
+            long double terms = 0.0L;
+            for (int i = 0; i < n; ++i) {
+                const long double d = t[i] - next * x[i];
+                residual += d * d;
+                terms += t[i] * t[i] + next * next * x[i] * x[i];
+            }
+            residualSmall = residual <= 1e-18L * terms;
             const long double norm = std::sqrt(yBy);
             for (int i = 0; i < n; ++i) y[i] /= norm;
             // A step that moved the eigenvalue by δ had a vector good to about δ over the gap to
@@ -263,9 +375,11 @@ bool BandEigenSolver::refine(const double* a, const double* b, int kd, bool from
         if (r > 0) reach = std::min(reach, 0.5 * (start - m_values[Size(r - 1)]));
         if (r + 1 < m_found) reach = std::min(reach, 0.5 * (m_values[Size(r + 1)] - start));
         if (failed || !(std::fabs(static_cast<double>(value) - start) < reach)) {
+            exact = false;
             if (!fromVectors) return false;
             continue;
         }
+        if (!residualSmall) exact = false;
         m_values[Size(r)] = static_cast<double>(value);
         // The sign dsbgvx chose, where it gave one.
         long double dot = 0.0L;
@@ -274,6 +388,212 @@ bool BandEigenSolver::refine(const double* a, const double* b, int kd, bool from
         for (int i = 0; i < n; ++i) vector[i] = static_cast<double>(sign * y[i]);
     }
     return true;
+}
+
+// A Lanczos pair may already be as good as a step of the refinement would make it. The Rayleigh
+// quotient ρ of y lies within η²/gap of an eigenvalue (Kato and Temple's bound), where η is the
+// residual r = A·y − ρ·B·y in B⁻¹'s norm over y in B's and gap the distance to the neighbouring
+// eigenvalues (here the neighbouring pairs' values and m_below). Once that is below 1e-15 of ρ a
+// step could not change the eigenvalue's double, and the pair is taken with ρ, computed in
+// extended precision like the step's. B⁻¹'s norm comes from the Cholesky factor in double: it
+// only has to be right to a factor of a few. y, x and t are the refinement's vectors.
+bool BandEigenSolver::settledAsGiven(int r, int kd, long double* y, long double* x,
+                                     long double* t) {
+    const int n = m_order;
+    double* vector = m_vectors.data() + Size(r) * Size(n);
+    Multiply(m_fullB.data(), kd, n, y, x);
+    Multiply(m_fullA.data(), kd, n, y, t);
+    long double yBy = 0.0L;
+    long double yAy = 0.0L;
+    for (int i = 0; i < n; ++i) {
+        yBy += y[i] * x[i];
+        yAy += y[i] * t[i];
+    }
+    if (!(yBy > 0)) return false;
+    const long double rho = yAy / yBy;
+    long double residual = 0.0L;
+    long double terms = 0.0L;
+    double* w = m_w.data();
+    for (int i = 0; i < n; ++i) {
+        const long double d = t[i] - rho * x[i];
+        residual += d * d;
+        terms += t[i] * t[i] + rho * rho * x[i] * x[i];
+        w[i] = static_cast<double>(d);
+    }
+    // w = U⁻ᵀ·r, so that wᵀw = rᵀ·B⁻¹·r.
+    SolveUpperTransposed(m_factor.data(), kd, n, w);
+    const double value = static_cast<double>(rho);
+    const double etaSquared = Dot(w, w, n) / static_cast<double>(yBy);
+    const double lower = r > 0 ? m_values[Size(r - 1)] : m_below;
+    const double upper = r + 1 < m_found ? m_values[Size(r + 1)] : HUGE_VAL;
+    const double gap = std::min(value - lower, upper - value);
+    if (!(gap > 0) || !(etaSquared <= 1e-15 * gap * std::fabs(value)) ||
+        !(residual <= 1e-18L * terms))
+        return false;
+    m_values[Size(r)] = value;
+    const long double norm = std::sqrt(yBy);
+    for (int i = 0; i < n; ++i) vector[i] = static_cast<double>(y[i] / norm);
+    return true;
+}
+
+// Lanczos iteration for the `count` largest eigenvalues of A·x = λ·B·x, as the eigenvalues of
+// C = U⁻ᵀ·A·U⁻¹ (B = UᵀU), every vector orthogonalised against all earlier ones. Leaves the
+// pairs in m_values and m_vectors (ascending, xᵀ·B·x = 1) and in m_below an estimate from above
+// of the eigenvalue below them. False when B has no Cholesky factor or the pairs did not settle
+// within m_maxSteps steps.
+bool BandEigenSolver::Lanczos(const double* a, const double* b, int kd, int count) {
+    const int n = m_order;
+    double* u = m_factor.data();
+    // 1. B = UᵀU, column by column.
+    for (int j = 0; j < n; ++j) {
+        const int top = std::max(0, j - kd);
+        for (int i = top; i <= j; ++i) {
+            double sum = Upper(b, kd, i, j);
+            for (int k = top; k < i; ++k) sum -= Upper(u, kd, k, i) * Upper(u, kd, k, j);
+            if (i < j) {
+                Upper(u, kd, i, j) = sum / Upper(u, kd, i, i);
+            } else {
+                if (!(sum > 0) || !std::isfinite(sum)) return false;
+                Upper(u, kd, j, j) = std::sqrt(sum);
+            }
+        }
+    }
+    // w = C·q = U⁻ᵀ·A·U⁻¹·q, through m_u.
+    auto apply = [&](const double* q, double* w) {
+        double* v = m_u.data();
+        SolveUpper(u, kd, n, q, v);
+        for (int i = 0; i < n; ++i) w[i] = 0.0;
+        for (int j = 0; j < n; ++j) {
+            w[j] += Upper(a, kd, j, j) * v[j];
+            for (int i = std::max(0, j - kd); i < j; ++i) {
+                w[i] += Upper(a, kd, i, j) * v[j];
+                w[j] += Upper(a, kd, i, j) * v[i];
+            }
+        }
+        SolveUpperTransposed(u, kd, n, w);
+    };
+
+    // 2. Lanczos steps. Column j of the basis is q_j; T has α on its diagonal, β beside it.
+    const int limit = std::min(m_maxSteps, n);
+    auto column = [&](int j) { return m_basis.data() + Size(j) * Size(n); };
+    StartVector(1, n, column(0));
+    {
+        const double norm = std::sqrt(Dot(column(0), column(0), n));
+        for (int i = 0; i < n; ++i) column(0)[i] /= norm;
+    }
+    double* w = m_w.data();
+    double scale = 0.0;  // largest |α| and β so far, a measure of ‖C‖
+    int steps = 0;
+    bool settled = false;
+    while (steps < limit && !settled) {
+        const int j = steps;
+        const double* q = column(j);
+        apply(q, w);
+        const double alpha = Dot(q, w, n);
+        for (int i = 0; i < n; ++i) w[i] -= alpha * q[i];
+        if (j > 0) {
+            const double* previous = column(j - 1);
+            for (int i = 0; i < n; ++i) w[i] -= m_beta[Size(j - 1)] * previous[i];
+        }
+        Orthogonalise(m_basis.data(), j + 1, n, w);
+        double beta = std::sqrt(Dot(w, w, n));
+        if (!std::isfinite(alpha) || !std::isfinite(beta)) return false;
+        scale = std::max({scale, std::fabs(alpha), beta});
+        m_alpha[Size(j)] = alpha;
+        steps = j + 1;
+        double* following = column(j + 1);
+        if (steps == n) {
+            // The whole space is spanned: T's eigenvalues are the problem's, and what is left of
+            // w is rounding.
+            beta = 0.0;
+        } else if (beta <= 1e-12 * scale) {
+            // An invariant subspace: its eigenvalues are exact. Go on from a new start
+            // orthogonal to it (β = 0 decouples T).
+            StartVector(static_cast<std::uint64_t>(steps) + 1, n, following);
+            Orthogonalise(m_basis.data(), steps, n, following);
+            beta = 0.0;
+            const double norm = std::sqrt(Dot(following, following, n));
+            for (int i = 0; i < n; ++i) following[i] /= norm;
+        } else {
+            for (int i = 0; i < n; ++i) following[i] = w[i] / beta;
+        }
+        m_beta[Size(j)] = beta;
+        // 3. Every few steps once enough have been taken: T's eigenpairs (θ, s), and the
+        // residual bound |β_k·s_k| of each Ritz pair, for the wanted ones and the one below.
+        // (Not right after a new start: its bounds of 0 hold only for the subspace so far.)
+        if (steps < count + 1 || (beta == 0.0 && steps != n) ||
+            (steps % 4 != 0 && steps != limit && steps != n))
+            continue;
+        std::copy(m_alpha.begin(), m_alpha.begin() + steps, m_diagonal.begin());
+        std::copy(m_beta.begin(), m_beta.begin() + steps - 1, m_offDiagonal.begin());
+        int info = 0;
+        dstev_("V", &steps, m_diagonal.data(), m_offDiagonal.data(), m_ritzVectors.data(), &steps,
+               m_tridiagonalWork.data(), &info, 1);
+        if (info != 0) return false;
+        const double largest = std::fabs(m_diagonal[Size(steps - 1)]);
+        settled = true;
+        for (int r = 0; r <= count && settled; ++r) {
+            const int index = steps - 1 - r;
+            const double theta = m_diagonal[Size(index)];
+            const double bound =
+                std::fabs(beta * m_ritzVectors[Size(steps - 1) + Size(index) * Size(steps)]);
+            // The wanted pairs close enough that the refinement's first step lands on them; the
+            // one below only close enough to place the Sturm count's shift.
+            const double tolerance = r < count ? 1e-10 : 1e-4;
+            settled = bound <= tolerance * std::fabs(theta) + 1e-13 * largest;
+        }
+        if (settled) {
+            const int below = steps - 1 - count;
+            m_below = m_diagonal[Size(below)] +
+                      std::fabs(beta * m_ritzVectors[Size(steps - 1) + Size(below) * Size(steps)]);
+        }
+    }
+    if (!settled) return false;
+
+    // 4. The Ritz vectors U⁻¹·Q·s of the wanted pairs, ascending.
+    for (int r = 0; r < count; ++r) {
+        const int index = steps - count + r;
+        const double* s = m_ritzVectors.data() + Size(index) * Size(steps);
+        for (int i = 0; i < n; ++i) w[i] = 0.0;
+        for (int j = 0; j < steps; ++j) {
+            const double* q = column(j);
+            for (int i = 0; i < n; ++i) w[i] += s[j] * q[i];
+        }
+        SolveUpper(u, kd, n, w, m_vectors.data() + Size(r) * Size(n));
+        m_values[Size(r)] = m_diagonal[Size(index)];
+    }
+    m_found = count;
+    return true;
+}
+
+// Sylvester's law of inertia: A − σ·B = Vᵀ·D·V with V unit upper triangular has as many positive
+// pivots in D as A·x = λ·B·x has eigenvalues above σ (B positive definite). The factorisation
+// without pivoting keeps the band, and in extended precision its rounding moves the eigenvalues
+// by far less than the distance the caller keeps σ from them. An exact zero pivot says nothing
+// and counts as disagreement.
+bool BandEigenSolver::SturmCountAbove(const double* a, const double* b, int kd, long double shift,
+                                      int expected) {
+    const int n = m_order;
+    long double* v = m_lu.data();      // V in the upper band layout; free after the refinement
+    long double* column = m_y.data();  // D·V of the current column
+    int above = 0;
+    for (int j = 0; j < n; ++j) {
+        const int top = std::max(0, j - kd);
+        for (int i = top; i <= j; ++i) {
+            long double sum = static_cast<long double>(Upper(a, kd, i, j)) -
+                              shift * static_cast<long double>(Upper(b, kd, i, j));
+            for (int k = top; k < i; ++k) sum -= Upper(v, kd, k, i) * column[k - top];
+            if (i < j) {
+                column[i - top] = sum;
+                Upper(v, kd, i, j) = sum / Upper(v, kd, i, i);
+            } else {
+                if (sum == 0.0L || !std::isfinite(static_cast<double>(sum))) return false;
+                Upper(v, kd, j, j) = sum;  // D on the diagonal
+                if (sum > 0) ++above;
+            }
+        }
+    }
+    return above == expected;
 }
 
 }  // namespace torvanel

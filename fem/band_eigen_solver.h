@@ -5,12 +5,22 @@
 namespace torvanel {
 
 // Selected eigenpairs of the symmetric-definite band problem A·x = λ·B·x, in the manner of
-// Eigen's solvers: compute(), info() and accessors. It wraps LAPACK's dsbgvx (split Cholesky
-// factorisation of B, reduction to tridiagonal form, bisection and inverse iteration). On a
-// finely meshed shaft B is ill-conditioned (10¹⁰ and more), and dsbgvx's reduction then loses up
-// to 1e-7 of the lowest eigenvalues in double precision; so every pair is refined afterwards by
-// two steps of Rayleigh-quotient iteration in extended precision (long double) on the given
-// matrices, which brings the eigenvalues to what the matrices themselves determine. A pair that
+// Eigen's solvers: compute(), info() and accessors.
+//
+// The largest eigenvalues (the lowest frequencies of M·x = μ·K·x) are found by Lanczos
+// iteration on U⁻ᵀ·A·U⁻¹ with B = UᵀU (band Cholesky), every new vector orthogonalised against
+// all earlier ones: for a few pairs of a band matrix this costs a fraction of a full reduction
+// to tridiagonal form. Every pair is then brought to what the given matrices themselves determine
+// (B's Cholesky factor in double loses up to 1e-7 of the smallest eigenvalues once B's condition
+// reaches 10¹⁰, as on a finely meshed shaft): its Rayleigh quotient in extended precision (long
+// double) where a residual bound shows it exact to 1e-15, else Rayleigh-quotient iteration in
+// extended precision.
+// A Sturm count then proves the set complete: the inertia of A − σ·B, with σ between the
+// smallest pair found and the next eigenvalue, says how many eigenvalues lie above σ, and it must
+// be exactly the pairs found, so none was skipped or found twice. When Lanczos does not converge,
+// a pair does not settle or the count disagrees, and for the smallest eigenvalues, the solver
+// falls back on LAPACK's dsbgvx (split Cholesky factorisation of B, reduction to tridiagonal
+// form, bisection and inverse iteration) and refines its pairs the same way; there a pair that
 // the refinement would move half-way to a neighbouring eigenvalue stays as dsbgvx found it.
 //
 // The solver owns its workspace: reserve() sizes it, and compute() reuses it without allocating
@@ -25,6 +35,11 @@ public:
         InvalidInput,         // sizes out of range or a matrix entry not finite
     };
     enum class Which { Smallest, Largest };
+    // How the latest successful compute() found its pairs.
+    enum class Method {
+        Lanczos,  // Lanczos, refinement and a Sturm count that confirmed the set
+        Driver,   // dsbgvx and refinement
+    };
 
     // Sizes the workspace for up to maxOrder unknowns, superDiagonals off-diagonals and maxPairs
     // eigenpairs. Allocates only when one of them grows beyond what is reserved.
@@ -37,6 +52,7 @@ public:
 
     Status info() const noexcept { return m_status; }
     int order() const noexcept { return m_order; }
+    Method method() const noexcept { return m_method; }
     int eigenvalueCount() const noexcept { return m_found; }
     double eigenvalue(int i) const { return m_values[static_cast<std::size_t>(i)]; }
     // order() entries, scaled so that xᵀ·B·x = 1; valid until the next compute().
@@ -46,11 +62,14 @@ public:
 
 private:
     Status m_status = Status::InvalidInput;
+    Method m_method = Method::Driver;
     int m_order = 0;
     int m_found = 0;
     int m_maxOrder = 0;
     int m_superDiagonals = 0;
     int m_maxPairs = 0;
+    int m_maxSteps = 0;       // Lanczos steps at most
+    double m_below = 0.0;     // Lanczos: estimate from above of the eigenvalue below those found
     std::vector<double> m_a;  // copies, overwritten by LAPACK
     std::vector<double> m_b;
     std::vector<double> m_q;  // order × order transformation to tridiagonal form
@@ -68,10 +87,26 @@ private:
     std::vector<long double> m_t;
     std::vector<long double> m_fullA;
     std::vector<long double> m_fullB;
+    // Lanczos: B's Cholesky factor U (upper band), the orthonormal basis (order × (m_maxSteps +
+    // 1)), the tridiagonal matrix and its eigenvectors, and two vectors.
+    std::vector<double> m_factor;
+    std::vector<double> m_basis;
+    std::vector<double> m_alpha;
+    std::vector<double> m_beta;
+    std::vector<double> m_diagonal;
+    std::vector<double> m_offDiagonal;
+    std::vector<double> m_ritzVectors;
+    std::vector<double> m_tridiagonalWork;
+    std::vector<double> m_u;
+    std::vector<double> m_w;
 
     int CallDriver(bool vectors, int order, int kd, int il, int iu, const double* a,
                    const double* b);
-    bool refine(const double* a, const double* b, int kd, bool fromVectors);
+    bool Lanczos(const double* a, const double* b, int kd, int count);
+    bool SturmCountAbove(const double* a, const double* b, int kd, long double shift, int expected);
+    // `exact` tells whether every pair was refined to a small residual.
+    bool refine(const double* a, const double* b, int kd, bool fromVectors, bool& exact);
+    bool settledAsGiven(int r, int kd, long double* y, long double* x, long double* t);
 };
 
 }  // namespace torvanel

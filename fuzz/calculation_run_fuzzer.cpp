@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_failure.h"
 #include "model/number_text.h"
 #include "model/read_inputs.h"
 #include "run/calculation_run.h"
@@ -27,11 +28,7 @@
 namespace torvanel {
 namespace {
 
-[[noreturn]] void Fail(const char* what, std::string_view detail = {}) {
-    std::fprintf(stderr, "calculation run fuzzer: %s %.*s\n", what, static_cast<int>(detail.size()),
-                 detail.data());
-    std::abort();
-}
+using fuzzing::Fail;
 
 int ChoiceFromByte(unsigned char b) {
     if (b == '-') return -1;

@@ -14,16 +14,13 @@
 #include <string_view>
 
 #include "design/design_file.h"
+#include "fuzz/fuzz_failure.h"
 #include "run/calculation_run.h"
 
 namespace torvanel {
 namespace {
 
-[[noreturn]] void Fail(const char* what, std::string_view detail = {}) {
-    std::fprintf(stderr, "design file fuzzer: %s %.*s\n", what, static_cast<int>(detail.size()),
-                 detail.data());
-    std::abort();
-}
+using fuzzing::Fail;
 
 // Well-formed UTF-8: the message goes to a message box and to a terminal as it is.
 bool IsUtf8(std::string_view text) {

@@ -378,12 +378,13 @@ TEST_P(OriginalModel, DefaultOptionsAssembleTheSameMatrices) {
     }
 }
 
-// The whole original run against the extended analysis with default options. The two differ by
-// design: the original keeps a held degree of freedom in the problem (its own stiffness, its mass
-// couplings), so its supports yield a little; the extended one removes it exactly. On these
-// beams that moves the frequencies by up to 2.5e-4 (measured); a wrong element or a mass on the
-// wrong degree of freedom moves them by 1e-2 and more. (The shapes differ by design as well: the
-// original's held components reach 0.025 in higher modes; the dense solver test checks shapes.)
+// The whole original run against the extended analysis with default options: the same matrices,
+// held degrees of freedom removed exactly on both paths, so what is left is the vector
+// iteration's own error. It stops once an iteration changes the vector's norm by 1e-12 or less,
+// which leaves the frequency off by that change times q/(1 − q), q the ratio of neighbouring
+// eigenvalues that sets its convergence: measured up to 6.7e-11 on these beams (most below
+// 1e-12). A wrong element, a lost support or a mass on the wrong degree of freedom moves them by
+// 1e-3 and more. (The dense solver test checks the shapes.)
 TEST_P(OriginalModel, DefaultOptionsGiveTheOriginalFrequencies) {
     auto state = std::make_unique<ProgramState>();
     femtest::RunCase(GetParam(), *state);
@@ -391,7 +392,7 @@ TEST_P(OriginalModel, DefaultOptionsGiveTheOriginalFrequencies) {
     RunExtendedAnalysis(state->model, Steel(), state->extendedAnalysis, modes);
     ASSERT_EQ(modes.modeCount, 3);
     for (int p = 0; p < 3; ++p) {
-        EXPECT_LT(Relative(modes.frequencyHz[p], state->analysis.frequencyHz[p]), 1e-3)
+        EXPECT_LT(Relative(modes.frequencyHz[p], state->analysis.frequencyHz[p]), 1e-9)
             << "mode " << p + 1;
     }
 }
@@ -416,13 +417,69 @@ private:
     std::uint64_t m_state;
 };
 
+// The judge: the k-th eigenvalue of K·x = ω²·M·x by bisection on Sturm counts. K − σ·M = Vᵀ·D·V
+// (V unit upper triangular, band kept: no pivoting) has as many negative pivots as the problem
+// has eigenvalues below σ (Sylvester's law of inertia; K positive definite). In quadruple
+// precision (GCC's __float128: + − × ÷ and comparisons need no library, eps = 1e-34) even
+// eps·cond(K) stays below 1e-19 at a condition of 10¹⁴, and no reduction to a standard problem
+// stands between the matrices and the count: the result is what the double matrices determine.
+using Quad = __float128;
+
+int EigenvaluesBelow(const ExtendedAnalysis& work, Quad shift) {
+    const int n = work.freeDofCount;
+    constexpr int kd = extendedSuperDiagonals;
+    std::vector<Quad> v(static_cast<std::size_t>(n) * (kd + 1));  // V, with D on the diagonal
+    auto entry = [&](int i, int j) -> Quad& {
+        return v[static_cast<std::size_t>(j) * (kd + 1) + static_cast<std::size_t>(kd + i - j)];
+    };
+    Quad column[kd + 1];  // D·V of the current column
+    int below = 0;
+    for (int j = 0; j < n; ++j) {
+        const int top = std::max(0, j - kd);
+        for (int i = top; i <= j; ++i) {
+            Quad sum = Quad(ExtendedBandEntry(work.stiffnessBand, i, j)) -
+                       shift * Quad(ExtendedBandEntry(work.massBand, i, j));
+            for (int k = top; k < i; ++k) sum -= entry(k, i) * column[k - top];
+            if (i < j) {
+                column[i - top] = sum;
+                entry(i, j) = sum / entry(i, i);
+            } else {
+                entry(j, j) = sum;
+                if (sum < 0) ++below;
+            }
+        }
+    }
+    return below;
+}
+
+// ω² of mode k (from 1) to 1e-15 of itself, starting from a guess that the counts confirm or
+// widen, so that the guess only saves steps.
+long double SturmEigenvalue(const ExtendedAnalysis& work, int k, double guess) {
+    Quad low = Quad(guess) * Quad(1 - 1e-7);
+    Quad high = Quad(guess) * Quad(1 + 1e-7);
+    while (EigenvaluesBelow(work, low) >= k) low = low / 2;
+    while (EigenvaluesBelow(work, high) < k) high = high * 2;
+    while (high - low > Quad(1e-15) * high) {
+        const Quad middle = (low + high) / 2;
+        (EigenvaluesBelow(work, middle) >= k ? high : low) = middle;
+    }
+    return static_cast<long double>((low + high) / 2);
+}
+
 // Random stepped shafts with bores, materials, masses, springs and supports that hold them
-// (deflection at two nodes by a support or a spring): the frequencies against Eigen's dense
-// generalized solver in long double on the matrices the analysis assembled (in double it would
-// itself be off by up to 1e-7 on the finer meshes), and every shape against K·φ = ω²·M·φ.
-// 1e-10 up to four sub-elements per element (measured at most 2e-10 over 200 designs); at eight,
-// with sub-elements down to 2.5 mm beside springs of 10¹⁰ N/m, K's condition reaches 10¹⁴ and
-// the worst of 200 designs was 1.2e-7 off, the rest below 1e-8.
+// (deflection at two nodes by a support or a spring). Every frequency is judged by Sturm-count
+// bisection in quadruple precision on the matrices the analysis assembled, to 1e-10; every shape
+// against K·φ = ω²·M·φ.
+//
+// (Measured over these 60 designs: the analysis within 1e-11 of the judge, 9.5e-12 at worst in
+// design 48, where long double's rounding of φᵀKφ is multiplied by a cancellation of about 10⁸.)
+//
+// Eigen's dense generalized solver (in long double) is kept as a second, independent method up
+// to four sub-elements per element, where it agrees to 1e-10 (measured 2.5e-11). Its reduction
+// with K's Cholesky factor loses about eps·cond(K) of the eigenvalues (eps = 5e-20), and at eight
+// sub-elements (down to 2.5 mm beside springs of 10¹⁰ N/m) K's condition reaches 10¹⁴: in design
+// 48 Eigen's first frequency lies 1.2e-7 from the judge while the analysis lies 9.5e-12 from it.
+// There Eigen is the side that is wrong, and it is not asked.
 TEST(DenseSolver, AgreesOnGeneratedDesigns) {
     using LongMatrix = Eigen::Matrix<long double, Eigen::Dynamic, Eigen::Dynamic>;
     Designs random(18);
@@ -476,14 +533,26 @@ TEST(DenseSolver, AgreesOnGeneratedDesigns) {
                 M(i, j) = ExtendedBandEntry(work->massBand, i, j);
             }
         }
-        const Eigen::GeneralizedSelfAdjointEigenSolver<LongMatrix> dense(K, M);
-        const double tolerance = extended.subdivision <= 4 ? 1e-10 : 3e-7;
-        ASSERT_EQ(dense.info(), Eigen::Success);
+        const bool denseResolves = extended.subdivision <= 4;
+        Eigen::GeneralizedSelfAdjointEigenSolver<LongMatrix> dense;
+        if (denseResolves) {
+            dense.compute(K, M);
+            ASSERT_EQ(dense.info(), Eigen::Success);
+        }
         for (int p = 0; p < modes.modeCount; ++p) {
-            const double expected = static_cast<double>(std::sqrt(dense.eigenvalues()(p)) /
-                                                        (2 * std::numbers::pi_v<long double>));
-            EXPECT_LT(Relative(modes.frequencyHz[p], expected), tolerance)
+            const double omega = 2 * pi * modes.frequencyHz[p];
+            const long double judged = SturmEigenvalue(*work, p + 1, omega * omega);
+            const double expected =
+                static_cast<double>(std::sqrt(judged) / (2 * std::numbers::pi_v<long double>));
+            EXPECT_LT(Relative(modes.frequencyHz[p], expected), 1e-10)
                 << "mode " << p + 1 << ": " << modes.frequencyHz[p] << " Hz against " << expected;
+            if (denseResolves) {
+                const double fromDense = static_cast<double>(std::sqrt(dense.eigenvalues()(p)) /
+                                                             (2 * std::numbers::pi_v<long double>));
+                EXPECT_LT(Relative(modes.frequencyHz[p], fromDense), 1e-10)
+                    << "mode " << p + 1 << ": " << modes.frequencyHz[p] << " Hz against Eigen's "
+                    << fromDense;
+            }
 
             Eigen::VectorXd phi(n);
             for (int g = 0; g < work->meshDofCount; ++g) {
@@ -492,7 +561,6 @@ TEST(DenseSolver, AgreesOnGeneratedDesigns) {
             }
             const Eigen::MatrixXd Kd = K.cast<double>();
             const Eigen::MatrixXd Md = M.cast<double>();
-            const double omega = 2 * pi * modes.frequencyHz[p];
             const Eigen::VectorXd Kphi = Kd * phi;
             // The refinement stops once a step moves the eigenvalue by 1e-10 or less, which leaves
             // the vector good to about that (measured residuals up to 3e-12 of ‖K‖·‖φ‖); a wrong
@@ -500,6 +568,33 @@ TEST(DenseSolver, AgreesOnGeneratedDesigns) {
             EXPECT_LT((Kphi - omega * omega * (Md * phi)).norm() / (Kd.norm() * phi.norm()), 1e-10)
                 << "mode " << p + 1;
         }
+    }
+}
+
+// A shaft clamped in the middle is two identical halves: every eigenvalue is double. A Krylov
+// method started from one vector sees one eigenvector per eigenvalue in exact arithmetic (the
+// second grows from rounding only, and slowly), and a cut between the two of a pair leaves no gap
+// to count at; either way every mode must still come out, each pair twice.
+TEST(DenseSolver, DoubleEigenvaluesComeOutTwice) {
+    BeamModel model = UniformShaft(0.1, 0.03);
+    SetSupports(model, {1, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1});
+    ExtendedModel extended = Steel();
+    extended.theory = BeamTheory::Timoshenko;
+    extended.subdivision = 4;
+    for (const int count : {3, 4, 10}) {
+        extended.modes = count;
+        const Solved run = Analyse(model, extended);
+        ASSERT_EQ(run.modes.modeCount, count);
+        for (int p = 0; p < count; ++p) {
+            const double omega = 2 * pi * run.modes.frequencyHz[p];
+            const long double judged = SturmEigenvalue(*run.work, p + 1, omega * omega);
+            const double expected =
+                static_cast<double>(std::sqrt(judged) / (2 * std::numbers::pi_v<long double>));
+            EXPECT_LT(Relative(run.modes.frequencyHz[p], expected), 1e-10)
+                << count << " modes, mode " << p + 1;
+        }
+        for (int p = 0; p + 1 < count; p += 2)
+            EXPECT_LT(Relative(run.modes.frequencyHz[p + 1], run.modes.frequencyHz[p]), 1e-10);
     }
 }
 
