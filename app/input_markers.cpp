@@ -13,6 +13,7 @@
 
 #include "model/number_text.h"
 #include "model/read_inputs.h"
+#include "model/read_model_options.h"
 
 namespace torvanel {
 
@@ -36,39 +37,22 @@ QString Quoted(const std::string& text) {
     return QStringLiteral("„%1“").arg(shown);
 }
 
-// "Ersetzt durch den Vorgabewert 100.00 mm: „abc“ wird als 0 gelesen, eine Länge muss aber
-// größer als 0.01 mm sein."
 QString ReplacedFieldToolTip(FieldKind kind, const std::string& entered, const std::string& shown) {
-    const char* unit = "mm";
-    const char* rule = "eine Länge muss aber größer als 0.01 mm sein";
     switch (kind) {
         case FieldKind::Length:
-            break;
+            return ReplacedTextToolTip(entered, shown, "mm",
+                                       "eine Länge muss aber größer als 0.01 mm sein");
         case FieldKind::Diameter:
-            rule = "ein Durchmesser muss aber größer als 0.01 mm sein";
-            break;
+            return ReplacedTextToolTip(entered, shown, "mm",
+                                       "ein Durchmesser muss aber größer als 0.01 mm sein");
         case FieldKind::Mass:
-            unit = "kg";
-            rule = "eine Zusatzmasse darf aber nicht negativ sein";
-            break;
+            return ReplacedTextToolTip(entered, shown, "kg",
+                                       "eine Zusatzmasse darf aber nicht negativ sein");
         case FieldKind::Inertia:
-            unit = "kg·m²";
-            rule = "ein Zusatzmassenträgheitsmoment darf aber nicht negativ sein";
             break;
     }
-    const double value = ReadNumber(entered);
-    const bool blank = entered.find_first_not_of(" \t\n\v\f\r") == std::string::npos;
-    QString reason;
-    if (std::isinf(value)) {
-        reason = QStringLiteral("%1 liegt außerhalb des Zahlenbereichs").arg(Quoted(entered));
-    } else {
-        reason = QStringLiteral("%1 wird als %2 gelesen, %3")
-                     .arg(blank ? QStringLiteral("das leere Feld") : Quoted(entered),
-                          FromUtf8(ShortestText(value)), QString::fromUtf8(rule));
-    }
-    QString defaultText = FromUtf8(shown).trimmed();
-    return QStringLiteral("Ersetzt durch den Vorgabewert %1 %2: %3.")
-        .arg(defaultText, QString::fromUtf8(unit), reason);
+    return ReplacedTextToolTip(entered, shown, "kg·m²",
+                               "ein Zusatzmassenträgheitsmoment darf aber nicht negativ sein");
 }
 
 // "Knoten 1 und 11 Typ1, alle anderen Typ0", from the default arrangement itself.
@@ -90,7 +74,15 @@ QString DefaultSupportsText() {
     return parts.join(QStringLiteral(", "));
 }
 
-QString ReplacedSupportsToolTip() {
+QString ReplacedSupportsToolTip(bool extendedPath) {
+    if (extendedPath) {
+        return QStringLiteral(
+                   "Ersetzt durch die Vorgabe (%1): im erweiterten Wellenmodell muss die "
+                   "Durchsenkung an mindestens zwei Knoten festgehalten sein (Typ1, Typ3 oder eine "
+                   "radiale Feder) oder an einem Knoten, während der Biegewinkel an einem Knoten "
+                   "festgehalten ist (Typ2, Typ3 oder eine Kippfeder).")
+            .arg(DefaultSupportsText());
+    }
     // The rule counts held deflections only; an arrangement it refuses may still hold the shaft
     // (deflection held at one end, slope at the other), so the text states the rule, no more.
     return QStringLiteral(
@@ -123,13 +115,36 @@ bool SameWorkingArrays(const BeamModel& a, const BeamModel& b) {
 
 }  // namespace
 
-InputMarkers::InputMarkers(const FormControls& controls, QPushButton& calculate, QWidget& dialog)
-    : QObject(&dialog), m_controls(controls), m_calculate(&calculate) {
+// "Ersetzt durch den Vorgabewert 100.00 mm: „abc“ wird als 0 gelesen, eine Länge muss aber
+// größer als 0.01 mm sein."
+QString ReplacedTextToolTip(const std::string& entered, const std::string& shown, const char* unit,
+                            const char* rule) {
+    const double value = ReadNumber(entered);
+    const bool blank = entered.find_first_not_of(" \t\n\v\f\r") == std::string::npos;
+    QString reason;
+    if (std::isinf(value)) {
+        reason = QStringLiteral("%1 liegt außerhalb des Zahlenbereichs").arg(Quoted(entered));
+    } else {
+        reason = QStringLiteral("%1 wird als %2 gelesen, %3")
+                     .arg(blank ? QStringLiteral("das leere Feld") : Quoted(entered),
+                          FromUtf8(ShortestText(value)), QString::fromUtf8(rule));
+    }
+    QString defaultText = FromUtf8(shown).trimmed();
+    return QStringLiteral("Ersetzt durch den Vorgabewert %1 %2: %3.")
+        .arg(defaultText, QString::fromUtf8(unit), reason);
+}
+
+InputMarkers::InputMarkers(const FormControls& controls, QPushButton& calculate, QWidget& dialog,
+                           const ModelOptions& modelOptions)
+    : QObject(&dialog),
+      m_controls(controls),
+      m_modelOptions(modelOptions),
+      m_calculate(&calculate) {
     setObjectName(QStringLiteral("inputMarkers"));
     const auto watch = [this](QLineEdit* edit) {
         if (edit == nullptr) return;
         connect(edit, &QLineEdit::textChanged, this, [this, edit] {
-            Unmark(edit);
+            UnmarkReplaced(edit);
             UpdateStale();
         });
     };
@@ -163,6 +178,8 @@ InputForm InputMarkers::ReadControls() const {
         form.m_massText[j] = text(m_controls.mass[j]);
         form.m_inertiaText[j] = text(m_controls.inertia[j]);
     }
+    // Springs may hold a shaft that the original rule would not let stand.
+    form.m_modelOptions = m_modelOptions;
     return form;
 }
 
@@ -177,9 +194,9 @@ void InputMarkers::RunFinished(const BeamModel& calculated) {
                                 const auto& written, FieldKind kind) {
         for (std::size_t k = 0; k < edits.size(); ++k) {
             if (acceptedEntries[k]) {
-                Unmark(edits[k]);
+                UnmarkReplaced(edits[k]);
             } else {
-                MarkField(edits[k], ReplacedFieldToolTip(kind, entered[k], written[k]));
+                MarkReplacedField(edits[k], ReplacedFieldToolTip(kind, entered[k], written[k]));
             }
         }
     };
@@ -192,11 +209,15 @@ void InputMarkers::RunFinished(const BeamModel& calculated) {
     markFields(m_controls.inertia, accepted.inertia, m_entered.m_inertiaText, shown.m_inertiaText,
                FieldKind::Inertia);
     // The rule replaces the choices as a whole, so every group carries the mark.
+    ModelOptions options = m_entered.m_modelOptions;
+    ExtendedModel extended;
+    ReadModelOptions(options, DiametersInUse(m_entered), extended);
+    const bool extendedPath = extended.inUse;
     for (int j = 0; j < 11; ++j) {
         if (accepted.supports) {
             UnmarkSupportGroup(j);
         } else {
-            MarkSupportGroup(j, ReplacedSupportsToolTip());
+            MarkSupportGroup(j, ReplacedSupportsToolTip(extendedPath));
         }
     }
     UpdateStale();
@@ -233,13 +254,13 @@ void InputMarkers::UpdateStale() {
     }
 }
 
-void InputMarkers::MarkField(QLineEdit* edit, const QString& toolTip) {
+void MarkReplacedField(QLineEdit* edit, const QString& toolTip) {
     if (edit == nullptr) return;
     QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, replacedColor);
+    palette.setColor(QPalette::Base, InputMarkers::replacedColor);
     edit->setPalette(palette);
     edit->setToolTip(toolTip);
-    edit->setProperty(replacedProperty, true);
+    edit->setProperty(InputMarkers::replacedProperty, true);
 }
 
 void InputMarkers::MarkSupportGroup(int node, const QString& toolTip) {
@@ -259,18 +280,18 @@ void InputMarkers::MarkSupportGroup(int node, const QString& toolTip) {
     }
 }
 
-void InputMarkers::Unmark(QWidget* widget) {
-    if (widget == nullptr || !widget->property(replacedProperty).toBool()) return;
+void UnmarkReplaced(QWidget* widget) {
+    if (widget == nullptr || !widget->property(InputMarkers::replacedProperty).toBool()) return;
     widget->setPalette(QPalette());  // inherited again
     widget->setAutoFillBackground(false);
     widget->setToolTip(QString());
-    widget->setProperty(replacedProperty, false);
+    widget->setProperty(InputMarkers::replacedProperty, false);
 }
 
 void InputMarkers::UnmarkSupportGroup(int node) {
-    Unmark(m_supportBoxes[node]);
+    UnmarkReplaced(m_supportBoxes[node]);
     if (QButtonGroup* group = m_controls.support[node]) {
-        for (QAbstractButton* radio : group->buttons()) Unmark(radio);
+        for (QAbstractButton* radio : group->buttons()) UnmarkReplaced(radio);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <string>
 
 #include "model/beam_model.h"
 #include "model/input_form.h"
@@ -27,6 +28,17 @@ struct FormControls {
     std::array<QLineEdit*, 11> inertia{};
 };
 
+// The tooltip of a text the input rules replaced: what was typed, how it was read, which value
+// (`shown`, in `unit`) was used and the `rule` it broke, all in German.
+QString ReplacedTextToolTip(const std::string& entered, const std::string& shown, const char* unit,
+                            const char* rule);
+
+// A field whose text the input rules replaced: light red, with `toolTip`, and the property
+// InputMarkers::replacedProperty true; UnmarkReplaced takes all of that back from a marked
+// widget (and leaves any other alone).
+void MarkReplacedField(QLineEdit* edit, const QString& toolTip);
+void UnmarkReplaced(QWidget* widget);
+
 // Shows on the form whether the page belongs to it:
 // - while the controls would give a run other values than the page was calculated with, or hold
 //   something a run would replace, the calculate button is drawn as the default button on a
@@ -40,7 +52,10 @@ class InputMarkers : public QObject {
     Q_OBJECT
 
 public:
-    InputMarkers(const FormControls& controls, QPushButton& calculate, QWidget& dialog);
+    // `modelOptions` are the design's extended options, which no control of the form holds; they
+    // decide which rule judges the supports. They belong to the dialog and outlive the markers.
+    InputMarkers(const FormControls& controls, QPushButton& calculate, QWidget& dialog,
+                 const ModelOptions& modelOptions);
 
     // Right before a run reads the controls: what they hold is what the run reads.
     void RunStarting();
@@ -59,12 +74,11 @@ public:
 private:
     InputForm ReadControls() const;
     void UpdateStale();
-    void MarkField(QLineEdit* edit, const QString& toolTip);
     void MarkSupportGroup(int node, const QString& toolTip);
-    void Unmark(QWidget* widget);
     void UnmarkSupportGroup(int node);
 
     FormControls m_controls;
+    const ModelOptions& m_modelOptions;
     std::array<QPointer<QGroupBox>, 11> m_supportBoxes;  // the frame around each group
     QPointer<QPushButton> m_calculate;
     InputForm m_entered;     // the controls as the last run read them

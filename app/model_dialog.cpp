@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "app/form_scaling.h"
+#include "app/input_markers.h"
 #include "model/material_presets.h"
 #include "model/number_text.h"
 
@@ -286,6 +287,14 @@ ModelDialog::ModelDialog(const ModelOptions& options, QWidget* parent) : QDialog
     for (QLineEdit* edit : {m_youngsModulusEdit, m_densityEdit, m_poissonRatioEdit}) {
         connect(edit, &QLineEdit::textEdited, this, &ModelDialog::OnMaterialEdited);
     }
+    for (QLineEdit* edit : {m_youngsModulusEdit, m_densityEdit, m_poissonRatioEdit}) {
+        connect(edit, &QLineEdit::textChanged, this, [edit] { UnmarkReplaced(edit); });
+    }
+    for (QTableWidget* table : {m_boreTable, m_stiffnessTable}) {
+        connect(table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+            if (!m_marking) UnmarkCell(item);
+        });
+    }
     connect(standard, &QPushButton::clicked, this, &ModelDialog::RestoreDefaults);
     connect(apply, &QPushButton::clicked, this, [this] { emit applied(this->options()); });
     connect(ok, &QPushButton::clicked, this, [this] {
@@ -361,6 +370,66 @@ void ModelDialog::SetOptions(const ModelOptions& options) {
 }
 
 void ModelDialog::RestoreDefaults() { SetOptions(ModelOptions{}); }
+
+void ModelDialog::MarkReplaced(const ModelOptions& entered,
+                               const ModelOptionsAcceptance& accepted) {
+    const ModelOptions shown = options();
+    const auto markEdit = [](QLineEdit* edit, bool kept, const std::string& typed, const char* unit,
+                             const char* rule) {
+        if (kept) {
+            UnmarkReplaced(edit);
+        } else {
+            MarkReplacedField(edit,
+                              ReplacedTextToolTip(typed, edit->text().toStdString(), unit, rule));
+        }
+    };
+    markEdit(m_youngsModulusEdit, accepted.youngsModulus, entered.youngsModulusText, "N/mm²",
+             "ein E-Modul muss aber größer als 0 sein");
+    markEdit(m_densityEdit, accepted.density, entered.densityText, "kg/m³",
+             "eine Dichte muss aber größer als 0 sein");
+    markEdit(m_poissonRatioEdit, accepted.poissonRatio, entered.poissonRatioText, "",
+             "eine Querkontraktionszahl muss aber größer als -1 und kleiner als 0.5 sein");
+    const auto markCells = [this](QTableWidget& table, int column, const auto& kept,
+                                  const auto& typed, const auto& used, const char* unit,
+                                  const char* rule) {
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            const int row = static_cast<int>(k);
+            if (kept[k]) {
+                UnmarkCell(table.item(row, column));
+            } else {
+                MarkCell(table, row, column, ReplacedTextToolTip(typed[k], used[k], unit, rule));
+            }
+        }
+    };
+    markCells(*m_boreTable, 0, accepted.bore, entered.boreText, shown.boreText, "mm",
+              "eine Bohrung darf aber nicht negativ sein und muss kleiner als der Durchmesser "
+              "sein");
+    markCells(*m_stiffnessTable, 0, accepted.radialStiffness, entered.radialStiffnessText,
+              shown.radialStiffnessText, "N/mm",
+              "eine Federsteifigkeit darf aber nicht negativ sein");
+    markCells(*m_stiffnessTable, 1, accepted.tiltingStiffness, entered.tiltingStiffnessText,
+              shown.tiltingStiffnessText, "N·m/rad",
+              "eine Federsteifigkeit darf aber nicht negativ sein");
+}
+
+void ModelDialog::MarkCell(QTableWidget& table, int row, int column, const QString& toolTip) {
+    QTableWidgetItem* item = table.item(row, column);
+    if (item == nullptr) return;
+    m_marking = true;
+    item->setBackground(InputMarkers::replacedColor);
+    item->setToolTip(toolTip);
+    item->setData(replacedRole, true);
+    m_marking = false;
+}
+
+void ModelDialog::UnmarkCell(QTableWidgetItem* item) {
+    if (item == nullptr || !item->data(replacedRole).toBool()) return;
+    m_marking = true;
+    item->setBackground(QBrush());
+    item->setToolTip(QString());
+    item->setData(replacedRole, false);
+    m_marking = false;
+}
 
 // A preset chosen from the list writes its values into the fields; "Benutzerdefiniert" keeps
 // whatever the fields hold, for the user to change.

@@ -5,12 +5,14 @@
 #include <string>
 
 #include "model/model_options.h"
+#include "model/read_model_options.h"
 
 class QButtonGroup;
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
 class QTableWidget;
+class QTableWidgetItem;
 
 namespace torvanel {
 
@@ -37,6 +39,13 @@ public:
     void SetOptions(const ModelOptions& options);
     // "Standard": every control as ModelOptions{}; nothing is handed over yet.
     void RestoreDefaults();
+    // After a run on `entered`, with the controls showing what it wrote back: each field and cell
+    // whose text the input rules replaced is marked as the main form marks one (light red, a
+    // tooltip saying what was typed and what was used), until it is edited or the next run
+    // keeps what it holds.
+    void MarkReplaced(const ModelOptions& entered, const ModelOptionsAcceptance& accepted);
+    // A marked table cell carries this role as true.
+    static constexpr int replacedRole = Qt::UserRole + 1;
 
 signals:
     void applied(const torvanel::ModelOptions& options);
@@ -44,6 +53,10 @@ signals:
 private:
     void OnMaterialChosen(int index);
     void OnMaterialEdited();
+    void MarkCell(QTableWidget& table, int row, int column, const QString& toolTip);
+    void UnmarkCell(QTableWidgetItem* item);
+
+    bool m_marking = false;  // cells change because they are being marked, not edited
 
     // A material named in the options that is no preset, kept while the values are free.
     std::string m_customName;

@@ -165,7 +165,8 @@ CTorvanelDlg::CTorvanelDlg(QWidget* parent) : QDialog(parent), m_hIcon(Icon128()
 
     // What the page shows belongs to the fields, or the form says otherwise.
     m_markers = new InputMarkers(FindFormControls(*this),
-                                 *findChild<QPushButton*>(QStringLiteral("button1003")), *this);
+                                 *findChild<QPushButton*>(QStringLiteral("button1003")), *this,
+                                 m_state.form.m_modelOptions);
 
     m_modelNotice = new QLabel(this);
     m_modelNotice->setObjectName(QStringLiteral("modelNotice"));
@@ -348,7 +349,22 @@ void CTorvanelDlg::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), QColor(pageBackground.r, pageBackground.g, pageBackground.b));
     // The same operations at the form's factor: the pens are cosmetic and stay one pixel wide.
     painter.setTransform(m_scaling->pageTransform());
-    PaintResultPage(painter, m_page);
+    if (BottomBandShown()) {
+        PaintResultPage(painter, m_page);
+    } else {
+        PaintResultPage(painter, WithoutBottomBand(m_page));
+    }
+}
+
+// The form's lowest row ends where the highest information line starts when the window has
+// just the room the form needs; the bottom band shows only under it.
+bool CTorvanelDlg::BottomBandShown() const {
+    constexpr int formBottom = formRoomHeight - 36;
+    return BottomBandTop(m_page) >= formBottom + 4;
+}
+
+ResultPage CTorvanelDlg::shownPage() const {
+    return BottomBandShown() ? m_page : WithoutBottomBand(m_page);
 }
 
 void CTorvanelDlg::keyPressEvent(QKeyEvent* event) {
@@ -548,6 +564,8 @@ void CTorvanelDlg::OnModelOptions() {
         m_state.form.m_modelOptions = options;
         RunCalculation();
         dialog.SetOptions(m_state.form.m_modelOptions);  // as the run wrote them back
+        // Judged on the diameters the run used, as the run judged the bores.
+        dialog.MarkReplaced(options, CheckModelOptions(options, m_state.model.elementDiameter));
     });
     dialog.exec();
 }

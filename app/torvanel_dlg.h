@@ -64,6 +64,8 @@ public:
 
     const InputForm& form() const { return m_state.form; }
     const ResultPage& resultPage() const { return m_page; }
+    // The page as the window paints it: without its bottom band where the form covers it.
+    ResultPage shownPage() const;
 
     // Command of the about entry, and the entry's text.
     static constexpr unsigned idmAboutBox = 0x0010;
@@ -99,6 +101,7 @@ protected:
 
 private:
     void DoDataExchange(DataExchange& dx);
+    bool BottomBandShown() const;
     void WaitUntilExposed();
     void CreateCommands();
     // The context menu: the commands, "An Fenstergröße anpassen", the about entry. Opened by a

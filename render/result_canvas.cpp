@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -62,6 +63,7 @@ void BeginResultPage(ResultCanvas& canvas, ClientRect client) {
     // 8. Information lines along the real bottom edge.
     canvas.TextOut(300, canvas.clientHeight - 16,
                    "Das Programm ist ausgelegt für eine Bildschirmauflösung von 1024 x 768");
+    canvas.materialLineOp = canvas.page.ops.size();
     canvas.TextOut(330, canvas.clientHeight - 26,
                    "Der E-Modul beträgt 210000 N/mm^2, die Dichte 7850 kg/m^3");
     canvas.TextOut(220, canvas.clientHeight - 36,
@@ -97,17 +99,43 @@ ResultPage FitPageToClient(ResultPage page, ClientRect client) {
     BeginResultPage(canvas, client);
     ResultPage frame = EndResultPage(canvas);
     if (page.ops.size() < frame.ops.size()) return page;
-    // Every page starts with its frame; one whose texts are not the frame's is left alone.
+    // Every page starts with its frame, whose first line is fixed; a page that starts otherwise
+    // is left alone.
     for (std::size_t i = 0; i < frame.ops.size(); ++i) {
-        const auto* text = std::get_if<PageText>(&frame.ops[i]);
-        const auto* old = std::get_if<PageText>(&page.ops[i]);
-        if (page.ops[i].index() != frame.ops[i].index() || (text && text->text != old->text)) {
-            return page;
+        if (page.ops[i].index() != frame.ops[i].index()) return page;
+    }
+    if (std::get<PageText>(page.ops[0]).text != std::get<PageText>(frame.ops[0]).text) return page;
+    for (std::size_t i = 0; i < frame.ops.size(); ++i) {
+        if (auto* text = std::get_if<PageText>(&page.ops[i])) {
+            text->y = std::get<PageText>(frame.ops[i]).y;
+        } else {
+            page.ops[i] = std::move(frame.ops[i]);
         }
     }
-    std::move(frame.ops.begin(), frame.ops.end(), page.ops.begin());
+    // The bottom band keeps its distance from the bottom edge.
+    for (std::size_t i = page.bottomBandBegin; i < page.bottomBandEnd && i < page.ops.size(); ++i) {
+        if (auto* text = std::get_if<PageText>(&page.ops[i])) text->y += frame.height - page.height;
+    }
     page.width = frame.width;
     page.height = frame.height;
+    return page;
+}
+
+int BottomBandTop(const ResultPage& page) {
+    int top = std::numeric_limits<int>::max();
+    for (std::size_t i = page.bottomBandBegin; i < page.bottomBandEnd && i < page.ops.size(); ++i) {
+        if (const auto* text = std::get_if<PageText>(&page.ops[i])) top = std::min(top, text->y);
+    }
+    return top;
+}
+
+ResultPage WithoutBottomBand(ResultPage page) {
+    const std::size_t end = std::min(page.bottomBandEnd, page.ops.size());
+    if (page.bottomBandBegin < end) {
+        page.ops.erase(page.ops.begin() + static_cast<std::ptrdiff_t>(page.bottomBandBegin),
+                       page.ops.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    page.bottomBandBegin = page.bottomBandEnd = 0;
     return page;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -50,6 +51,7 @@ public:
     Pen bluePen{{0, 0, 255}};
     Pen redPen{{255, 0, 0}};
     Pen greenPen{{0, 128, 0}};
+    Pen darkGreyPen{{96, 96, 96}};  // the extended model's bores
     Brush greyBrush{{192, 192, 192}};
     Brush whiteBrush{{255, 255, 255}};
 
@@ -68,6 +70,8 @@ public:
     int sketchHeight = 0;
 
     ResultPage page;
+    // Where in page.ops the frame's material line is, for the extended model to restate it.
+    std::size_t materialLineOp = 0;
 
 private:
     Pen m_pen;
@@ -91,8 +95,14 @@ ResultPage EndResultPage(ResultCanvas& canvas);
 // The page as its run would have drawn it on a client area of another size. Only the frame
 // follows the client size (information lines along the bottom edge, wipe rectangles to the right
 // edge), so the frame is drawn anew and every other operation stays exactly as it was: a resize
-// needs no new run and leaves nothing of the old frame behind. A page that does not begin with
-// a frame (no run yet) is returned unchanged.
+// needs no new run and leaves nothing of the old frame behind. The frame's texts stay as the run
+// wrote them (the extended model restates the material). A page that does not begin with a
+// frame (no run yet) is returned unchanged.
 ResultPage FitPageToClient(ResultPage page, ClientRect client);
+
+// The top of the page's bottom band (its highest text's y), or INT_MAX without one.
+int BottomBandTop(const ResultPage& page);
+// The page without its bottom band, for a surface whose controls cover it.
+ResultPage WithoutBottomBand(ResultPage page);
 
 }  // namespace torvanel

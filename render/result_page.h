@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -53,6 +54,12 @@ struct ResultPage {
     bool antialiased = false;
     // The title a document of the page carries (a PDF's), UTF-8; empty: the result page's.
     std::string title;
+    // ops[bottomBandBegin, bottomBandEnd): texts placed from the bottom edge, above the
+    // information lines (the extended model's further modes and the lines naming it). They move
+    // with the frame when the page is fitted to another client; a window whose controls cover
+    // them leaves them out.
+    std::size_t bottomBandBegin = 0;
+    std::size_t bottomBandEnd = 0;
 };
 
 inline constexpr Rgb pageBackground{192, 192, 192};

@@ -56,15 +56,19 @@ ResultPage RunCalculation(ProgramState& state, RunHost& host) {
     BeginResultPage(canvas, host.GetClientRect());        // 1
     SetRunConstants(model);                               // 2
     ReadInputs(host, state.form, model, state.extended);  // 3
+    StateMaterialInUse(canvas, state.extended);  // the frame was drawn before the inputs were read
     // 4.-11. The original model: ComputeSectionProperties, AssembleBandMatrices, AddNodeMasses,
     // ApplySupports, FactorStiffnessBand, BuildReducedMatrix, IterateModes, TransformModeShapes;
     // or, where an extended option is in use, the extended analysis in their place.
     SolveModes(state);
-    DrawTableRules(canvas);                                    // 12
-    DrawResultTables(canvas, model, fem, state.modes);         // 13
-    DrawBeamSketch(canvas, model, state.sketch);               // 14
+    DrawTableRules(canvas);                             // 12
+    DrawResultTables(canvas, model, fem, state.modes);  // 13
+    DrawBeamSketch(canvas, model, state.sketch);        // 14
+    // The extended model's additions draw nothing for the original model.
+    DrawBoresAndSprings(canvas, model, state.extended, state.sketch);
     DrawModeShapes(canvas, model, state.modes, state.sketch);  // 15
-    return EndResultPage(canvas);                              // 16
+    DrawExtendedModelBlock(canvas, model, state.extended, state.modes);
+    return EndResultPage(canvas);  // 16
 }
 
 }  // namespace torvanel

@@ -5,6 +5,7 @@
 #include "model/beam_model.h"
 #include "model/input_form.h"
 #include "model/model_options.h"
+#include "render/extended_page.h"
 #include "render/result_canvas.h"
 #include "render/result_drawing.h"
 

@@ -136,6 +136,7 @@ private slots:
     void failuresChangeNothing();
     void exportEachFormat_data();
     void exportEachFormat();
+    void exportedExtendedPageIsTheReportToolsPage();
     void printIntoPdf();
     void copyResults();
     void failedSaveKeepsTheDesign_data();
@@ -717,6 +718,56 @@ void DesignDocumentTest::exportEachFormat() {
         QVERIFY2(text.contains("250.00"), qPrintable(text));
         QVERIFY(!text.contains("260.00"));
     }
+}
+
+// A hollow aluminium shaft on springs with Timoshenko's theory and eight modes: the exported
+// page is the report tool's page of the saved design, pixel for pixel, with the further modes,
+// the lines naming the model and the material in use; the window leaves the band under the
+// sketch to its form but states the material too.
+void DesignDocumentTest::exportedExtendedPageIsTheReportToolsPage() {
+    InputForm form = m_dlg->ControlsForm();
+    form.m_supportChoice.fill(0);
+    ModelOptions& o = form.m_modelOptions;
+    o.theory = BeamTheory::Timoshenko;
+    o.materialName = "Aluminium";
+    o.youngsModulusText = "70000";
+    o.densityText = "2700";
+    o.poissonRatioText = "0.33";
+    o.boreText.fill("12");
+    o.radialStiffnessText[0] = o.radialStiffnessText[10] = "1e5";
+    o.tiltingStiffnessText[5] = "500";
+    o.subdivision = 4;
+    o.modes = 8;
+    m_dlg->ShowForm(form);
+    calculate();
+    m_dialogs->saveChoice = {path("hohlwelle.json"), DesignFileFilter()};
+    QVERIFY(m_dlg->document().Save());
+    m_dialogs->saveChoice = {path("seite.png"), PageExportFilters().at(0)};
+    QTest::keyClick(edit(1005), Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(m_dialogs->failures.isEmpty());
+
+    const QImage report = ReportToolPng(path("hohlwelle.json"), path("report.png"));
+    QCOMPARE(report.size(), QSize(1024, 768));
+    QImage exported(path("seite.png"));
+    QCOMPARE(exported.convertToFormat(report.format()), report);
+
+    ProgramState state;
+    InitialiseProgram(state);
+    state.form = m_dlg->form();
+    HeadlessHost host;
+    const ResultPage page = RunCalculation(state, host);
+    QCOMPARE(RenderResultPage(page).convertToFormat(report.format()), report);
+    for (const char* part :
+         {"(Aluminium)", "Wellenmodell: Timoshenko", "Bohrungen in allen Elementen",
+          "radiale Federn an Knoten 1 und 11, Kippfeder an Knoten 6", "kritische Drehzahl"}) {
+        QVERIFY2(PageShowsText(page, part), part);
+    }
+    // On this screen the form covers the band: the window paints its page without it.
+    const ResultPage shown = m_dlg->shownPage();
+    QVERIFY(PageShowsText(shown, "(Aluminium)"));
+    QVERIFY(!PageShowsText(shown, "Wellenmodell:"));
+    QVERIFY(!PageShowsText(shown, "kritische Drehzahl"));
+    QVERIFY(PageShowsText(m_dlg->resultPage(), "kritische Drehzahl"));
 }
 
 void DesignDocumentTest::printIntoPdf() {

@@ -84,6 +84,7 @@ private slots:
     void unchangedWhereThereIsRoom_data();
     void unchangedWhereThereIsRoom();
     void noFragmentsAfterResizing();
+    void bottomBandShowsWhereTheFormLeavesRoom();
     void controlsWorkWhenScaled();
     void fillEntryInTheContextMenu();
     void restoredWindowWithinTheScreen();
@@ -420,6 +421,27 @@ void FormScalingTest::restoredWindowWithinTheScreen() {
     large.showNormal();
     QTRY_VERIFY(!(large.windowState() & Qt::WindowMaximized));
     QTRY_VERIFY(available.contains(large.frameGeometry()));
+}
+
+// The extended model's further modes and model lines lie above the information lines, where a
+// window of just the form's room has its form: they show where the window is tall enough, and
+// follow the bottom edge when it moves, without a new run.
+void FormScalingTest::bottomBandShowsWhereTheFormLeavesRoom() {
+    InputForm form = m_dlg->ControlsForm();
+    form.m_modelOptions.modes = 6;
+    m_dlg->ShowForm(form);
+    showAt(1024, 1000, false);
+    m_dlg->RunCalculation();
+    QVERIFY(PageShowsText(m_dlg->shownPage(), "kritische Drehzahl"));
+    QVERIFY(PageShowsText(m_dlg->shownPage(), "Wellenmodell: Euler-Bernoulli"));
+    const ResultPage tall = m_dlg->resultPage();
+    showAt(1024, 768, false);
+    QVERIFY(!PageShowsText(m_dlg->shownPage(), "kritische Drehzahl"));
+    QVERIFY(!PageShowsText(m_dlg->shownPage(), "Wellenmodell:"));
+    QVERIFY(PageShowsText(m_dlg->resultPage(), "kritische Drehzahl"));
+    showAt(1024, 1000, false);
+    QVERIFY(m_dlg->resultPage().ops == tall.ops);
+    QVERIFY(PageShowsText(m_dlg->shownPage(), "kritische Drehzahl"));
 }
 
 QTEST_MAIN(FormScalingTest)

@@ -25,10 +25,12 @@
 
 #include "app/dialog_template.h"
 #include "app/form_scaling.h"
+#include "app/input_markers.h"
 #include "app/torvanel_app.h"
 #include "design/design_file.h"
 #include "dialog_fixture.h"
 #include "model/number_text.h"
+#include "render/qt_page_painter.h"
 
 Q_DECLARE_METATYPE(torvanel::ModelOptions)
 
@@ -99,6 +101,9 @@ private slots:
     void optionsSurviveSaveAndReopen();
     void fitsTheSmallScreen();
     void noticeStandsUnderTheButtons();
+    void replacedTextsAreMarked();
+    void standardGivesBackTheOriginalPage();
+    void springsThatHoldTheShaftLeaveTheSupportsUnmarked();
 
 private:
     // Ctrl+M on the main window; `act` works the dialog that opens. False if none opened.
@@ -497,6 +502,125 @@ void ModelDialogTest::noticeStandsUnderTheButtons() {
         QTest::mouseClick(Child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
     }));
     QVERIFY(!label->isVisible());
+}
+
+namespace {
+
+bool Marked(const QWidget* widget) {
+    return widget->property(InputMarkers::replacedProperty).toBool();
+}
+bool CellMarked(const QTableWidget* table, int row, int column) {
+    return table->item(row, column)->data(ModelDialog::replacedRole).toBool();
+}
+
+}  // namespace
+
+// A text the input rules replace is marked in the dialog as on the main form, with what was
+// typed and what was used; an edit takes the mark away, and the next run judges again.
+void ModelDialogTest::replacedTextsAreMarked() {
+    startDialog();
+    QVERIFY(WithModelDialog([](ModelDialog& dialog) {
+        auto* youngs = Child<QLineEdit>(dialog, "youngsModulusEdit");
+        auto* density = Child<QLineEdit>(dialog, "densityEdit");
+        auto* poisson = Child<QLineEdit>(dialog, "poissonRatioEdit");
+        auto* bores = Child<QTableWidget>(dialog, "boreTable");
+        auto* springs = Child<QTableWidget>(dialog, "stiffnessTable");
+        auto* apply = Child<QPushButton>(dialog, "applyButton");
+        youngs->setText("abc");
+        density->setText("2700");
+        poisson->setText("0.5");
+        bores->item(2, 0)->setText("20");  // not below the start-up diameter of 20 mm
+        bores->item(3, 0)->setText("8");
+        springs->item(0, 0)->setText("-5");
+        springs->item(10, 1)->setText("250");
+        QTest::mouseClick(apply, Qt::LeftButton);
+
+        QVERIFY(Marked(youngs));
+        QCOMPARE(youngs->text(), "210000.00");
+        QCOMPARE(youngs->palette().color(QPalette::Base), InputMarkers::replacedColor);
+        QCOMPARE(youngs->toolTip(),
+                 QString::fromUtf8("Ersetzt durch den Vorgabewert 210000.00 N/mm²: „abc“ wird "
+                                   "als 0 gelesen, ein E-Modul muss aber größer als 0 sein."));
+        QVERIFY(!Marked(density));
+        QVERIFY(Marked(poisson));
+        QCOMPARE(poisson->text(), "0.30");
+        QVERIFY(CellMarked(bores, 2, 0));
+        QCOMPARE(bores->item(2, 0)->text(), "0.00");
+        QCOMPARE(bores->item(2, 0)->background().color(), InputMarkers::replacedColor);
+        QVERIFY(bores->item(2, 0)->toolTip().contains("kleiner als der Durchmesser"));
+        QVERIFY(!CellMarked(bores, 3, 0));
+        QVERIFY(CellMarked(springs, 0, 0));
+        QVERIFY(springs->item(0, 0)->toolTip().contains(QString::fromUtf8("„-5“ wird als -5")));
+        QVERIFY(!CellMarked(springs, 0, 1));
+        QVERIFY(!CellMarked(springs, 10, 1));
+
+        // Editing takes the mark; a run that keeps the new text leaves it off, one that
+        // replaces it again marks it again.
+        youngs->setText("70000");
+        QVERIFY(!Marked(youngs));
+        QCOMPARE(youngs->palette().color(QPalette::Base), QPalette().color(QPalette::Base));
+        bores->item(2, 0)->setText("10");
+        QVERIFY(!CellMarked(bores, 2, 0));
+        springs->item(0, 0)->setText("1e400");
+        QVERIFY(!CellMarked(springs, 0, 0));
+        QTest::mouseClick(apply, Qt::LeftButton);
+        QVERIFY(!Marked(youngs));
+        QVERIFY(!CellMarked(bores, 2, 0));
+        QVERIFY(CellMarked(springs, 0, 0));
+        QVERIFY(springs->item(0, 0)->toolTip().contains("außerhalb des Zahlenbereichs"));
+        QTest::mouseClick(Child<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
+    }));
+}
+
+// "Standard" and OK after an extended run: the original page again, pixel for pixel.
+void ModelDialogTest::standardGivesBackTheOriginalPage() {
+    startDialog();
+    const ResultPage original = m_dlg->resultPage();
+    const QImage originalImage = RenderResultPage(original);
+    QVERIFY(WithModelDialog([](ModelDialog& dialog) {
+        dialog.SetOptions(EveryOption());
+        QTest::mouseClick(Child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
+    }));
+    QVERIFY(m_dlg->state().extended.inUse);
+    QVERIFY(RenderResultPage(m_dlg->resultPage()) != originalImage);
+    QVERIFY(WithModelDialog([](ModelDialog& dialog) {
+        QTest::mouseClick(Child<QPushButton>(dialog, "standardButton"), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
+    }));
+    QVERIFY(!m_dlg->state().extended.inUse);
+    QVERIFY(m_dlg->resultPage().ops == original.ops);
+    QCOMPARE(RenderResultPage(m_dlg->resultPage()), originalImage);
+}
+
+// Springs can hold a shaft whose supports alone would not: the form then marks no support group
+// and does not call its page stale. Without the springs the original rule replaces the supports,
+// and the marks say so.
+void ModelDialogTest::springsThatHoldTheShaftLeaveTheSupportsUnmarked() {
+    startDialog();
+    const auto markedSupports = [this] {
+        int marked = 0;
+        for (const QRadioButton* radio : m_dlg->findChildren<QRadioButton*>()) {
+            marked += Marked(radio) ? 1 : 0;
+        }
+        return marked;
+    };
+    const auto* markers = m_dlg->findChild<InputMarkers*>(QStringLiteral("inputMarkers"));
+    QVERIFY(markers != nullptr);
+    InputForm form = m_dlg->ControlsForm();
+    form.m_supportChoice.fill(0);
+    form.m_modelOptions.radialStiffnessText[0] = "1e5";
+    form.m_modelOptions.radialStiffnessText[10] = "1e5";
+    m_dlg->ShowForm(form);
+    m_dlg->RunCalculation();
+    QCOMPARE(m_dlg->form().m_supportChoice, form.m_supportChoice);
+    QCOMPARE(markedSupports(), 0);
+    QVERIFY(!markers->stale());
+
+    form.m_modelOptions = ModelOptions{};
+    m_dlg->ShowForm(form);
+    m_dlg->RunCalculation();
+    QCOMPARE(markedSupports(), 44);  // four buttons in each of eleven groups
+    QVERIFY(m_dlg->findChild<QRadioButton*>()->toolTip().contains("mindestens zwei Knoten"));
 }
 
 QTEST_MAIN(ModelDialogTest)

@@ -11,23 +11,13 @@
 #include <vector>
 
 #include "run/calculation_run.h"
+#include "run/run_result.h"
 
 namespace torvanel {
 namespace {
 
-using Edit = std::function<void(InputForm&)>;
-
-struct RunResult {
-    std::unique_ptr<ProgramState> state = std::make_unique<ProgramState>();
-    ResultPage page;
-
-    explicit RunResult(const Edit& edit) {
-        InitialiseProgram(*state);
-        edit(state->form);
-        HeadlessHost host;
-        page = RunCalculation(*state, host);
-    }
-};
+using test::Edit;
+using test::RunResult;
 
 std::vector<std::string> Texts(const ResultPage& page) {
     std::vector<std::string> texts;
