@@ -17,10 +17,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/disc_dialog.h"
 #include "app/form_scaling.h"
 #include "app/input_markers.h"
 #include "model/material_presets.h"
 #include "model/number_text.h"
+#include "model/read_model_options.h"
 
 namespace torvanel {
 namespace {
@@ -97,6 +99,10 @@ QTableWidget* FieldTable(const char* objectName, int rows, const char* rowName,
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    // Every row whole under a header of two lines, which the table's own size hint leaves out.
+    table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() +
+                            rows * table->verticalHeader()->defaultSectionSize() +
+                            2 * table->frameWidth());
     return table;
 }
 
@@ -150,6 +156,13 @@ QString ExtendedModelNotice(const ModelOptions& options) {
         }
     }
     if (!springs.isEmpty()) parts << Places("Feder", "Federn", "an Knoten", springs);
+    QStringList discs;
+    for (std::size_t j = 0; j < options.polarInertiaText.size(); ++j) {
+        if (ReadNumber(options.polarInertiaText[j]) != 0.0) discs << QString::number(j + 1);
+    }
+    if (!discs.isEmpty()) {
+        parts << Places("polares Trägheitsmoment", "polare Trägheitsmomente", "an Knoten", discs);
+    }
     if (parts.isEmpty()) return {};
     return QStringLiteral("Erweitertes Wellenmodell: ") + parts.join(QStringLiteral(", "));
 }
@@ -212,17 +225,24 @@ ModelDialog::ModelDialog(const ModelOptions& options, QWidget* parent) : QDialog
 
     // 4. Bores per element and springs per node, numbered as on the main form.
     m_boreTable = FieldTable("boreTable", 10, "Element",
-                             {QString::fromUtf8("Innendurchmesser [mm]")}, content);
-    m_stiffnessTable = FieldTable(
-        "stiffnessTable", 11, "Knoten",
-        {QString::fromUtf8("Radial [N/mm]"), QString::fromUtf8("Kippen [N·m/rad]")}, content);
+                             {QString::fromUtf8("Innendurch-\nmesser [mm]")}, content);
+    m_stiffnessTable =
+        FieldTable("stiffnessTable", 11, "Knoten",
+                   {QString::fromUtf8("Radial\n[N/mm]"), QString::fromUtf8("Kippen\n[N·m/rad]"),
+                    QString::fromUtf8("Polares Massenträg-\nheitsmoment [kg·m²]")},
+                   content);
+    auto* discButton = new QPushButton(QString::fromUtf8("Sc&heibe..."), this);
+    discButton->setObjectName(QStringLiteral("discButton"));
+    discButton->setToolTip(QString::fromUtf8(
+        "Masse, Massenträgheitsmoment und polares Massenträgheitsmoment des gewählten Knotens "
+        "aus den Maßen einer Scheibe"));
     auto* boreBox = new QVBoxLayout;
     boreBox->addWidget(BuddyLabel("B&ohrungen:", m_boreTable, content));
     boreBox->addWidget(m_boreTable);
     boreBox->addStretch(1);
     auto* springBox = new QVBoxLayout;
-    springBox->addWidget(
-        BuddyLabel("Elastische La&ger (Federsteifigkeiten):", m_stiffnessTable, content));
+    springBox->addWidget(BuddyLabel(
+        "Elastische La&ger (Federsteifigkeiten) und Scheiben:", m_stiffnessTable, content));
     springBox->addWidget(m_stiffnessTable);
     springBox->addStretch(1);
 
@@ -263,6 +283,7 @@ ModelDialog::ModelDialog(const ModelOptions& options, QWidget* parent) : QDialog
     QPushButton* apply = button("Ü&bernehmen", "applyButton");
     ok->setDefault(true);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(discButton);
     buttons->addWidget(standard);
     buttons->addStretch(1);
     buttons->addWidget(ok);
@@ -274,13 +295,21 @@ ModelDialog::ModelDialog(const ModelOptions& options, QWidget* parent) : QDialog
 
     // 7. Tab order: from the theory down the left column, through the material, the two
     // tables, then the buttons.
-    QWidget* order[] = {eulerBernoulli,   timoshenko,
-                        m_subdivisionBox, m_modesBox,
-                        m_materialBox,    m_youngsModulusEdit,
-                        m_densityEdit,    m_poissonRatioEdit,
-                        m_boreTable,      m_stiffnessTable,
-                        standard,         ok,
-                        cancel,           apply};
+    QWidget* order[] = {eulerBernoulli,
+                        timoshenko,
+                        m_subdivisionBox,
+                        m_modesBox,
+                        m_materialBox,
+                        m_youngsModulusEdit,
+                        m_densityEdit,
+                        m_poissonRatioEdit,
+                        m_boreTable,
+                        m_stiffnessTable,
+                        discButton,
+                        standard,
+                        ok,
+                        cancel,
+                        apply};
     for (std::size_t k = 1; k < std::size(order); ++k) setTabOrder(order[k - 1], order[k]);
 
     connect(m_materialBox, &QComboBox::activated, this, &ModelDialog::OnMaterialChosen);
@@ -295,6 +324,7 @@ ModelDialog::ModelDialog(const ModelOptions& options, QWidget* parent) : QDialog
             if (!m_marking) UnmarkCell(item);
         });
     }
+    connect(discButton, &QPushButton::clicked, this, &ModelDialog::OnDisc);
     connect(standard, &QPushButton::clicked, this, &ModelDialog::RestoreDefaults);
     connect(apply, &QPushButton::clicked, this, [this] { emit applied(this->options()); });
     connect(ok, &QPushButton::clicked, this, [this] {
@@ -336,6 +366,7 @@ ModelOptions ModelDialog::options() const {
     for (std::size_t j = 0; j < o.radialStiffnessText.size(); ++j) {
         o.radialStiffnessText[j] = CellText(*m_stiffnessTable, static_cast<int>(j), 0);
         o.tiltingStiffnessText[j] = CellText(*m_stiffnessTable, static_cast<int>(j), 1);
+        o.polarInertiaText[j] = CellText(*m_stiffnessTable, static_cast<int>(j), 2);
     }
     o.subdivision = m_subdivisionBox->value();
     o.modes = m_modesBox->value();
@@ -364,12 +395,36 @@ void ModelDialog::SetOptions(const ModelOptions& options) {
         m_stiffnessTable->setItem(static_cast<int>(j), 0, TextItem(options.radialStiffnessText[j]));
         m_stiffnessTable->setItem(static_cast<int>(j), 1,
                                   TextItem(options.tiltingStiffnessText[j]));
+        m_stiffnessTable->setItem(static_cast<int>(j), 2, TextItem(options.polarInertiaText[j]));
     }
     m_subdivisionBox->setValue(options.subdivision);
     m_modesBox->setValue(options.modes);
 }
 
-void ModelDialog::RestoreDefaults() { SetOptions(ModelOptions{}); }
+void ModelDialog::RestoreDefaults() {
+    SetOptions(ModelOptions{});
+    m_placedDiscs.fill(std::nullopt);
+}
+
+double ModelDialog::DiscDensity() const {
+    const double typed = ReadNumber(m_densityEdit->text().toStdString());
+    return AcceptDensity(typed) ? typed : ReadNumber(ModelOptions{}.densityText);
+}
+
+void ModelDialog::PlaceDisc(int node, const DiscInertia& disc) {
+    if (node < 0 || node >= m_stiffnessTable->rowCount()) return;
+    m_stiffnessTable->setItem(node, 2, TextItem(DiscValueText(disc.polarInertia).toStdString()));
+    m_placedDiscs[static_cast<std::size_t>(node)] =
+        DiscTexts{DiscValueText(disc.mass), DiscValueText(disc.diametralInertia)};
+}
+
+// The disc helper on the node of the table's current row.
+void ModelDialog::OnDisc() {
+    DiscDialog dialog(DiscDensity(), std::max(m_stiffnessTable->currentRow(), 0) + 1, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    PlaceDisc(dialog.node() - 1, dialog.disc());
+    m_stiffnessTable->setCurrentCell(dialog.node() - 1, 2);
+}
 
 void ModelDialog::MarkReplaced(const ModelOptions& entered,
                                const ModelOptionsAcceptance& accepted) {
@@ -410,6 +465,9 @@ void ModelDialog::MarkReplaced(const ModelOptions& entered,
     markCells(*m_stiffnessTable, 1, accepted.tiltingStiffness, entered.tiltingStiffnessText,
               shown.tiltingStiffnessText, "N·m/rad",
               "eine Federsteifigkeit darf aber nicht negativ sein");
+    markCells(*m_stiffnessTable, 2, accepted.polarInertia, entered.polarInertiaText,
+              shown.polarInertiaText, "kg·m²",
+              "ein Massenträgheitsmoment darf aber nicht negativ sein");
 }
 
 void ModelDialog::MarkCell(QTableWidget& table, int row, int column, const QString& toolTip) {

@@ -2,10 +2,13 @@
 
 #include <QDialog>
 #include <QString>
+#include <array>
+#include <optional>
 #include <string>
 
 #include "model/model_options.h"
 #include "model/read_model_options.h"
+#include "rotor/disc.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -47,6 +50,19 @@ public:
     // A marked table cell carries this role as true.
     static constexpr int replacedRole = Qt::UserRole + 1;
 
+    // The disc helper's result for node `node` (from 0): its polar inertia into the node table,
+    // its mass and diametral inertia kept for the main form's fields of that node.
+    void PlaceDisc(int node, const DiscInertia& disc);
+    // A placed disc's texts for the main form (kg and kg·m²), by node from 0; OK and
+    // "Übernehmen" hand them over beside the options, "Standard" forgets them.
+    struct DiscTexts {
+        QString massText;
+        QString inertiaText;
+    };
+    const std::array<std::optional<DiscTexts>, 11>& placedDiscs() const { return m_placedDiscs; }
+    // The density the disc helper uses: the material's as typed, steel's where that is none.
+    double DiscDensity() const;
+
 signals:
     void applied(const torvanel::ModelOptions& options);
 
@@ -57,6 +73,7 @@ private:
     void UnmarkCell(QTableWidgetItem* item);
 
     bool m_marking = false;  // cells change because they are being marked, not edited
+    void OnDisc();
 
     // A material named in the options that is no preset, kept while the values are free.
     std::string m_customName;
@@ -70,7 +87,8 @@ private:
     QSpinBox* m_subdivisionBox;
     QSpinBox* m_modesBox;
     QTableWidget* m_boreTable;
-    QTableWidget* m_stiffnessTable;
+    QTableWidget* m_stiffnessTable;  // per node: radial and tilting springs, polar inertia
+    std::array<std::optional<DiscTexts>, 11> m_placedDiscs;
 };
 
 }  // namespace torvanel

@@ -1,39 +1,29 @@
 #include "app/study_dialog.h"
 
 #include <QAbstractTableModel>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
-#include <QSplitter>
 #include <QTableView>
 #include <QToolTip>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
+#include "app/chart_dialog_support.h"
 #include "app/file_access.h"
 #include "model/number_text.h"
-#include "render/page_document.h"
 #include "render/qt_page_painter.h"
-#include "render/svg_writer.h"
 #include "study/study_table.h"
 
 namespace torvanel {
@@ -84,6 +74,11 @@ public:
         if (m >= p.modeCount) return {};
         const double f = p.frequencyHz[static_cast<std::size_t>(m)];
         if (c < 5) return Utf8(FormatFixed(f, 0, 2));
+        if (c < 8 && m_study.criticalSpeeds) {
+            return m < p.criticalSpeedCount
+                       ? Utf8(FormatFixed(p.criticalSpeedRpm[static_cast<std::size_t>(m)], 0, 1))
+                       : QVariant();
+        }
         if (c < 8) return Utf8(FormatFixed(CriticalSpeedRpm(f), 0, 1));
         if (p.solvedDirectly) return {};
         return p.iterationCount[static_cast<std::size_t>(m)];
@@ -99,6 +94,9 @@ public:
         }
         if (section == 1) return QStringLiteral("Feldtext");
         if (section < 5) return QStringLiteral("f%1 [Hz]").arg(section - 1);
+        if (section < 8 && m_study.criticalSpeeds) {
+            return QStringLiteral("n%1 Gleichlauf [1/min]").arg(section - 4);
+        }
         if (section < 8) return QStringLiteral("n%1 [1/min]").arg(section - 4);
         return QStringLiteral("Schritte %1").arg(section - 7);
     }
@@ -110,44 +108,9 @@ private:
 
 namespace {
 
-// A bound as the user types it: a decimal number with a point or a comma, blanks around it.
-std::optional<double> ReadBound(const QString& text) {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = QLocale::c().toDouble(t, &ok);
-    if (!ok) return std::nullopt;
-    return value;
-}
-
-QString WriteAtomically(const QString& path, const QByteArray& bytes) {
-    QString reason;
-    if (WriteFileAtomically(path, bytes, reason)) return {};
-    return QStringLiteral("„%1“ kann nicht geschrieben werden: %2")
-        .arg(QDir::toNativeSeparators(path), reason);
-}
-
 QByteArray Bytes(const std::string& text) {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-// Gives a push button the default button's heavy frame while it has the focus, and takes it
-// away with the focus, as the Windows convention shows the button that Enter and Space press.
-// The style's own dotted focus line alone is barely visible on the grey face.
-class FocusedButtonFrame : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-            if (auto* button = qobject_cast<QPushButton*>(watched)) {
-                button->setDefault(event->type() == QEvent::FocusIn);
-            }
-        }
-        return false;
-    }
-};
 
 const auto& members = allStudyMembers;
 
@@ -196,8 +159,12 @@ void StudyChartView::paintEvent(QPaintEvent*) {
     // The hovered point on each curve, as a small square in the curve's colour.
     if (m_hovered >= 0 && m_hovered < static_cast<int>(m_points.size())) {
         const StudyPoint& p = m_points[static_cast<std::size_t>(m_hovered)];
-        for (int m = 0; m < std::min(p.modeCount, 3); ++m) {
-            const double f = p.frequencyHz[static_cast<std::size_t>(m)];
+        // The curves of a study of critical speeds are those speeds over 60, as the chart draws
+        // them.
+        const int curves = m_study.criticalSpeeds ? p.criticalSpeedCount : p.modeCount;
+        for (int m = 0; m < std::min(curves, 3); ++m) {
+            const auto k = static_cast<std::size_t>(m);
+            const double f = m_study.criticalSpeeds ? p.criticalSpeedRpm[k] / 60 : p.frequencyHz[k];
             if (!std::isfinite(f)) continue;
             const Rgb c = studyModeColors[m];
             painter.setPen(QPen(QColor(c.r, c.g, c.b), 0));
@@ -219,13 +186,23 @@ int StudyChartView::PointAt(const QPoint& position) const {
     return NearestPointIndex(m_points, f, position.x());
 }
 
+QString StudyChartView::PointSummary(const StudyPoint& p) const {
+    QString text = Utf8(StudyPointSummary(m_study, p));
+    if (!m_study.criticalSpeeds) return text;
+    for (int m = 0; m < p.criticalSpeedCount; ++m) {
+        text += QStringLiteral("\n%1. kritische Drehzahl (Gleichlauf): %2 1/min")
+                    .arg(m + 1)
+                    .arg(Utf8(FormatFixed(p.criticalSpeedRpm[static_cast<std::size_t>(m)], 0, 1)));
+    }
+    return text;
+}
+
 void StudyChartView::mouseMoveEvent(QMouseEvent* event) {
     const int index = PointAt(event->position().toPoint());
     if (index != m_hovered) {
         m_hovered = index;
         m_hoverText =
-            index < 0 ? QString()
-                      : Utf8(StudyPointSummary(m_study, m_points[static_cast<std::size_t>(index)]));
+            index < 0 ? QString() : PointSummary(m_points[static_cast<std::size_t>(index)]);
         update();
     }
     if (m_hoverText.isEmpty()) {
@@ -281,6 +258,11 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
     m_countBox->setRange(minStudyPoints, maxStudyPoints);
     m_logBox = new QCheckBox(QStringLiteral("&logarithmisch"), this);
     m_logBox->setObjectName(QStringLiteral("logBox"));
+    m_criticalBox = new QCheckBox(QStringLiteral("&kritische Drehzahlen"), this);
+    m_criticalBox->setObjectName(QStringLiteral("criticalBox"));
+    m_criticalBox->setToolTip(QString::fromUtf8(
+        "Die kritischen Drehzahlen der drehenden Welle im Gleichlauf statt der Eigenfrequenzen "
+        "im Stillstand"));
 
     auto* settings = new QGridLayout;
     const auto label = [this](const char* text, QWidget* buddy) {
@@ -300,6 +282,13 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
     settings->addWidget(label("&Punkte:", m_countBox), 0, 9);
     settings->addWidget(m_countBox, 0, 10);
     settings->addWidget(m_logBox, 0, 11);
+    settings->addWidget(m_criticalBox, 0, 12);
+    m_reportBox = new QCheckBox(QStringLiteral("Im Bericht &zeigen"), this);
+    m_reportBox->setObjectName(QStringLiteral("reportBox"));
+    m_reportBox->setToolTip(
+        QStringLiteral("Der Berechnungsbericht (Bericht erstellen, Bericht drucken) zeigt "
+                       "Diagramm und Tabelle dieser Studie."));
+    settings->addWidget(m_reportBox, 0, 13);
     settings->setColumnStretch(5, 1);
     settings->setColumnStretch(7, 1);
 
@@ -313,23 +302,7 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("pointTable"));
     m_table->setModel(m_tableModel);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Fixed row heights keep a table of 100 000 points quick.
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
-    // Every column as wide as its header and the widest of the first thousand rows (Qt's
-    // default precision), so nothing is cut short; a narrow window scrolls instead.
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    // Tab moves on to the buttons; the arrow keys move within the table.
-    m_table->setTabKeyNavigation(false);
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    splitter->addWidget(m_chartView);
-    splitter->addWidget(m_table);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
-    splitter->setChildrenCollapsible(false);
+    SetUpChartTable(*m_table);
 
     // 3. The commands.
     m_takeButton = new QPushButton(QString::fromUtf8("Wert &übernehmen"), this);
@@ -340,38 +313,8 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
     m_tableButton->setObjectName(QStringLiteral("exportTableButton"));
     auto* closeButton = new QPushButton(QString::fromUtf8("S&chließen"), this);
     closeButton->setObjectName(QStringLiteral("closeButton"));
-    // Enter in a field must not close the dialog: nothing is the default button. A button with
-    // the focus wears the default button's frame, so that the focus is plain to see.
-    auto* focusFrame = new FocusedButtonFrame(this);
-    for (QPushButton* b : {m_takeButton, m_chartButton, m_tableButton, closeButton}) {
-        b->setAutoDefault(false);
-        b->installEventFilter(focusFrame);
-    }
-    m_reportBox = new QCheckBox(QStringLiteral("Im Bericht &zeigen"), this);
-    m_reportBox->setObjectName(QStringLiteral("reportBox"));
-    m_reportBox->setToolTip(
-        QStringLiteral("Der Berechnungsbericht (Bericht erstellen, Bericht drucken) zeigt "
-                       "Diagramm und Tabelle dieser Studie."));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_takeButton);
-    buttons->addWidget(m_chartButton);
-    buttons->addWidget(m_tableButton);
-    buttons->addWidget(m_reportBox);
-    buttons->addStretch(1);
-    buttons->addWidget(closeButton);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(settings);
-    layout->addWidget(m_statusLabel);
-    layout->addWidget(splitter, 1);
-    layout->addLayout(buttons);
-    // A small screen shows the whole window. Its frame is not known before it is shown, so a
-    // tenth of the free area is left for it.
-    QSize preferred(960, 760);
-    if (const QScreen* s = parent != nullptr ? parent->screen() : screen()) {
-        preferred = preferred.boundedTo(s->availableGeometry().size() * 0.9);
-    }
-    resize(preferred);
+    LayOutChartDialog(*this, settings, m_statusLabel, m_chartView, m_table, 2,
+                      {m_takeButton, m_chartButton, m_tableButton}, closeButton, QSize(960, 760));
 
     // 4. Wiring: a change of the field presets the range; every change recomputes with the next
     // event, so that a preset changing three settings computes once.
@@ -395,6 +338,7 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
     connect(m_toEdit, &QLineEdit::textChanged, this, &CStudyDlg::OnSettingsChanged);
     connect(m_countBox, &QSpinBox::valueChanged, this, &CStudyDlg::OnSettingsChanged);
     connect(m_logBox, &QCheckBox::toggled, this, &CStudyDlg::OnSettingsChanged);
+    connect(m_criticalBox, &QCheckBox::toggled, this, &CStudyDlg::OnSettingsChanged);
     connect(m_chartView, &StudyChartView::pointClicked, this, &CStudyDlg::SelectPoint);
     connect(m_chartView, &StudyChartView::pointActivated, this, &CStudyDlg::TakePoint);
     connect(m_table, &QTableView::doubleClicked, this,
@@ -454,8 +398,9 @@ void CStudyDlg::Recalculate() {
     study.index = m_indexBox->value();
     study.count = m_countBox->value();
     study.logarithmic = m_logBox->isChecked();
-    const std::optional<double> from = ReadBound(m_fromEdit->text());
-    const std::optional<double> to = ReadBound(m_toEdit->text());
+    study.criticalSpeeds = m_criticalBox->isChecked();
+    const std::optional<double> from = ReadTypedNumber(m_fromEdit->text());
+    const std::optional<double> to = ReadTypedNumber(m_toEdit->text());
     std::optional<std::string> problem;
     if (!from) {
         problem = "der Startwert ist keine Zahl";
@@ -537,51 +482,17 @@ QString CStudyDlg::RefusedExport(const QString& path) const {
 
 QString CStudyDlg::ExportChart(const QString& path) const {
     if (const QString refused = RefusedExport(path); !refused.isEmpty()) return refused;
-    const StudyChart chart = BuildStudyChart(m_study, m_points, m_currentValue);
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("svg")) return WriteAtomically(path, Bytes(WriteSvg(chart.page)));
-    if (suffix == QLatin1String("png")) {
-        const QImage image = RenderResultPage(chart.page);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        if (image.isNull() || !image.save(&buffer, "PNG")) {
-            return QStringLiteral("Das Bild kann nicht erzeugt werden.");
-        }
-        return WriteAtomically(path, bytes);
-    }
-    if (suffix == QLatin1String("pdf")) {
-        const QByteArray bytes = ResultPagePdf(chart.page);
-        if (bytes.isEmpty()) return QStringLiteral("Das PDF kann nicht erzeugt werden.");
-        return WriteAtomically(path, bytes);
-    }
-    return QString::fromUtf8("Der Dateiname muss auf .png, .svg oder .pdf enden.");
+    return WriteChartFile(path, BuildStudyChart(m_study, m_points, m_currentValue).page);
 }
 
 QString CStudyDlg::ExportTable(const QString& path) const {
     if (const QString refused = RefusedExport(path); !refused.isEmpty()) return refused;
-    return WriteAtomically(path, Bytes(StudyCsv(m_points)));
+    return WriteExportFile(path, Bytes(StudyCsv(m_points, m_study.criticalSpeeds)));
 }
 
-// A save dialog of Qt's own, not the platform's: it speaks the program's German and can be
-// driven by the tests. Returns an empty name when the user cancels.
 QString CStudyDlg::AskExportPath(const QString& caption, const QStringList& filters,
                                  const QString& suggestedName) {
-    QFileDialog dialog(this, caption);
-    dialog.setObjectName(QStringLiteral("exportDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(filters);
-    dialog.selectFile(suggestedName);
-    // The suffix follows the chosen filter where the name has none.
-    const auto suffixOfFilter = [&dialog](const QString& filter) {
-        const qsizetype star = filter.indexOf(QLatin1String("*."));
-        dialog.setDefaultSuffix(star < 0 ? QString() : filter.mid(star + 2).chopped(1));
-    };
-    suffixOfFilter(filters.front());
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, suffixOfFilter);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().front();
+    return torvanel::AskExportPath(this, caption, filters, suggestedName);
 }
 
 void CStudyDlg::ShowExportFailure(const QString& reason) {
@@ -592,10 +503,7 @@ void CStudyDlg::OnExportChart() {
     const QString name = Utf8(std::string(StudyMemberName(m_study.member))) +
                          QString::number(m_study.index) + QStringLiteral("-studie");
     const QString path =
-        AskExportPath(QStringLiteral("Diagramm exportieren"),
-                      {QStringLiteral("PNG-Bild (*.png)"), QStringLiteral("SVG-Grafik (*.svg)"),
-                       QStringLiteral("PDF-Dokument (*.pdf)")},
-                      name);
+        AskExportPath(QStringLiteral("Diagramm exportieren"), ChartExportFilters(), name);
     if (path.isEmpty()) return;
     const QString failure = ExportChart(path);
     if (!failure.isEmpty()) ShowExportFailure(failure);

@@ -56,6 +56,8 @@ protected:
 private:
     void Rebuild();
     int PointAt(const QPoint& position) const;
+    // The hover text of a point: its summary, and in a study of critical speeds those speeds.
+    QString PointSummary(const StudyPoint& point) const;
 
     StudyDefinition m_study;
     std::vector<StudyPoint> m_points;
@@ -132,7 +134,8 @@ private:
     QLineEdit* m_toEdit;
     QSpinBox* m_countBox;
     QCheckBox* m_logBox;
-    QCheckBox* m_reportBox;
+    QCheckBox* m_criticalBox;  // the map of forward critical speeds instead of the frequencies
+    QCheckBox* m_reportBox;    // the study goes into the calculation report
     QLabel* m_statusLabel;
     StudyChartView* m_chartView;
     QTableView* m_table;

@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "app/app_icon.h"
+#include "app/campbell_dialog.h"
 #include "app/design_document.h"
 #include "app/dialog_template.h"
 #include "app/form_keyboard.h"
@@ -201,6 +202,8 @@ void CTorvanelDlg::CreateCommands() {
                [&doc] { doc.PrintReport(); });
     m_studyAction = AddCommand("actionParameterStudy", "&Parameterstudie...", Qt::CTRL | Qt::Key_T,
                                [this] { OnParameterStudy(); });
+    AddCommand("actionCampbell", "&Campbell-Diagramm...", Qt::CTRL | Qt::Key_D,
+               [this] { OnCampbellDiagram(); });
 
     // Shift+F10 opens the menu wherever the focus is, beside the focused control, as on the
     // desktops whose keyboard conventions users bring along.
@@ -279,9 +282,10 @@ InputForm CTorvanelDlg::ControlsForm() const {
     // Towards the form only: the controls are read, not changed.
     DataExchange dx{const_cast<CTorvanelDlg&>(*this), true};
     ExchangeForm(dx, form);
-    // The model's options have no controls on the form: they are what the dialog last handed
-    // over, or the design brought.
+    // The model's options and the speeds have no controls on the form: they are what their
+    // dialogs last handed over, or the design brought.
     form.m_modelOptions = m_state.form.m_modelOptions;
+    form.m_speedOptions = m_state.form.m_speedOptions;
     return form;
 }
 
@@ -321,6 +325,7 @@ void CTorvanelDlg::RunCalculation() {
     m_document->FormCalculated(m_state.form);
     m_markers->RunFinished(m_state.model);
     UpdateModelNotice();
+    if (m_campbell != nullptr) m_campbell->SetDesign(m_state.form);
     update();
 }
 
@@ -556,12 +561,31 @@ namespace {
 // them (the element table's last row ends at y = 147, the rule runs at y = 164).
 constexpr QRect modelNoticeRect(11, 148, 541, 15);
 
+// The discs the model dialog's helper placed: their masses and diametral inertias go into the
+// form's node fields, as if typed there.
+void WriteDiscsIntoForm(QWidget& window, const ModelDialog& dialog) {
+    for (std::size_t j = 0; j < dialog.placedDiscs().size(); ++j) {
+        const auto& disc = dialog.placedDiscs()[j];
+        if (!disc) continue;
+        const int node = static_cast<int>(j) + 1;
+        for (const auto& [member, text] : {std::pair{StudyMember::Mass, disc->massText},
+                                           std::pair{StudyMember::Inertia, disc->inertiaText}}) {
+            if (auto* edit = window.findChild<QLineEdit*>(
+                    QStringLiteral("edit%1").arg(ControlOfStudyField(member, node)),
+                    Qt::FindDirectChildrenOnly)) {
+                edit->setText(text);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void CTorvanelDlg::OnModelOptions() {
     ModelDialog dialog(m_state.form.m_modelOptions, this);
     connect(&dialog, &ModelDialog::applied, this, [this, &dialog](const ModelOptions& options) {
         m_state.form.m_modelOptions = options;
+        WriteDiscsIntoForm(*this, dialog);
         RunCalculation();
         dialog.SetOptions(m_state.form.m_modelOptions);  // as the run wrote them back
         // Judged on the diameters the run used, as the run judged the bores.
@@ -590,5 +614,24 @@ void CTorvanelDlg::PlaceModelNotice() {
 }
 
 // --- end of extended shaft model ---
+
+// --- Campbell diagram (app/campbell_dialog.*) ---
+
+void CTorvanelDlg::OnCampbellDiagram() {
+    if (m_campbell == nullptr) {
+        m_campbell = new CCampbellDlg(m_state.form, this);
+        connect(m_campbell, &CCampbellDlg::speedsEdited, this, [this](const SpeedOptions& speeds) {
+            m_state.form.m_speedOptions = speeds;
+            RunCalculation();
+        });
+    } else {
+        m_campbell->SetDesign(m_state.form);
+    }
+    m_campbell->show();
+    m_campbell->raise();
+    m_campbell->activateWindow();
+}
+
+// --- end of Campbell diagram ---
 
 }  // namespace torvanel

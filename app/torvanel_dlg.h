@@ -17,6 +17,7 @@ class QLabel;
 
 namespace torvanel {
 
+class CCampbellDlg;
 class DesignDocument;
 class FormScaling;
 class InputMarkers;
@@ -136,6 +137,19 @@ private:
     QLabel* m_modelNotice = nullptr;  // child of the dialog
     QString m_modelNoticeText;        // in full; the label may show it shortened
     // --- end of extended shaft model ---
+
+    // --- Campbell diagram (app/campbell_dialog.*) ---
+public:
+    // Ctrl+D and the context menu's "&Campbell-Diagramm...": the spinning shaft's dialog on the
+    // design as last calculated. It stays open beside the window (not modal) and follows every
+    // run; a second call brings it to the front. Its speeds are the design's: each change goes
+    // into the form and calculates, so that the page's line of critical speeds follows too.
+    void OnCampbellDiagram();
+    CCampbellDlg* campbellDialog() const { return m_campbell; }
+
+private:
+    CCampbellDlg* m_campbell = nullptr;  // child of the dialog, made on first use
+    // --- end of Campbell diagram ---
 
     ProgramState m_state;
     QIcon m_hIcon;

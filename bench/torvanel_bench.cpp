@@ -387,6 +387,18 @@ public:
                 extended->second * 1e6, dense->second * 1e6, ratio, ratio >= 5 ? "met" : "MISSED");
         }
         PrintSweepSummary();
+        // The spinning shaft: a speed of the Campbell diagram against a dense solve.
+        const auto campbell = m_seconds.find("BM_Campbell");
+        const auto linearised = m_seconds.find("BM_CampbellEigenReference");
+        if (campbell != m_seconds.end() && linearised != m_seconds.end()) {
+            const double perSpeed = campbell->second / 200;
+            const double ratio = linearised->second / perSpeed;
+            std::printf(
+                "  Campbell diagram (Timoshenko, n = 8, 6 modes, 200 speeds) %8.2f us CPU per "
+                "speed, Eigen dense linearised %8.2f us CPU per speed: %.1fx faster (goal >= 10x: "
+                "%s)\n",
+                perSpeed * 1e6, linearised->second * 1e6, ratio, ratio >= 10 ? "met" : "MISSED");
+        }
     }
 
     // --- Parameter study: cost per point on one core against reading and analysing the beam

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 #include <QtGlobal>
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
@@ -19,19 +20,23 @@
 #include <utility>
 #include <vector>
 
+#include "cli/report_campbell.h"
 #include "cli/report_error.h"
 #include "cli/report_input.h"
 #include "cli/report_options.h"
 #include "cli/report_output.h"
 #include "cli/report_sweep.h"
 #include "design/design_file.h"
+#include "model/read_model_options.h"
 #include "render/page_document.h"
 #include "render/qt_page_painter.h"
 #include "render/svg_writer.h"
 #include "report/calculation_report.h"
 #include "report/report_pdf.h"
 #include "results/result_export.h"
+#include "rotor/campbell.h"
 #include "run/calculation_run.h"
+#include "study/campbell_chart.h"
 #include "study/study_chart.h"
 #include "study/study_table.h"
 
@@ -139,30 +144,32 @@ int Deliver(const std::string& standardOutput, OutputFiles files) {
     return 0;
 }
 
+// A chart (study or Campbell diagram) in the format --plot asks for.
+std::string RenderChart(const ResultPage& chart, PlotFormat format) {
+    switch (format) {
+        case PlotFormat::Svg:
+            return WriteSvg(chart);
+        case PlotFormat::Pdf:
+            return RenderPdf(chart);
+        case PlotFormat::Png:
+            break;
+    }
+    return RenderPng(chart);
+}
+
 // --- Parameter study (--sweep, --plot; options and outputs in cli/report_sweep.*) ---
 // The study of `form` instead of one run: its table (CSV, or JSON with --json) on standard
 // output and its chart in the file --plot names, delivered like the page's outputs.
 int RunSweepReport(const SweepRequest& sweep, const ReportOptions& options, const InputForm& form) {
     const StudyDefinition& study = *sweep.study;
     const std::vector<StudyPoint> points = RunStudy(form, study);
-    const std::string table = options.json ? SweepJson(study, points) : StudyCsv(points);
+    const std::string table =
+        options.json ? SweepJson(study, points) : StudyCsv(points, study.criticalSpeeds);
     OutputFiles files;
     if (sweep.plotPath) {
         const double current = CurrentStudyValue(form, study.member, study.index);
         const ResultPage chart = BuildStudyChart(study, points, current).page;
-        std::string bytes;
-        switch (sweep.plotFormat) {
-            case PlotFormat::Png:
-                bytes = RenderPng(chart);
-                break;
-            case PlotFormat::Svg:
-                bytes = WriteSvg(chart);
-                break;
-            case PlotFormat::Pdf:
-                bytes = RenderPdf(chart);
-                break;
-        }
-        files.emplace_back(*sweep.plotPath, std::move(bytes));
+        files.emplace_back(*sweep.plotPath, RenderChart(chart, sweep.plotFormat));
     }
     if (options.reportPath) {
         const ReportStudy withStudy{study, points};
@@ -175,16 +182,52 @@ int RunSweepReport(const SweepRequest& sweep, const ReportOptions& options, cons
 }
 // --- end of parameter study ---
 
+// --- Spinning shaft (--campbell; options and outputs in cli/report_campbell.*) ---
+// The Campbell diagram of a finished run over the design's speeds or the call's.
+CampbellDiagram Campbell(ProgramState& state, const CampbellRequest& request) {
+    const RunModes& modes = state.modes;
+    SpeedRange range;
+    ReadSpeedOptions(state.form.m_speedOptions,
+                     modes.modeCount > 0 ? modes.frequencyHz[modes.modeCount - 1] : 0.0, range);
+    RotorAnalysis work;
+    CampbellDiagram diagram;
+    ComputeCampbell(state.model, state.extended, RequestedRange(request, range), work, diagram);
+    return diagram;
+}
+
+// Whether the plain report lists the critical speeds: where the design says something of the
+// spinning shaft (a polar inertia or its speeds), so that every other design's text stays as it
+// was.
+bool DesignSpins(const InputForm& typed, const ExtendedModel& extended) {
+    return typed.m_speedOptions != SpeedOptions{} ||
+           std::any_of(extended.polarInertia.begin(), extended.polarInertia.end(),
+                       [](double v) { return v != 0.0; });
+}
+
+int RunCampbellReport(ProgramState& state, const CampbellRequest& request, const SweepRequest& plot,
+                      const ReportOptions& options) {
+    const CampbellDiagram diagram = Campbell(state, request);
+    const std::string table = options.json ? CampbellJson(diagram) : CampbellCsv(diagram);
+    OutputFiles files;
+    if (plot.plotPath) {
+        files.emplace_back(*plot.plotPath,
+                           RenderChart(BuildCampbellChart(diagram).page, plot.plotFormat));
+    }
+    return Deliver(table, std::move(files));
+}
+// --- end of spinning shaft ---
+
 int Run(std::vector<std::string> args) {
-    const SweepRequest sweep = ExtractSweepOptions(args);  // parameter study
+    const CampbellRequest campbell = ExtractCampbellOptions(args);  // spinning shaft
+    const SweepRequest sweep = ExtractSweepOptions(args);           // parameter study
     const ReportOptions options = ParseArguments(args);
-    CheckSweepCombination(sweep, options);  // parameter study
+    CheckCampbellCombination(campbell, sweep, options);
     // No output may replace the design it is made from, nor another output.
     std::vector<std::pair<std::string, std::string>> outputs = GivenOutputs(options);
     if (sweep.plotPath) outputs.emplace_back("--plot", *sweep.plotPath);
     CheckOutputFiles(options.inputPath, outputs);
     if (options.help) {
-        std::cout << HelpText() << SweepHelpText();
+        std::cout << HelpText() << SweepHelpText() << CampbellHelpText();
         return 0;
     }
     if (options.version) {
@@ -209,9 +252,10 @@ int Run(std::vector<std::string> args) {
     if (sweep.study) return RunSweepReport(sweep, options, state->form);  // parameter study
 
     // 2. The run, exactly as the window performs it.
-    const InputForm entered = state->form;  // the report marks what the run replaces
+    const InputForm typed = state->form;  // the report marks what the run replaces
     HeadlessHost host;
     const ResultPage page = RunCalculation(*state, host);
+    if (campbell.campbell) return RunCampbellReport(*state, campbell, sweep, options);
 
     // 3. Every output in memory first, then delivered together. An output named "-" takes the
     // text's place.
@@ -223,6 +267,8 @@ int Run(std::vector<std::string> args) {
                           .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
                       "\n"
                 : PlainReport(page);
+        if (!options.json && DesignSpins(typed, state->extended))
+            standardOutput += CriticalSpeedText(Campbell(*state, campbell));
     }
     std::optional<std::string> svg, csv, png, pdf, report;
     if (options.svgPath) svg = WriteSvg(page);
@@ -232,7 +278,7 @@ int Run(std::vector<std::string> args) {
     if (options.pngPath || options.pdfPath || options.reportPath) qt = StartQt();
     if (options.pngPath) png = RenderPng(page);
     if (options.pdfPath) pdf = RenderPdf(page);
-    if (options.reportPath) report = RenderReport(entered, options, nullptr);
+    if (options.reportPath) report = RenderReport(typed, options, nullptr);
 
     // In the order of the help text.
     OutputFiles files;

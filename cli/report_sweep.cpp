@@ -167,11 +167,17 @@ StudyDefinition ParseSweepArgument(const std::string& argument) {
 SweepRequest ExtractSweepOptions(std::vector<std::string>& args) {
     SweepRequest request;
     std::vector<std::string> rest;
+    bool critical = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--") {
             rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
             break;
+        }
+        if (arg == "--critical") {
+            if (critical) throw ReportError("Option --critical ist doppelt angegeben");
+            critical = true;
+            continue;
         }
         std::string option;
         std::string value;
@@ -205,6 +211,10 @@ SweepRequest ExtractSweepOptions(std::vector<std::string>& args) {
             request.plotFormat = *format;
         }
     }
+    if (critical) {
+        if (!request.study) throw ReportError("--critical ist nur zusammen mit --sweep möglich");
+        request.study->criticalSpeeds = true;
+    }
     args = std::move(rest);
     return request;
 }
@@ -212,7 +222,7 @@ SweepRequest ExtractSweepOptions(std::vector<std::string>& args) {
 void CheckSweepCombination(const SweepRequest& sweep, const ReportOptions& options) {
     if (options.help || options.version) return;
     if (sweep.plotPath && !sweep.study) {
-        throw ReportError("--plot ist nur zusammen mit --sweep möglich");
+        throw ReportError("--plot ist nur zusammen mit --sweep oder --campbell möglich");
     }
     if (options.reportStudy && !sweep.study) {
         throw ReportError("--report-study ist nur zusammen mit --sweep möglich");
@@ -251,9 +261,18 @@ std::string SweepJson(const StudyDefinition& study, const std::vector<StudyPoint
         out += ", \"frequencyHz\": ";
         AppendJsonArray(out, std::span(p.frequencyHz.data(), modes), number);
         out += ", \"criticalSpeedRpm\": ";
-        std::array<double, maxModes> rpm{};
-        for (std::size_t m = 0; m < modes; ++m) rpm[m] = CriticalSpeedRpm(p.frequencyHz[m]);
-        AppendJsonArray(out, std::span(rpm.data(), modes), number);
+        if (study.criticalSpeeds) {
+            // The spinning shaft's forward critical speeds in place of 60 × the frequencies.
+            AppendJsonArray(
+                out,
+                std::span(p.criticalSpeedRpm.data(),
+                          static_cast<std::size_t>(std::clamp(p.criticalSpeedCount, 0, maxModes))),
+                number);
+        } else {
+            std::array<double, maxModes> rpm{};
+            for (std::size_t m = 0; m < modes; ++m) rpm[m] = CriticalSpeedRpm(p.frequencyHz[m]);
+            AppendJsonArray(out, std::span(rpm.data(), modes), number);
+        }
         // Modes solved directly have no iteration counts.
         out += ", \"iterations\": ";
         if (p.solvedDirectly) {
@@ -284,6 +303,9 @@ std::string SweepHelpText() {
            "                --json ein JSON-Dokument.\n"
            "                Beispiele: --sweep diameter:3=20:60:41\n"
            "                           --sweep radialStiffness:1=10:1e7:61:log\n"
+           "  --critical    mit --sweep: statt 60 x Eigenfrequenz die kritischen\n"
+           "                Drehzahlen im Gleichlauf der drehenden Welle (mit den\n"
+           "                Kreiselmomenten der polaren Trägheiten)\n"
            "  --plot DATEI  mit --sweep: das Diagramm der Studie als PNG, SVG oder PDF\n"
            "                (nach der Endung von DATEI)\n";
 }

@@ -20,10 +20,11 @@ struct SweepRequest {
     PlotFormat plotFormat = PlotFormat::Png;
 };
 
-// Takes --sweep and --plot with their values ("--sweep STUDY" or "--sweep=STUDY") out of `args`,
-// up to a "--" that ends the options, and leaves the rest for ParseArguments. Throws ReportError
-// for a malformed or impossible study (unknown member, index or count out of range, a bound that
-// is not a finite number), a plot name without a known suffix, or a repeated option.
+// Takes --sweep and --plot with their values and the flag --critical ("--sweep STUDY" or
+// "--sweep=STUDY") out of `args`, up to a "--" that ends the options, and leaves the rest for
+// ParseArguments. Throws ReportError for a malformed or impossible study (unknown member, index or
+// count out of range, a bound that is not a finite number), a plot name without a known suffix,
+// --critical without --sweep, or a repeated option.
 SweepRequest ExtractSweepOptions(std::vector<std::string>& args);
 
 // Reads MEMBER[:INDEX]=FROM:TO:COUNT[:log]; the index may be left out for a member the form

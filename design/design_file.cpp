@@ -233,7 +233,7 @@ public:
         if (m_open.empty()) {
             path = "";
         } else if (m_paths.back() && m_open.back()->is_object() &&
-                   ((m_open.size() == 1 && m_key == "model") ||
+                   ((m_open.size() == 1 && (m_key == "model" || m_key == "speeds")) ||
                     (*m_paths.back() == "model." && m_key == "material"))) {
             path = *m_paths.back() + m_key + ".";
         }
@@ -452,6 +452,8 @@ void ReadModel(const Json& value, ModelOptions& options) {
             ReadTexts(member, path, options.radialStiffnessText);
         } else if (name == "tiltingStiffness") {
             ReadTexts(member, path, options.tiltingStiffnessText);
+        } else if (name == "polarInertia") {
+            ReadTexts(member, path, options.polarInertiaText);
         } else if (name == "subdivision") {
             options.subdivision = ReadWhole(member, path, minSubdivision, maxSubdivision);
         } else if (name == "modes") {
@@ -459,7 +461,30 @@ void ReadModel(const Json& value, ModelOptions& options) {
         } else {
             throw DesignError("unbekannter Schlüssel " + Quoted(name) +
                               " in model (erlaubt: theory, material, bore, radialStiffness, "
-                              "tiltingStiffness, subdivision, modes)");
+                              "tiltingStiffness, polarInertia, subdivision, modes)");
+        }
+    }
+}
+
+void ReadSpeeds(const Json& value, SpeedOptions& options) {
+    for (const auto& [name, member] : ObjectMember(value, "speeds").items()) {
+        const std::string path = "speeds." + name;
+        if (name == "from") {
+            options.fromText = FieldText(member, path);
+        } else if (name == "to") {
+            options.toText = FieldText(member, path);
+        } else if (name == "count") {
+            options.count = ReadWhole(member, path, minSpeedCount, maxSpeedCount);
+        } else if (name == "operatingFrom") {
+            options.operatingFromText = FieldText(member, path);
+        } else if (name == "operatingTo") {
+            options.operatingToText = FieldText(member, path);
+        } else if (name == "margin") {
+            options.marginText = FieldText(member, path);
+        } else {
+            throw DesignError("unbekannter Schlüssel " + Quoted(name) +
+                              " in speeds (erlaubt: from, to, count, operatingFrom, operatingTo, "
+                              "margin)");
         }
     }
 }
@@ -525,10 +550,12 @@ void ReadDesign(std::string_view jsonText, InputForm& form) {
             ReadTexts(value, name, result.m_inertiaText);
         } else if (name == "model" && version >= 2) {
             ReadModel(value, result.m_modelOptions);
+        } else if (name == "speeds" && version >= 2) {
+            ReadSpeeds(value, result.m_speedOptions);
         } else {
             throw DesignError("unbekannter Schlüssel " + Quoted(name) +
                               " (erlaubt: format, length, diameter, support, mass, inertia" +
-                              (version >= 2 ? ", model)" : ")"));
+                              (version >= 2 ? ", model, speeds)" : ")"));
         }
     }
     form = std::move(result);
@@ -541,14 +568,16 @@ std::string WriteDesign(const InputForm& form) {
     }
     const ModelOptions& options = form.m_modelOptions;
     const bool extended = options != ModelOptions{};
+    const bool speeds = form.m_speedOptions != SpeedOptions{};
     Json design;
-    design["format"] = extended ? designFormat2 : designFormat;
+    design["format"] = extended || speeds ? designFormat2 : designFormat;
     design["length"] = TextArray(form.m_lengthText);
     design["diameter"] = TextArray(form.m_diameterText);
     design["support"] = std::move(supports);
     design["mass"] = TextArray(form.m_massText);
     design["inertia"] = TextArray(form.m_inertiaText);
     if (extended) design["model"] = ModelOptionsJson(options);
+    if (speeds) design["speeds"] = SpeedOptionsJson(form.m_speedOptions);
     return design.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
@@ -565,9 +594,21 @@ Json ModelOptionsJson(const ModelOptions& options) {
     model["bore"] = TextArray(options.boreText);
     model["radialStiffness"] = TextArray(options.radialStiffnessText);
     model["tiltingStiffness"] = TextArray(options.tiltingStiffnessText);
+    model["polarInertia"] = TextArray(options.polarInertiaText);
     model["subdivision"] = std::clamp(options.subdivision, minSubdivision, maxSubdivision);
     model["modes"] = std::clamp(options.modes, minModes, maxModes);
     return model;
+}
+
+Json SpeedOptionsJson(const SpeedOptions& options) {
+    Json speeds;
+    speeds["from"] = options.fromText;
+    speeds["to"] = options.toText;
+    speeds["count"] = std::clamp(options.count, minSpeedCount, maxSpeedCount);
+    speeds["operatingFrom"] = options.operatingFromText;
+    speeds["operatingTo"] = options.operatingToText;
+    speeds["margin"] = options.marginText;
+    return speeds;
 }
 
 }  // namespace torvanel

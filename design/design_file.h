@@ -38,8 +38,10 @@ public:
 // designFormat2; files without it are read as the later one. Only version 2 has the optional
 // object "model": "theory" ("euler-bernoulli" or "timoshenko"), "material" (an object of
 // "name" and the field texts "youngsModulus", "density", "poissonRatio"), "bore" (up to 10
-// texts), "radialStiffness" and "tiltingStiffness" (up to 11 texts each), "subdivision" and
-// "modes" (whole numbers within the options' ranges); every member optional.
+// texts), "radialStiffness", "tiltingStiffness" and "polarInertia" (up to 11 texts each),
+// "subdivision" and "modes" (whole numbers within the options' ranges); and the optional object
+// "speeds": "from", "to", "operatingFrom", "operatingTo", "margin" (texts) and "count" (a whole
+// number within the speed count's range); every member optional.
 // Throws DesignError for a text longer than maxDesignBytes or nested deeper than maxDesignDepth,
 // malformed JSON (invalid UTF-8 included), a member of the wrong type, an array that is too
 // long, a support code outside -1 … 3 or a whole number outside its range, an unknown theory, an
@@ -50,8 +52,9 @@ void ReadDesign(std::string_view jsonText, InputForm& form);
 // The whole form as a design file: the "format" member first, then all five members complete
 // (10 lengths, 10 diameters, 11 supports as integers, 11 masses, 11 inertias), the texts exactly
 // as they stand in the form; UTF-8, indented by two blanks, ended by a line feed. Options equal
-// to ModelOptions{} give a version-1 file without "model"; any other a version-2 file whose
-// "model" object is complete. ReadDesign gives the same form back. A theory, subdivision or
+// to ModelOptions{} and speeds equal to SpeedOptions{} give a version-1 file; any other a
+// version-2 file with a complete "model" object where the options differ and a complete "speeds"
+// object where the speeds do. ReadDesign gives the same form back. A theory, subdivision or
 // number of modes outside its range (only a program can put one there) is written as the value
 // a run would use. Never fails: bytes that are not UTF-8 (no field can hold them, only a
 // program can put them into a form) are written as U+FFFD, and a choice outside -1 … 3 as -1,
@@ -61,5 +64,8 @@ std::string WriteDesign(const InputForm& form);
 // The "model" object of a version-2 file for `options`, complete, as WriteDesign writes it; the
 // report tool echoes it.
 nlohmann::ordered_json ModelOptionsJson(const ModelOptions& options);
+
+// The "speeds" object of a version-2 file for `options`, complete, as WriteDesign writes it.
+nlohmann::ordered_json SpeedOptionsJson(const SpeedOptions& options);
 
 }  // namespace torvanel

@@ -11,6 +11,24 @@ void Fill(ElementMatrix& target, double factor, const double (&entries)[4][4]) {
         for (int b = 0; b < 4; ++b) target[a][b] = factor * entries[a][b];
 }
 
+// The rotary inertia's entries of the Timoshenko element, times ρI/((1+Φ)²L) (Friedman &
+// Kosmatka, below).
+void RotaryShape(double phi, double L, ElementMatrix& rotary) {
+    const double L2 = L * L;
+    const double p2 = phi * phi;
+    const double g = 6.0 / 5;
+    const double h = (1.0 / 10 - phi / 2) * L;
+    const double i = (2.0 / 15 + phi / 6 + p2 / 3) * L2;
+    const double j = (1.0 / 30 + phi / 6 - p2 / 6) * L2;
+    Fill(rotary, 1.0,
+         {
+             {g, h, -g, h},
+             {h, i, -h, -j},
+             {-g, -h, g, -h},
+             {h, -j, -h, i},
+         });
+}
+
 }  // namespace
 
 // G. R. Cowper, "The shear coefficient in Timoshenko's beam theory", J. Appl. Mech. 33 (1966)
@@ -109,21 +127,29 @@ void TimoshenkoElement(const BeamSection& section, double length, ElementMatrix&
         {c, d, a, -b},
         {-d, -f, -b, e},
     };
-    // Rotary part, ρI/((1+Φ)²L) times:
-    const double g = 6.0 / 5;
-    const double h = (1.0 / 10 - phi / 2) * L;
-    const double i = (2.0 / 15 + phi / 6 + p2 / 3) * L2;
-    const double j = (1.0 / 30 + phi / 6 - p2 / 6) * L2;
-    const double rotary[4][4] = {
-        {g, h, -g, h},
-        {h, i, -h, -j},
-        {-g, -h, g, -h},
-        {h, -j, -h, i},
-    };
+    ElementMatrix rotary;
+    RotaryShape(phi, L, rotary);
     const double mt = (section.density * section.area * L) / (onePlus * onePlus);
     const double mr = (section.density * section.areaMoment) / (onePlus * onePlus * L);
     for (int r = 0; r < 4; ++r)
         for (int s = 0; s < 4; ++s) mass[r][s] = mt * translational[r][s] + mr * rotary[r][s];
+}
+
+// The section spins about the shaft's axis with the polar inertia 2ρI per length, carried by the
+// same rotation field as its rotary inertia ρI; so G is the rotary part with ρI doubled, as in
+// H. D. Nelson, "A finite rotating shaft element using Timoshenko beam theory", J. Mech. Des. 102
+// (1980) 793–803.
+void TimoshenkoGyroscopic(const BeamSection& section, double length, ElementMatrix& gyroscopic) {
+    const double L = length;
+    const double EI = section.youngsModulus * section.areaMoment;
+    const double kGA = section.shearCoefficient * section.shearModulus * section.area;
+    const double phi = (12 * EI) / (kGA * (L * L));
+    const double onePlus = 1 + phi;
+    ElementMatrix rotary;
+    RotaryShape(phi, L, rotary);
+    const double mp = (2 * section.density * section.areaMoment) / (onePlus * onePlus * L);
+    for (int r = 0; r < 4; ++r)
+        for (int s = 0; s < 4; ++s) gyroscopic[r][s] = mp * rotary[r][s];
 }
 
 }  // namespace torvanel

@@ -38,4 +38,9 @@ void EulerBernoulliElement(const BeamSection& section, double length, ElementMat
 void TimoshenkoElement(const BeamSection& section, double length, ElementMatrix& stiffness,
                        ElementMatrix& mass);
 
+// Gyroscopic matrix of the spinning Timoshenko element (per unit spin and whirl speed): the
+// rotary part of its mass with ρI replaced by the polar 2ρI per length. Symmetric, as the one-
+// plane form of the whirl problem takes it.
+void TimoshenkoGyroscopic(const BeamSection& section, double length, ElementMatrix& gyroscopic);
+
 }  // namespace torvanel

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "fem/beam_elements.h"
+#include "fem/extended_assembly.h"
 #include "fem/support_codes.h"
 
 namespace torvanel {
@@ -63,11 +64,7 @@ void AssembleMatrices(const BeamModel& model, const ExtendedModel& extended,
     const double pi = std::atan(1.0) * 4.0;
     const int n = work.subdivision;
     for (int e = 0; e < model.elementCount; ++e) {
-        const double bore =
-            Size(e) < extended.boreDiameter.size() ? extended.boreDiameter[Size(e)] : 0.0;
-        const BeamSection section =
-            AnnulusSection(model.elementDiameter[Size(e)], bore, extended.youngsModulus,
-                           extended.density, extended.poissonRatio, pi);
+        const BeamSection section = ExtendedElementSection(model, extended, e, pi);
         ElementMatrix k;
         ElementMatrix m;
         const double h = model.elementLength[Size(e)] / n;
@@ -77,17 +74,8 @@ void AssembleMatrices(const BeamModel& model, const ExtendedModel& extended,
             EulerBernoulliElement(section, h, k, m);
         }
         for (int s = 0; s < n; ++s) {
-            const int first = 2 * (e * n + s);
-            for (int a = 0; a < 4; ++a) {
-                const int i = work.freeIndex[Size(first + a)];
-                if (i < 0) continue;
-                for (int b = 0; b < 4; ++b) {
-                    const int j = work.freeIndex[Size(first + b)];
-                    if (j < i) continue;  // held (−1) or below the diagonal
-                    BandCell(work.stiffnessBand, i, j) += k[a][b];
-                    BandCell(work.massBand, i, j) += m[a][b];
-                }
-            }
+            AddSubElement(work, e, s, k, work.stiffnessBand);
+            AddSubElement(work, e, s, m, work.massBand);
         }
     }
     for (int node = 0; node < model.nodeCount; ++node) {
@@ -185,6 +173,28 @@ void NormaliseShapes(const BeamModel& model, ExtendedAnalysis& work, RunModes& m
 }
 
 }  // namespace
+
+BeamSection ExtendedElementSection(const BeamModel& model, const ExtendedModel& extended, int e,
+                                   double pi) {
+    const double bore =
+        Size(e) < extended.boreDiameter.size() ? extended.boreDiameter[Size(e)] : 0.0;
+    return AnnulusSection(model.elementDiameter[Size(e)], bore, extended.youngsModulus,
+                          extended.density, extended.poissonRatio, pi);
+}
+
+void AddSubElement(const ExtendedAnalysis& work, int e, int s, const ElementMatrix& matrix,
+                   std::vector<double>& band) {
+    const int first = 2 * (e * work.subdivision + s);
+    for (int a = 0; a < 4; ++a) {
+        const int i = work.freeIndex[Size(first + a)];
+        if (i < 0) continue;
+        for (int b = 0; b < 4; ++b) {
+            const int j = work.freeIndex[Size(first + b)];
+            if (j < i) continue;  // held (−1) or below the diagonal
+            BandCell(band, i, j) += matrix[a][b];
+        }
+    }
+}
 
 double ExtendedBandEntry(const std::vector<double>& band, int i, int j) {
     if (i > j) std::swap(i, j);

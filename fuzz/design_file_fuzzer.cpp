@@ -15,6 +15,7 @@
 
 #include "design/design_file.h"
 #include "fuzz/fuzz_failure.h"
+#include "model/read_model_options.h"
 #include "run/calculation_run.h"
 
 namespace torvanel {
@@ -85,6 +86,22 @@ void CheckRun(ProgramState& state) {
     if (!(state.form == written)) Fail("second run wrote other texts");
     if (std::memcmp(&found, &state.modes, sizeof found) != 0) Fail("second run found other modes");
     if (!(again.ops == page.ops)) Fail("second run drew another page");
+
+    // The speeds' texts, written back by their rules, read as the same range a second time.
+    const double highest = modes.modeCount > 0 ? modes.frequencyHz[modes.modeCount - 1] : 0.0;
+    SpeedRange range;
+    ReadSpeedOptions(state.form.m_speedOptions, highest, range);
+    const SpeedOptions speeds = state.form.m_speedOptions;
+    SpeedRange second;
+    ReadSpeedOptions(state.form.m_speedOptions, highest, second);
+    if (!(state.form.m_speedOptions == speeds)) Fail("second reading wrote other speed texts");
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (!same(range.fromRpm, second.fromRpm) || !same(range.toRpm, second.toRpm) ||
+        range.count != second.count || range.hasOperatingRange != second.hasOperatingRange ||
+        !same(range.operatingFromRpm, second.operatingFromRpm) ||
+        !same(range.operatingToRpm, second.operatingToRpm) ||
+        !same(range.marginPercent, second.marginPercent))
+        Fail("second reading gave other speeds");
 }
 
 }  // namespace

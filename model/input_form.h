@@ -11,7 +11,8 @@ namespace torvanel {
 // members. Texts are the raw field texts (millimetres for lengths and diameters, kg and kg·m²
 // for the node fields); a choice is the row 0 … 3 of the checked radio button, -1 for none.
 // A fresh form is what the dialog's constructor makes: empty texts, no button checked.
-// Beside them the extended model's options, which start as the original model.
+// Beside them the extended model's options, which start as the original model, and the spinning
+// shaft's speeds, which a run does not read (the Campbell diagram does).
 struct InputForm {
     std::array<std::string, 10> m_lengthText;
     std::array<std::string, 10> m_diameterText;
@@ -19,6 +20,7 @@ struct InputForm {
     std::array<std::string, 11> m_massText;
     std::array<std::string, 11> m_inertiaText;
     ModelOptions m_modelOptions;
+    SpeedOptions m_speedOptions;
     friend bool operator==(const InputForm&, const InputForm&) = default;
 };
 

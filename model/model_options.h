@@ -33,6 +33,10 @@ struct ModelOptions {
     std::array<std::string, 11> tiltingStiffnessText{
         "0.00", "0.00", "0.00", "0.00", "0.00", "0.00",
         "0.00", "0.00", "0.00", "0.00", "0.00"};  // N·m/rad
+    // Polar moment of inertia of what a node carries (a disc, an impeller), kg·m², ≥ 0. It does
+    // nothing at rest; on a spinning shaft it gives the gyroscopic moment.
+    std::array<std::string, 11> polarInertiaText{"0.00", "0.00", "0.00", "0.00", "0.00", "0.00",
+                                                 "0.00", "0.00", "0.00", "0.00", "0.00"};  // kg·m²
     int subdivision = 1;  // sub-elements per element, minSubdivision … maxSubdivision
     int modes = 3;        // modes asked for, minModes … maxModes
     friend bool operator==(const ModelOptions&, const ModelOptions&) = default;
@@ -50,8 +54,41 @@ struct ExtendedModel {
     std::array<double, 10> boreDiameter{};      // m, 0 for a solid section
     std::array<double, 11> radialStiffness{};   // N/m
     std::array<double, 11> tiltingStiffness{};  // N·m/rad
+    std::array<double, 11> polarInertia{};      // kg·m²
     int subdivision = 1;
     int modes = 3;
+};
+
+inline constexpr int minSpeedCount = 2;
+inline constexpr int maxSpeedCount = 2000;
+inline constexpr int defaultSpeedCount = 201;
+
+// The spinning shaft's speeds as the user gives them, beside the model's options: the speed range
+// of the Campbell diagram and the operating range with the separation margin that every critical
+// speed must keep from it. Texts in 1/min and %, read by the rules of ReadSpeedOptions. An empty
+// `toText` asks for the default range end (1.2 × 60 × the highest frequency at rest asked for);
+// two empty operating texts mean no operating range, so no margins and no verdict.
+struct SpeedOptions {
+    std::string fromText = "0.00";     // 1/min
+    std::string toText;                // 1/min, empty: the default
+    int count = defaultSpeedCount;     // minSpeedCount … maxSpeedCount
+    std::string operatingFromText;     // 1/min, empty: none
+    std::string operatingToText;       // 1/min, empty: none
+    std::string marginText = "15.00";  // %
+    friend bool operator==(const SpeedOptions&, const SpeedOptions&) = default;
+};
+
+// The speeds as the Campbell computation uses them, after the input rules: speed i of the range
+// is fromRpm + i·(toRpm − fromRpm)/(count − 1), the last exactly toRpm. 0 ≤ fromRpm < toRpm
+// unless the shaft has no frequency at rest to take a default from (then count is 0).
+struct SpeedRange {
+    double fromRpm = 0.0;
+    double toRpm = 0.0;
+    int count = 0;
+    bool hasOperatingRange = false;
+    double operatingFromRpm = 0.0;  // ≤ operatingToRpm; equal for a single operating speed
+    double operatingToRpm = 0.0;
+    double marginPercent = 15.0;  // ≥ 0
 };
 
 }  // namespace torvanel

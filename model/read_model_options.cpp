@@ -38,6 +38,7 @@ bool AcceptBore(double boreMm, double outerDiameterM) {
     return boreMm >= 0 && Finite(boreMm) && MmToM(boreMm) < outerDiameterM;
 }
 bool AcceptStiffness(double value) { return value >= 0 && Finite(value); }
+bool AcceptPolarInertia(double kgM2) { return kgM2 >= 0 && Finite(kgM2); }
 
 bool SupportsHoldShaft(const std::array<int, 11>& choice,
                        const std::array<double, 11>& radialStiffness,
@@ -68,6 +69,7 @@ ModelOptionsAcceptance CheckModelOptions(const ModelOptions& options,
     for (std::size_t j = 0; j < accepted.radialStiffness.size(); ++j) {
         accepted.radialStiffness[j] = AcceptStiffness(ReadNumber(options.radialStiffnessText[j]));
         accepted.tiltingStiffness[j] = AcceptStiffness(ReadNumber(options.tiltingStiffnessText[j]));
+        accepted.polarInertia[j] = AcceptPolarInertia(ReadNumber(options.polarInertiaText[j]));
     }
     accepted.subdivision =
         options.subdivision >= minSubdivision && options.subdivision <= maxSubdivision;
@@ -105,12 +107,18 @@ void ReadModelOptions(ModelOptions& options, const std::array<double, elementCap
                       AcceptStiffness, Identity, Identity);
     }
 
-    // 4. Whole numbers, held within their ranges.
+    // 4. Polar inertias, kg·m² as typed.
+    for (std::size_t j = 0; j < options.polarInertiaText.size(); ++j) {
+        ReadFieldText(options.polarInertiaText[j], extended.polarInertia[j], 0.0,
+                      AcceptPolarInertia, Identity, Identity);
+    }
+
+    // 5. Whole numbers, held within their ranges.
     extended.subdivision = options.subdivision =
         std::clamp(options.subdivision, minSubdivision, maxSubdivision);
     extended.modes = options.modes = std::clamp(options.modes, minModes, maxModes);
 
-    // 5. The extended path is taken as soon as one value is not the original model's.
+    // 6. The extended path is taken as soon as one value is not the original model's.
     const auto nonZero = [](double v) { return v != 0.0; };
     extended.inUse =
         extended.theory != BeamTheory::EulerBernoulli ||
@@ -119,7 +127,96 @@ void ReadModelOptions(ModelOptions& options, const std::array<double, elementCap
         std::any_of(extended.boreDiameter.begin(), extended.boreDiameter.end(), nonZero) ||
         std::any_of(extended.radialStiffness.begin(), extended.radialStiffness.end(), nonZero) ||
         std::any_of(extended.tiltingStiffness.begin(), extended.tiltingStiffness.end(), nonZero) ||
+        std::any_of(extended.polarInertia.begin(), extended.polarInertia.end(), nonZero) ||
         extended.subdivision != 1 || extended.modes != 3;
+}
+
+bool AcceptSpeedRpm(double rpm) { return rpm >= 0 && Finite(rpm); }
+bool AcceptMarginPercent(double percent) { return percent >= 0 && Finite(percent); }
+bool AcceptSpeedCount(int count) { return count >= minSpeedCount && count <= maxSpeedCount; }
+
+namespace {
+
+// A text of blanks only: the speeds' way of asking for a default or for nothing.
+bool Blank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
+
+// The operating range's ends as the rules keep them: each a speed, the end not below the start.
+struct OperatingEnds {
+    bool fromKept = false;
+    bool toKept = false;
+};
+OperatingEnds CheckOperatingEnds(const SpeedOptions& options) {
+    OperatingEnds ends;
+    const double from = ReadNumber(options.operatingFromText);
+    const double to = ReadNumber(options.operatingToText);
+    ends.fromKept = !Blank(options.operatingFromText) && AcceptSpeedRpm(from);
+    ends.toKept =
+        !Blank(options.operatingToText) && AcceptSpeedRpm(to) && !(ends.fromKept && to < from);
+    return ends;
+}
+
+// A speed text kept as entered, written back as the form's fields are; a refused one is emptied.
+void ReadOptionalSpeed(std::string& text, bool kept, double& value) {
+    if (!kept) {
+        text.clear();
+        return;
+    }
+    ReadFieldText(text, value, 0.0, AcceptSpeedRpm, Identity, Identity);
+}
+
+}  // namespace
+
+SpeedOptionsAcceptance CheckSpeedOptions(const SpeedOptions& options) {
+    SpeedOptionsAcceptance accepted;
+    const double from = ReadNumber(options.fromText);
+    accepted.from = AcceptSpeedRpm(from);
+    const double to = ReadNumber(options.toText);
+    accepted.to = Blank(options.toText) || (AcceptSpeedRpm(to) && to > (accepted.from ? from : 0));
+    accepted.count = AcceptSpeedCount(options.count);
+    const OperatingEnds ends = CheckOperatingEnds(options);
+    accepted.operatingFrom = Blank(options.operatingFromText) || ends.fromKept;
+    accepted.operatingTo = Blank(options.operatingToText) || ends.toKept;
+    accepted.margin = AcceptMarginPercent(ReadNumber(options.marginText));
+    return accepted;
+}
+
+void ReadSpeedOptions(SpeedOptions& options, double highestFrequencyHz, SpeedRange& range) {
+    range = SpeedRange{};
+    // 1. The range's start.
+    ReadFieldText(options.fromText, range.fromRpm, 0.0, AcceptSpeedRpm, Identity, Identity);
+
+    // 2. Its end: typed above the start, or the default, which follows the shaft.
+    const double defaultTo =
+        highestFrequencyHz > 0 && Finite(highestFrequencyHz) ? 1.2 * 60 * highestFrequencyHz : 0.0;
+    const double from = range.fromRpm;
+    const double typedTo = ReadNumber(options.toText);
+    if (!Blank(options.toText) && AcceptSpeedRpm(typedTo) && typedTo > from) {
+        ReadFieldText(
+            options.toText, range.toRpm, 0.0,
+            [from](double v) { return AcceptSpeedRpm(v) && v > from; }, Identity, Identity);
+    } else {
+        options.toText.clear();
+        range.toRpm = defaultTo;
+        if (!(defaultTo > from)) {
+            range.fromRpm = 0.0;
+            options.fromText = FormatFixed(0.0, 4, 2);
+        }
+    }
+
+    // 3. The number of speeds; none where there is no range.
+    options.count = std::clamp(options.count, minSpeedCount, maxSpeedCount);
+    range.count = range.toRpm > range.fromRpm ? options.count : 0;
+
+    // 4. The operating range, where both ends are kept.
+    const OperatingEnds ends = CheckOperatingEnds(options);
+    ReadOptionalSpeed(options.operatingFromText, ends.fromKept, range.operatingFromRpm);
+    ReadOptionalSpeed(options.operatingToText, ends.toKept, range.operatingToRpm);
+    range.hasOperatingRange = ends.fromKept && ends.toKept;
+    if (!range.hasOperatingRange) range.operatingFromRpm = range.operatingToRpm = 0.0;
+
+    // 5. The required margin.
+    ReadFieldText(options.marginText, range.marginPercent, 15.0, AcceptMarginPercent, Identity,
+                  Identity);
 }
 
 }  // namespace torvanel

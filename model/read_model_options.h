@@ -15,7 +15,8 @@ bool AcceptDensity(double kgPerM3);        // > 0
 bool AcceptPoissonRatio(double ratio);     // −1 < ν < 0.5, the range of an isotropic solid
 // A bore is kept from 0 up to, not including, the element's outer diameter as the run uses it.
 bool AcceptBore(double boreMm, double outerDiameterM);
-bool AcceptStiffness(double value);  // ≥ 0, radial (N/mm) and tilting (N·m/rad) alike
+bool AcceptStiffness(double value);    // ≥ 0, radial (N/mm) and tilting (N·m/rad) alike
+bool AcceptPolarInertia(double kgM2);  // ≥ 0
 
 // The extended path's rule of which supports hold the shaft: no rigid-body motion is left when
 // the deflection is restrained (by a support or a radial spring) at two nodes or more, or at one
@@ -35,6 +36,7 @@ struct ModelOptionsAcceptance {
     std::array<bool, 10> bore{};
     std::array<bool, 11> radialStiffness{};
     std::array<bool, 11> tiltingStiffness{};
+    std::array<bool, 11> polarInertia{};
     bool subdivision = false;
     bool modes = false;
 };
@@ -51,5 +53,38 @@ ModelOptionsAcceptance CheckModelOptions(const ModelOptions& options,
 // `diameter` holds the outer diameters (m) the run uses. Never fails.
 void ReadModelOptions(ModelOptions& options, const std::array<double, elementCapacity>& diameter,
                       ExtendedModel& extended);
+
+// The speeds' input rules, in 1/min and %: a speed is kept from 0 up, a margin from 0 up, a count
+// from minSpeedCount to maxSpeedCount; anything else (infinity and not-a-number included) takes
+// the default.
+bool AcceptSpeedRpm(double rpm);
+bool AcceptMarginPercent(double percent);
+bool AcceptSpeedCount(int count);
+
+// Which speed texts are kept as entered. An empty text (blanks only) counts as kept where it has
+// a meaning: the default range end, no operating range.
+struct SpeedOptionsAcceptance {
+    bool from = false;
+    bool to = false;  // also false for a range end not above the range start
+    bool count = false;
+    bool operatingFrom = false;
+    bool operatingTo = false;  // also false for an operating end below the operating start
+    bool margin = false;
+};
+SpeedOptionsAcceptance CheckSpeedOptions(const SpeedOptions& options);
+
+// The speeds as the Campbell diagram uses them, with `highestFrequencyHz` the highest frequency
+// at rest asked for (the last mode a run found; 0 when it found none). Writes the normalised
+// texts back as the form's fields are written back; a text that fails its rule takes the default:
+//   1. from: ≥ 0, default 0.
+//   2. to: above from; an empty or refused text is the default 1.2 × 60 × highestFrequencyHz,
+//      written back empty, so it follows the shaft. Where that default is not above `from`
+//      either, the range starts at 0. Without a frequency at rest the range is empty (count 0).
+//   3. count: held within minSpeedCount … maxSpeedCount.
+//   4. operating range: both ends ≥ 0 and the end not below the start; otherwise the refused
+//      end is written back empty and there is no operating range (also when one end is empty).
+//   5. margin: ≥ 0 %, default 15 %.
+// Never fails.
+void ReadSpeedOptions(SpeedOptions& options, double highestFrequencyHz, SpeedRange& range);
 
 }  // namespace torvanel

@@ -4,6 +4,7 @@
 
 #include "fem/beam_elements.h"
 #include "model/read_inputs.h"
+#include "render/critical_speed_line.h"
 
 namespace torvanel {
 
@@ -68,6 +69,8 @@ ResultPage RunCalculation(ProgramState& state, RunHost& host) {
     DrawBoresAndSprings(canvas, model, state.extended, state.sketch);
     DrawModeShapes(canvas, model, state.modes, state.sketch);  // 15
     DrawExtendedModelBlock(canvas, model, state.extended, state.modes);
+    // The spinning shaft's critical speeds, only where the design gives an operating range.
+    DrawCriticalSpeedLine(canvas, model, state.extended, state.modes, state.form.m_speedOptions);
     return EndResultPage(canvas);  // 16
 }
 

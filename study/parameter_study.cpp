@@ -12,6 +12,7 @@
 
 #include "model/number_text.h"
 #include "model/read_inputs.h"
+#include "rotor/campbell.h"
 #include "run/calculation_run.h"
 
 namespace torvanel {
@@ -23,8 +24,8 @@ constexpr int pointsPerBlock = 64;
 
 // Steps 2, 3 and 4 to 11 of a calculation run on the design with one field replaced. The drawing
 // steps read these results but change none of them, so they are left out.
-void ComputePoint(ProgramState& state, const InputForm& design, const StudyDefinition& study, int i,
-                  StudyPoint& point) {
+void ComputePoint(ProgramState& state, RotorAnalysis& rotor, const InputForm& design,
+                  const StudyDefinition& study, int i, StudyPoint& point) {
     point.value = StudyValue(study, i);
     // Assignment keeps the strings' buffers: no allocation once the first point has run.
     state.form = design;
@@ -43,6 +44,12 @@ void ComputePoint(ProgramState& state, const InputForm& design, const StudyDefin
     point.solvedDirectly = modes.solvedDirectly;
     point.frequencyHz = modes.frequencyHz;
     point.iterationCount = modes.iterationCount;
+    if (study.criticalSpeeds) {
+        const std::vector<double> speeds =
+            ForwardCriticalSpeeds(state.model, state.extended, state.extended.modes, rotor);
+        point.criticalSpeedCount = static_cast<int>(std::min<std::size_t>(speeds.size(), maxModes));
+        std::copy_n(speeds.begin(), point.criticalSpeedCount, point.criticalSpeedRpm.begin());
+    }
 }
 
 constexpr double millimetresPerMetre = 1000;
@@ -318,13 +325,15 @@ std::vector<StudyPoint> RunStudy(const InputForm& design, const StudyDefinition&
     const auto work = [&] {
         try {
             auto state = std::make_unique<ProgramState>();
+            RotorAnalysis rotor;
             InitialiseProgram(*state);
             for (;;) {
                 const int begin = nextPoint.fetch_add(pointsPerBlock);
                 if (begin >= count) break;
                 const int end = std::min(begin + pointsPerBlock, count);
                 for (int i = begin; i < end; ++i) {
-                    ComputePoint(*state, design, study, i, points[static_cast<std::size_t>(i)]);
+                    ComputePoint(*state, rotor, design, study, i,
+                                 points[static_cast<std::size_t>(i)]);
                 }
             }
         } catch (...) {

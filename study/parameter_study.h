@@ -49,6 +49,9 @@ struct StudyDefinition {
     double to = 0.0;
     int count = minStudyPoints;
     bool logarithmic = false;
+    // Also each point's forward critical speeds of the spinning shaft (ForwardCriticalSpeeds, as
+    // many as the modes asked for), the map of critical speeds of rotordynamics practice.
+    bool criticalSpeeds = false;
 };
 
 // What a calculation run of one study design shows: the value the field took, its text after
@@ -64,6 +67,10 @@ struct StudyPoint {
     bool solvedDirectly = false;
     std::array<double, maxModes> frequencyHz{};
     std::array<int, maxModes> iterationCount{};
+    // Only for a study of critical speeds: the point's forward critical speeds in 1/min,
+    // increasing.
+    int criticalSpeedCount = 0;
+    std::array<double, maxModes> criticalSpeedRpm{};
 };
 
 // "length", "diameter", "mass", "inertia", "bore", "radialStiffness", "tiltingStiffness",

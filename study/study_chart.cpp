@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/number_text.h"
@@ -14,25 +15,19 @@ namespace {
 
 // The page's font: a Courier metric, every glyph 0.6 of the character height wide, so texts can
 // be centred and right-aligned without measuring them.
-constexpr int fontPx = 12;
+constexpr int fontPx = chartFontPx;
 constexpr double glyphAdvance = 0.6;
 
 constexpr Rgb black{0, 0, 0};
 constexpr Rgb white{255, 255, 255};
-constexpr Rgb gridGrey{224, 224, 224};
+constexpr Rgb gridGrey = chartGridGrey;
 constexpr Rgb markGrey{96, 96, 96};
 constexpr Rgb replacedGrey{168, 168, 168};
 
-constexpr int tickLength = 5;
-constexpr int labelGap = 4;  // between a tick's end and its label
+constexpr int tickLength = chartTickLength;
+constexpr int labelGap = chartLabelGap;  // between a tick's end and its label
 
-int TextWidth(const std::string& text) {
-    int glyphs = 0;
-    for (unsigned char ch : text) {
-        if ((ch & 0xC0) != 0x80) ++glyphs;
-    }
-    return ToPixel(glyphs * glyphAdvance * fontPx);
-}
+int TextWidth(const std::string& text) { return ChartTextWidth(text); }
 
 // A tick's text: plain decimals for everyday steps, the shortest round-trip form (with an
 // exponent) where the step's decade `exponent` is very large or very small.
@@ -95,6 +90,25 @@ bool Crosses(const CurveSegment& s, int left, int right, int top, int bottom) {
 }
 
 }  // namespace
+
+int ChartTextWidth(const std::string& text) {
+    int glyphs = 0;
+    for (unsigned char ch : text) {
+        if ((ch & 0xC0) != 0x80) ++glyphs;
+    }
+    return ToPixel(glyphs * glyphAdvance * fontPx);
+}
+
+ResultPage ChartPage(int width, int height, std::string title) {
+    ResultPage page;
+    page.width = width;
+    page.height = height;
+    page.fontFamily = "Courier New";
+    page.fontHeightPx = fontPx;
+    page.antialiased = true;
+    page.title = std::move(title);
+    return page;
+}
 
 AxisTicks RoundTicks(double lo, double hi, int target, TickSpan span) {
     AxisTicks ticks;
@@ -189,20 +203,27 @@ StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<Study
                            std::optional<double> currentValue, int width, int height) {
     StudyChart chart;
     ResultPage& page = chart.page;
-    page.width = width;
-    page.height = height;
-    page.fontFamily = "Courier New";
-    page.fontHeightPx = fontPx;
-    page.antialiased = true;
-    page.title = "Torvanel – Parameterstudie " + StudyFieldName(study.member, study.index);
+    page = ChartPage(width, height,
+                     "Torvanel – Parameterstudie " + StudyFieldName(study.member, study.index));
     ChartPainter paint(page);
     ChartFrame& frame = chart.frame;
+
+    // What the curves show: the frequencies at rest, or for a study of critical speeds the
+    // forward critical speeds of the spinning shaft as frequencies (1/min over 60), which the
+    // right-hand axis then reads in 1/min.
+    const auto curveCount = [&study](const StudyPoint& p) {
+        return study.criticalSpeeds ? p.criticalSpeedCount : p.modeCount;
+    };
+    const auto curveValue = [&study](const StudyPoint& p, int m) {
+        return study.criticalSpeeds ? p.criticalSpeedRpm[static_cast<std::size_t>(m)] / 60
+                                    : p.frequencyHz[static_cast<std::size_t>(m)];
+    };
 
     // 1. Vertical range: from zero to the highest finite frequency, out to round ticks.
     double highest = 0.0;
     for (const StudyPoint& p : points) {
-        for (int m = 0; m < std::min(p.modeCount, 3); ++m) {
-            const double f = p.frequencyHz[static_cast<std::size_t>(m)];
+        for (int m = 0; m < std::min(curveCount(p), 3); ++m) {
+            const double f = curveValue(p, m);
             if (std::isfinite(f)) highest = std::max(highest, f);
         }
     }
@@ -256,8 +277,12 @@ StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<Study
         bool atReplaced = false;
         int atX = 0, atY = 0;
         for (const StudyPoint& p : points) {
-            const double f = p.frequencyHz[static_cast<std::size_t>(m)];
-            if (m >= p.modeCount || !std::isfinite(f)) {
+            if (m >= curveCount(p) || !std::isfinite(curveValue(p, m))) {
+                penDown = false;
+                continue;
+            }
+            const double f = curveValue(p, m);
+            if (!std::isfinite(f)) {
                 penDown = false;
                 continue;
             }
@@ -346,8 +371,11 @@ StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<Study
     paint.Text(std::min(frame.right - TextWidth(rpmTitle) / 2, width - 4 - TextWidth(rpmTitle)),
                frame.top - fontPx - 8, rpmTitle);
 
-    const char* const names[4] = {"1. Eigenfrequenz", "2. Eigenfrequenz", "3. Eigenfrequenz",
-                                  "Wert ersetzt"};
+    const char* const frequencyNames[4] = {"1. Eigenfrequenz", "2. Eigenfrequenz",
+                                           "3. Eigenfrequenz", "Wert ersetzt"};
+    const char* const criticalNames[4] = {"1. krit. Drehzahl", "2. krit. Drehzahl",
+                                          "3. krit. Drehzahl", "Wert ersetzt"};
+    const char* const* names = study.criticalSpeeds ? criticalNames : frequencyNames;
     const Rgb colors[4] = {studyModeColors[0], studyModeColors[1], studyModeColors[2],
                            replacedGrey};
     const int entries = anyReplaced ? 4 : 3;

@@ -17,6 +17,19 @@ inline constexpr int studyChartHeight = 640;
 // greenPen).
 inline constexpr Rgb studyModeColors[3] = {{0, 0, 255}, {255, 0, 0}, {0, 128, 0}};
 
+// What the charts share: their font's height (a Courier metric), the ticks' length, the gap
+// between a tick and its label, the grid's colour.
+inline constexpr int chartFontPx = 12;
+inline constexpr int chartTickLength = 5;
+inline constexpr int chartLabelGap = 4;
+inline constexpr Rgb chartGridGrey{224, 224, 224};
+
+// An empty chart page: its size, the charts' font, antialiased, titled (the PDF's title).
+ResultPage ChartPage(int width, int height, std::string title);
+
+// Width in pixels of a text in the charts' font (every glyph 0.6 of the font's height).
+int ChartTextWidth(const std::string& text);
+
 // Round tick values of an axis: k · m · 10^e for a mantissa m of 1, 2, 2.5 or 5, each with the
 // text the axis shows. `values` are the doubles nearest to those decimals, increasing.
 struct AxisTicks {

@@ -45,7 +45,7 @@ int StudyModeColumns(const std::vector<StudyPoint>& points) {
     return modes;
 }
 
-std::string StudyCsv(const std::vector<StudyPoint>& points) {
+std::string StudyCsv(const std::vector<StudyPoint>& points, bool forwardCriticalSpeeds) {
     const int modes = StudyModeColumns(points);
     std::string out;
     out.reserve(static_cast<std::size_t>(50 * modes + 20) * (points.size() + 1));
@@ -61,7 +61,11 @@ std::string StudyCsv(const std::vector<StudyPoint>& points) {
         }
         for (int m = 0; m < modes; ++m) {
             out += ',';
-            if (m < p.modeCount) out += ExportNumberText(CriticalSpeedRpm(p.frequencyHz[m]));
+            if (forwardCriticalSpeeds) {
+                if (m < p.criticalSpeedCount) out += ExportNumberText(p.criticalSpeedRpm[m]);
+            } else if (m < p.modeCount) {
+                out += ExportNumberText(CriticalSpeedRpm(p.frequencyHz[m]));
+            }
         }
         for (int m = 0; m < modes; ++m) {
             out += ',';

@@ -20,8 +20,10 @@ std::string StudyCsvHeader(int modes);
 // order, with the columns of as many modes as the point with the most has (three at least). A
 // point with fewer modes leaves the others' cells empty, as it leaves the iteration counts of
 // modes solved directly. Numbers in their shortest round-trip form with a decimal point; a
-// frequency that is not finite as "nan", "inf" or "-inf".
-std::string StudyCsv(const std::vector<StudyPoint>& points);
+// frequency that is not finite as "nan", "inf" or "-inf". With `forwardCriticalSpeeds` the
+// criticalSpeed<k>Rpm columns hold the points' forward critical speeds of the spinning shaft
+// (StudyPoint::criticalSpeedRpm) instead of 60 × the frequencies.
+std::string StudyCsv(const std::vector<StudyPoint>& points, bool forwardCriticalSpeeds = false);
 
 // How many modes the table of `points` has columns for: the most any point has, three at least.
 int StudyModeColumns(const std::vector<StudyPoint>& points);

@@ -104,6 +104,7 @@ const Command commands[] = {
     {"actionReport", "&Bericht erstellen...", Qt::CTRL | Qt::Key_R},
     {"actionPrintReport", "Bericht d&rucken...", Qt::CTRL | Qt::SHIFT | Qt::Key_P},
     {"actionParameterStudy", "&Parameterstudie...", Qt::CTRL | Qt::Key_T},
+    {"actionCampbell", "&Campbell-Diagramm...", Qt::CTRL | Qt::Key_D},
 };
 
 }  // namespace
@@ -237,10 +238,11 @@ void DesignDocumentTest::shortcutsWorkWhereverTheFocusIs() {
                                "save: Bericht erstellen",
                                "printer"};
     for (const Command& command : commands) {
-        // The study and the model open windows of their own; their tests press Ctrl+T and
-        // Ctrl+M in a field.
+        // The study, the model and the Campbell diagram open windows of their own; their tests
+        // press Ctrl+T, Ctrl+M and Ctrl+D in a field.
         if (std::string_view(command.name) == "actionParameterStudy" ||
-            std::string_view(command.name) == "actionModel")
+            std::string_view(command.name) == "actionModel" ||
+            std::string_view(command.name) == "actionCampbell")
             continue;
         target->setFocus();
         QTest::keyClick(target, command.keys.key(), command.keys.keyboardModifiers());

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "app/dialog_template.h"
+#include "app/disc_dialog.h"
 #include "app/form_scaling.h"
 #include "app/input_markers.h"
 #include "app/torvanel_app.h"
@@ -57,6 +58,7 @@ ModelOptions EveryOption() {
         o.boreText[9] = "abc";
         o.radialStiffnessText[0] = "1e5";
         o.tiltingStiffnessText[10] = "250";
+        o.polarInertiaText[5] = "0.0247";
         o.subdivision = 8;
         o.modes = 10;
     });
@@ -104,6 +106,7 @@ private slots:
     void replacedTextsAreMarked();
     void standardGivesBackTheOriginalPage();
     void springsThatHoldTheShaftLeaveTheSupportsUnmarked();
+    void discHelperFillsTheNode();
 
 private:
     // Ctrl+M on the main window; `act` works the dialog that opens. False if none opened.
@@ -176,6 +179,9 @@ void ModelDialogTest::noticeNamesWhatARunTakesDifferently_data() {
         o.tiltingStiffnessText[10] = "100";
         o.radialStiffnessText[10] = "1e5";
     }) << prefix + "Federn an Knoten 1 und 11";
+    QTest::newRow("discs") << Options([](ModelOptions& o) {
+        o.polarInertiaText[3] = o.polarInertiaText[7] = "0.0247";
+    }) << prefix + QString::fromUtf8("polare Trägheitsmomente an Knoten 4 und 8");
     QTest::newRow("all together, in a fixed order")
         << Options([](ModelOptions& o) {
                o.modes = 8;
@@ -208,6 +214,7 @@ void ModelDialogTest::controlsCarryEveryOption() {
     QCOMPARE(Child<QLineEdit>(dialog, "densityEdit")->text(), "7800.5");
     QCOMPARE(Child<QTableWidget>(dialog, "boreTable")->item(9, 0)->text(), "abc");
     QCOMPARE(Child<QTableWidget>(dialog, "stiffnessTable")->item(10, 1)->text(), "250");
+    QCOMPARE(Child<QTableWidget>(dialog, "stiffnessTable")->item(5, 2)->text(), "0.0247");
     QCOMPARE(Child<QSpinBox>(dialog, "subdivisionBox")->value(), 8);
     QCOMPARE(Child<QSpinBox>(dialog, "modesBox")->value(), 10);
     QVERIFY(dialog.options() == options);
@@ -311,16 +318,16 @@ void ModelDialogTest::keyboardAloneReachesTheForm() {
 }
 
 // Tab runs down the left column, through the material, the two tables (without stopping in
-// every cell) and the buttons, and round again.
+// every cell), the disc helper's button and the buttons, and round again.
 void ModelDialogTest::tabOrderFollowsTheDialog() {
     ModelDialog dialog(ModelOptions{});
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    const QStringList expected{"eulerBernoulliRadio", "subdivisionBox",     "modesBox",
-                               "materialBox",         "youngsModulusEdit",  "densityEdit",
-                               "poissonRatioEdit",    "boreTable",          "stiffnessTable",
-                               "standardButton",      "okButton",           "cancelButton",
-                               "applyButton",         "eulerBernoulliRadio"};
+    const QStringList expected{"eulerBernoulliRadio", "subdivisionBox",    "modesBox",
+                               "materialBox",         "youngsModulusEdit", "densityEdit",
+                               "poissonRatioEdit",    "boreTable",         "stiffnessTable",
+                               "discButton",          "standardButton",    "okButton",
+                               "cancelButton",        "applyButton",       "eulerBernoulliRadio"};
     QStringList visited{QApplication::focusWidget()->objectName()};
     for (int k = 1; k < expected.size(); ++k) {
         Press(Qt::Key_Tab);
@@ -621,6 +628,82 @@ void ModelDialogTest::springsThatHoldTheShaftLeaveTheSupportsUnmarked() {
     m_dlg->RunCalculation();
     QCOMPARE(markedSupports(), 44);  // four buttons in each of eleven groups
     QVERIFY(m_dlg->findChild<QRadioButton*>()->toolTip().contains("mindestens zwei Knoten"));
+}
+
+// The disc helper from the keyboard, on the node of the table's current row, in the material typed
+// into the dialog: the polar inertia goes into the table at once, mass and diametral inertia into
+// the form's fields of the node with OK, each the thick disc's value to six digits. Cancel in the
+// helper places nothing; "Standard" forgets a placed disc.
+void ModelDialogTest::discHelperFillsTheNode() {
+    constexpr double pi = 3.14159265358979323846;
+    const double rho = 2700, D = 0.2, d = 0.04, b = 0.03;  // kg/m³, m
+    const double mass = rho * pi * (D * D - d * d) * b / 4;
+    const double polar = mass * (D * D + d * d) / 8;
+    const double diametral = polar / 2 + mass * b * b / 12;
+    const auto near = [](const QString& text, double expected) {
+        return std::abs(ReadNumber(text.toStdString()) - expected) <= 5e-6 * expected;
+    };
+    const auto active = [](const QWidget* window) {
+        return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+    };
+    startDialog();
+    QVERIFY(WithModelDialog([&](ModelDialog& dialog) {
+        auto* density = Child<QLineEdit>(dialog, "densityEdit");
+        density->setText("2700");
+        auto* table = Child<QTableWidget>(dialog, "stiffnessTable");
+        auto* discButton = Child<QPushButton>(dialog, "discButton");
+        table->setCurrentCell(4, 0);
+        QVERIFY(WhileModal<DiscDialog>(
+            [&] { QTest::mouseClick(discButton, Qt::LeftButton); },
+            [&active](DiscDialog& disc) {
+                QVERIFY(active(&disc));
+                QTRY_VERIFY(Child<QLineEdit>(disc, "outerDiameterEdit")->hasFocus());
+                Type("200");
+                Press(Qt::Key_Escape);
+                QVERIFY(!disc.isVisible());
+            }));
+        QCOMPARE(table->item(4, 2)->text(), "0.00");
+        // A closed modal dialog need not hand the activation back at once.
+        dialog.activateWindow();
+        QVERIFY(active(&dialog));
+        discButton->setFocus();
+        QTRY_VERIFY(discButton->hasFocus());
+        QVERIFY(WhileModal<DiscDialog>(
+            [] { Press(Qt::Key_Space); },
+            [&](DiscDialog& disc) {
+                QVERIFY(active(&disc));
+                QTRY_VERIFY(Child<QLineEdit>(disc, "outerDiameterEdit")->hasFocus());
+                QCOMPARE(Child<QSpinBox>(disc, "nodeBox")->value(), 5);
+                QVERIFY(Child<QLabel>(disc, "densityLabel")->text().contains("2700"));
+                QVERIFY(!Child<QPushButton>(disc, "okButton")->isEnabled());
+                Type("200");
+                Press(Qt::Key_Tab);
+                Child<QLineEdit>(disc, "boreDiameterEdit")->selectAll();
+                Type("40");
+                Press(Qt::Key_Tab);
+                Type("30");
+                QVERIFY(
+                    Child<QLabel>(disc, "discResultLabel")->text().contains(DiscValueText(mass)));
+                Press(Qt::Key_Return);
+            }));
+        QVERIFY(near(table->item(4, 2)->text(), polar));
+        QVERIFY(near(dialog.placedDiscs()[4]->massText, mass));
+        QVERIFY(!dialog.placedDiscs()[3]);
+        QTest::mouseClick(Child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
+    }));
+    QVERIFY2(near(edit(1086)->text(), mass), qPrintable(edit(1086)->text()));  // node 5's mass
+    QVERIFY(near(edit(1090)->text(), diametral));
+    QVERIFY(near(QString::fromStdString(m_dlg->form().m_modelOptions.polarInertiaText[4]), polar));
+    QVERIFY(m_dlg->state().extended.inUse);
+
+    QVERIFY(WithModelDialog([](ModelDialog& dialog) {
+        dialog.PlaceDisc(2, DiscInertia{1, 2, 3});
+        QVERIFY(dialog.placedDiscs()[2]);
+        QTest::mouseClick(Child<QPushButton>(dialog, "standardButton"), Qt::LeftButton);
+        QVERIFY(!dialog.placedDiscs()[2]);
+        QCOMPARE(Child<QTableWidget>(dialog, "stiffnessTable")->item(2, 2)->text(), "0.00");
+        Press(Qt::Key_Escape);
+    }));
 }
 
 QTEST_MAIN(ModelDialogTest)

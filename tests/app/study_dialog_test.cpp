@@ -79,6 +79,7 @@ private slots:
     void exportsWriteWhatTheReportToolWrites();
     void exportButtonsAskForAFile();
     void smallWindowAndKeyboard();
+    void mapOfCriticalSpeeds();
 
 private:
     template <typename T>
@@ -431,6 +432,46 @@ void StudyDialogTest::smallWindowAndKeyboard() {
     for (const char* name : {"takeButton", "exportChartButton", "exportTableButton"}) {
         QVERIFY2(child<QPushButton>(dlg, name)->isEnabled(), name);
     }
+}
+
+// "kritische Drehzahlen" charts the forward critical speeds of the spinning shaft over a bearing
+// stiffness instead of the frequencies at rest: points, chart, table, hover text and export are
+// the core's study of critical speeds.
+void StudyDialogTest::mapOfCriticalSpeeds() {
+    InputForm design = Design();
+    design.m_modelOptions.polarInertiaText[5] = "0.05";
+    CStudyDlg dlg(design, StudyMember::RadialStiffness, 1);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    child<QSpinBox>(dlg, "countBox")->setValue(11);
+    QTRY_COMPARE(dlg.points().size(), std::size_t{11});
+    QVERIFY(!dlg.study().criticalSpeeds);
+    child<QCheckBox>(dlg, "criticalBox")->setChecked(true);
+    QTRY_VERIFY(dlg.study().criticalSpeeds);
+    const std::vector<StudyPoint> points = RunStudy(design, dlg.study());
+    QCOMPARE(dlg.points().size(), points.size());
+    const StudyPoint& p = dlg.points()[5];
+    QVERIFY(p.criticalSpeedCount > 0);
+    QCOMPARE(p.criticalSpeedRpm, points[5].criticalSpeedRpm);
+    auto* view = child<StudyChartView>(dlg, "chartView");
+    QCOMPARE(view->chart().page.ops,
+             BuildStudyChart(dlg.study(), dlg.points(),
+                             CurrentStudyValue(design, StudyMember::RadialStiffness, 1),
+                             view->width(), view->height())
+                 .page.ops);
+    auto* table = child<QTableView>(dlg, "pointTable");
+    QCOMPARE(table->model()->data(table->model()->index(5, 5)).toString(),
+             Utf8(FormatFixed(p.criticalSpeedRpm[0], 0, 1)));
+    QCOMPARE(table->model()->headerData(5, Qt::Horizontal).toString(), "n1 Gleichlauf [1/min]");
+    QTest::mouseMove(view, QPoint(ChartX(view->chart().frame, p.value) + 1,
+                                  (view->chart().frame.top + view->chart().frame.bottom) / 2));
+    QTRY_COMPARE(view->hoveredPoint(), 5);
+    QVERIFY(view->hoverText().contains(QStringLiteral("1. kritische Drehzahl (Gleichlauf): ") +
+                                       Utf8(FormatFixed(p.criticalSpeedRpm[0], 0, 1))));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QCOMPARE(dlg.ExportTable(dir.filePath("map.csv")), QString());
+    QCOMPARE(FileContent(dir.filePath("map.csv")), StudyCsv(dlg.points(), true));
 }
 
 QTEST_MAIN(StudyDialogTest)

@@ -16,9 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/report_campbell.h"
+#include "design/design_file.h"
 #include "model/number_text.h"
+#include "model/read_model_options.h"
 #include "render/svg_writer.h"
 #include "run/calculation_run.h"
+#include "study/campbell_chart.h"
 #include "study/parameter_study.h"
 #include "study/study_chart.h"
 #include "study/study_table.h"
@@ -390,7 +394,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"with_page", {"--json", "--page", "--sweep", "length:1=1:2:3"}, pageOutputs},
         BadCall{"plot_without_sweep",
                 {"--plot", "chart.svg"},
-                "--plot ist nur zusammen mit --sweep möglich"},
+                "--plot ist nur zusammen mit --sweep oder --campbell möglich"},
         BadCall{"plot_suffix",
                 {"--sweep", "length:1=1:2:3", "--plot", "chart.gif"},
                 "--plot: der Dateiname \"chart.gif\" muss auf .png, .svg oder .pdf enden"},
@@ -400,12 +404,191 @@ INSTANTIATE_TEST_SUITE_P(
                 true}),
     [](const testing::TestParamInfo<BadCall>& info) { return info.param.name; });
 
+// --- The spinning shaft: --campbell and --sweep … --critical ---
+
+// A fan shaft: Timoshenko elements, an overhung disc and a middle one, an operating range.
+constexpr const char* fanJson = R"({
+    "diameter": ["40", "40", "40", "40", "40", "40", "40", "40", "40", "40"],
+    "support":  [0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0],
+    "mass":     ["0", "0", "0", "0", "0", "5", "0", "0", "0", "0", "8"],
+    "inertia":  ["0", "0", "0", "0", "0", "0.02", "0", "0", "0", "0", "0.06"],
+    "model": {"theory": "timoshenko", "subdivision": 4, "modes": 4,
+              "polarInertia": ["0", "0", "0", "0", "0", "0.04", "0", "0", "0", "0", "0.1"]},
+    "speeds": {"to": "20000", "count": 101, "operatingFrom": "3000", "operatingTo": "3600"}
+})";
+
+// The core's diagram of the fan shaft, over the design's speeds or `from`:`to`:`count`.
+CampbellDiagram FanDiagram(std::optional<SpeedRange> override = std::nullopt) {
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    ReadDesign(fanJson, state->form);
+    HeadlessHost host;
+    RunCalculation(*state, host);
+    SpeedRange range;
+    ReadSpeedOptions(state->form.m_speedOptions,
+                     state->modes.frequencyHz[state->modes.modeCount - 1], range);
+    if (override) {
+        range.fromRpm = override->fromRpm;
+        range.toRpm = override->toRpm;
+        range.count = override->count;
+    }
+    RotorAnalysis work;
+    CampbellDiagram diagram;
+    ComputeCampbell(state->model, state->extended, range, work, diagram);
+    return diagram;
+}
+
+class CampbellTool : public SweepTool {
+protected:
+    void SetUp() override {
+        SweepTool::SetUp();
+        std::ofstream(m_folder / "fan.json") << fanJson;
+    }
+};
+
+TEST_F(CampbellTool, WritesTheDiagramAsCsvAndJsonWithTheSameNumbers) {
+    const CampbellDiagram diagram = FanDiagram();
+    const ToolRun csv = Run({"fan.json", "--campbell"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.err, "");
+    EXPECT_EQ(csv.out, CampbellCsv(diagram));
+    EXPECT_EQ(csv.out.substr(0, 33), "speedRpm,mode,whirl,frequencyHz\r\n");
+
+    const ToolRun json = Run({"fan.json", "--campbell", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const nlohmann::json document = nlohmann::json::parse(json.out);
+    const nlohmann::json& campbell = document.at("campbell");
+    // Row by row, the CSV's texts read as the JSON's doubles: speed, then mode, forward first.
+    std::istringstream rows(csv.out);
+    std::string row;
+    std::getline(rows, row);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < campbell.at("speedsRpm").size(); ++i) {
+        for (const nlohmann::json& line : campbell.at("lines")) {
+            ASSERT_TRUE(std::getline(rows, row));
+            const std::string expected = ShortestText(campbell["speedsRpm"][i].get<double>()) +
+                                         "," + std::to_string(line["mode"].get<int>()) + "," +
+                                         line["whirl"].get<std::string>() + "," +
+                                         ShortestText(line["frequencyHz"][i].get<double>()) + "\r";
+            EXPECT_EQ(row, expected);
+            ++count;
+        }
+    }
+    EXPECT_EQ(count, 101u * 8u);
+    ASSERT_EQ(campbell.at("criticalSpeeds").size(), diagram.criticalSpeeds.size());
+    for (std::size_t k = 0; k < diagram.criticalSpeeds.size(); ++k) {
+        const CriticalSpeed& c = diagram.criticalSpeeds[k];
+        const nlohmann::json& entry = campbell["criticalSpeeds"][k];
+        EXPECT_EQ(entry.at("mode"), c.mode);
+        EXPECT_EQ(entry.at("whirl"), WhirlName(c.whirl));
+        EXPECT_EQ(entry.at("speedRpm").get<double>(), c.speedRpm);
+        EXPECT_EQ(entry.at("marginPercent").get<double>(), *c.marginPercent);
+        EXPECT_EQ(entry.at("clear").get<bool>(), *c.clear);
+    }
+    EXPECT_EQ(campbell.at("clear").get<bool>(), *diagram.clear);
+    EXPECT_EQ(campbell.at("operatingRangeRpm"), nlohmann::json::parse("[3000.0, 3600.0]"));
+
+    // A range of the call's own in place of the design's.
+    const ToolRun own = Run({"fan.json", "--campbell", "1000:2000:3"});
+    ASSERT_EQ(own.status, 0) << own.err;
+    SpeedRange range;
+    range.fromRpm = 1000;
+    range.toRpm = 2000;
+    range.count = 3;
+    EXPECT_EQ(own.out, CampbellCsv(FanDiagram(range)));
+}
+
+TEST_F(CampbellTool, PlotsTheDiagramAndListsCriticalSpeedsInThePlainReport) {
+    const ToolRun svg = Run({"fan.json", "--campbell", "--plot", "campbell.svg"});
+    ASSERT_EQ(svg.status, 0) << svg.err;
+    EXPECT_EQ(Content(m_folder / "campbell.svg"), WriteSvg(BuildCampbellChart(FanDiagram()).page));
+    const ToolRun png = Run({"fan.json", "--campbell", "--plot", "campbell.png"});
+    ASSERT_EQ(png.status, 0) << png.err;
+    QImage image;
+    ASSERT_TRUE(image.load(QString::fromStdString((m_folder / "campbell.png").string()), "PNG"));
+    EXPECT_EQ(image.size(), QSize(1024, 640));
+
+    const ToolRun plain = Run({"fan.json"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(plain.out.find(CriticalSpeedText(FanDiagram())), std::string::npos);
+    EXPECT_NE(plain.out.find("1. Eigenform, Gegenlauf: 3487.7 1/min (58.13 Hz), im "
+                             "Betriebsbereich, zu gering\n"),
+              std::string::npos)
+        << plain.out;
+    EXPECT_NE(plain.out.find("Urteil: nicht alle kritischen Drehzahlen"), std::string::npos);
+    // A design that says nothing of spinning keeps its report as it was.
+    const ToolRun still = Run({"design.json"});
+    EXPECT_EQ(still.out.find("Kritische Drehzahlen"), std::string::npos);
+}
+
+TEST_F(CampbellTool, SweepsTheForwardCriticalSpeeds) {
+    const ToolRun run = Run({"fan.json", "--sweep", "diameter:5=30:50:5", "--critical"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    ReadDesign(fanJson, state->form);
+    StudyDefinition study{StudyMember::Diameter, 5, 30, 50, 5};
+    study.criticalSpeeds = true;
+    const std::vector<StudyPoint> points = RunStudy(state->form, study);
+    EXPECT_EQ(run.out, StudyCsv(points, true));
+    // Each point's forward critical speeds are those of its own Campbell diagram.
+    ASSERT_EQ(points[4].value, 50);
+    ASSERT_GE(points[4].criticalSpeedCount, 2);
+    ReadDesign(R"({"diameter": [40, 40, 40, 40, "50"]})", state->form);
+    HeadlessHost host;
+    RunCalculation(*state, host);
+    RotorAnalysis work;
+    const std::vector<double> direct =
+        ForwardCriticalSpeeds(state->model, state->extended, 4, work);
+    ASSERT_GE(direct.size(), 2u);
+    EXPECT_EQ(points[4].criticalSpeedRpm[0], direct[0]);
+    EXPECT_EQ(points[4].criticalSpeedRpm[1], direct[1]);
+}
+
+constexpr const char* campbellPageOutputs =
+    "--campbell berechnet keine Ergebnisseite: --png, --svg, --pdf, --csv und --page sind damit "
+    "nicht möglich (das Diagramm schreibt --plot)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Campbell, SweepToolError,
+    testing::Values(
+        BadCall{"campbell_malformed",
+                {"--campbell=0:100"},
+                "--campbell erwartet VON:BIS:ANZAHL in 1/min, zum Beispiel 0:12000:201, nicht "
+                "\"0:100\""},
+        BadCall{"campbell_bound",
+                {"--campbell", "0:zehn:3"},
+                "--campbell: die Enddrehzahl \"zehn\" ist keine endliche Zahl"},
+        BadCall{"campbell_count",
+                {"--campbell", "0:100:2001"},
+                "--campbell: die Anzahl der Drehzahlen muss eine ganze Zahl von 2 bis 2000 sein, "
+                "nicht \"2001\""},
+        BadCall{"campbell_negative",
+                {"--campbell", "-5:100:3"},
+                "--campbell: die Startdrehzahl darf nicht negativ sein"},
+        BadCall{"campbell_falling",
+                {"--campbell", "100:100:3"},
+                "--campbell: die Enddrehzahl muss größer als die Startdrehzahl sein"},
+        BadCall{"campbell_repeated",
+                {"--campbell", "--campbell"},
+                "Option --campbell ist doppelt angegeben"},
+        BadCall{"campbell_with_png", {"--campbell", "--png", "page.png"}, campbellPageOutputs},
+        BadCall{"campbell_with_sweep",
+                {"--campbell", "--sweep", "length:1=1:2:3"},
+                "--campbell und --sweep sind nicht zusammen möglich"},
+        BadCall{"critical_without_sweep",
+                {"--critical"},
+                "--critical ist nur zusammen mit --sweep möglich"}),
+    [](const testing::TestParamInfo<BadCall>& info) { return info.param.name; });
+
 TEST_F(SweepTool, HelpDescribesTheStudy) {
     const ToolRun run = Run({"--help"});
     ASSERT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("--sweep FELD[:NR]=VON:BIS:ANZAHL[:log]"), std::string::npos);
     EXPECT_NE(run.out.find("radialStiffness"), std::string::npos);
     EXPECT_NE(run.out.find("--plot DATEI"), std::string::npos);
+    EXPECT_NE(run.out.find("--campbell [VON:BIS:ANZAHL]"), std::string::npos);
+    EXPECT_NE(run.out.find("--critical"), std::string::npos);
 }
 
 }  // namespace

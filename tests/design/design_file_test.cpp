@@ -27,6 +27,7 @@ void ExpectSameForm(const InputForm& got, const InputForm& want) {
     EXPECT_EQ(got.m_massText, want.m_massText);
     EXPECT_EQ(got.m_inertiaText, want.m_inertiaText);
     EXPECT_EQ(got.m_modelOptions, want.m_modelOptions);
+    EXPECT_EQ(got.m_speedOptions, want.m_speedOptions);
 }
 
 // True when `text` is well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
@@ -181,9 +182,9 @@ INSTANTIATE_TEST_SUITE_P(ReadDesign, BadDesigns, testing::Values(
     BadDesign{"support_text",      R"({"length": ["1"], "support": ["1"]})",
               "support[0]: ganze Zahl von -1 bis 3 erwartet, Zeichenkette gefunden"},
     BadDesign{"unknown_member",    R"({"length": ["1"], "lenght": []})",
-              "unbekannter Schlüssel \"lenght\" (erlaubt: format, length, diameter, support, mass, inertia, model)"},
+              "unbekannter Schlüssel \"lenght\" (erlaubt: format, length, diameter, support, mass, inertia, model, speeds)"},
     BadDesign{"unknown_long_name", "{\"length\": [\"1\"], \"Länge\\nder Welle in Millimetern, wie gemessen\": []}",
-              "unbekannter Schlüssel \"Länge\\nder Welle in Millimetern, wie geme…\" (erlaubt: format, length, diameter, support, mass, inertia, model)"},
+              "unbekannter Schlüssel \"Länge\\nder Welle in Millimetern, wie geme…\" (erlaubt: format, length, diameter, support, mass, inertia, model, speeds)"},
     BadDesign{"repeated_member",   R"({"length": ["1"], "length": ["2"]})",
               "Schlüssel \"length\" ist doppelt angegeben"},
     // The format is checked before any other member, wherever it stands.
@@ -217,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(ModelMember, BadDesigns, testing::Values(
     BadDesign{"model_not_object",   R"({"length": ["1"], "model": [5]})",
               "model: Objekt erwartet, Array gefunden"},
     BadDesign{"model_unknown",      R"({"length": ["1"], "model": {"modes": 5, "mesh": 4}})",
-              "unbekannter Schlüssel \"mesh\" in model (erlaubt: theory, material, bore, radialStiffness, tiltingStiffness, subdivision, modes)"},
+              "unbekannter Schlüssel \"mesh\" in model (erlaubt: theory, material, bore, radialStiffness, tiltingStiffness, polarInertia, subdivision, modes)"},
     BadDesign{"model_repeated",     R"({"length": ["1"], "model": {"modes": 5, "modes": 6}})",
               "Schlüssel \"model.modes\" ist doppelt angegeben"},
     BadDesign{"theory_unknown",     R"({"length": ["1"], "model": {"modes": 5, "theory": "Timoshenko"}})",
@@ -253,9 +254,58 @@ INSTANTIATE_TEST_SUITE_P(ModelMember, BadDesigns, testing::Values(
     BadDesign{"modes_text",         R"({"length": ["1"], "model": {"modes": "5"}})",
               "model.modes: ganze Zahl von 1 bis 10 erwartet, Zeichenkette gefunden"},
     BadDesign{"modes_above",        R"({"length": ["1"], "model": {"modes": 11}})",
-              "model.modes: ganze Zahl von 1 bis 10 erwartet, Zahl 11 gefunden"}),
+              "model.modes: ganze Zahl von 1 bis 10 erwartet, Zahl 11 gefunden"},
+    BadDesign{"polar_too_long",     R"({"length": ["1"], "model": {"modes": 5, "polarInertia": [0,0,0,0,0,0,0,0,0,0,0,0]}})",
+              "model.polarInertia: höchstens 11 Einträge erlaubt, 12 gefunden"}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
+
+// The spinning shaft's speeds, a top-level object of version 2.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(SpeedsMember, BadDesigns, testing::Values(
+    BadDesign{"speeds_in_version_1", R"({"format": "torvanel-design/1", "speeds": {"count": 5}})",
+              "unbekannter Schlüssel \"speeds\" (erlaubt: format, length, diameter, support, mass, inertia)"},
+    BadDesign{"speeds_not_object",  R"({"length": ["1"], "speeds": [0, 1000]})",
+              "speeds: Objekt erwartet, Array gefunden"},
+    BadDesign{"speeds_unknown",     R"({"length": ["1"], "speeds": {"count": 5, "step": 10}})",
+              "unbekannter Schlüssel \"step\" in speeds (erlaubt: from, to, count, operatingFrom, operatingTo, margin)"},
+    BadDesign{"speeds_repeated",    R"({"length": ["1"], "speeds": {"to": "1", "to": "2"}})",
+              "Schlüssel \"speeds.to\" ist doppelt angegeben"},
+    BadDesign{"count_one",          R"({"length": ["1"], "speeds": {"count": 1}})",
+              "speeds.count: ganze Zahl von 2 bis 2000 erwartet, Zahl 1 gefunden"},
+    BadDesign{"count_above",        R"({"length": ["1"], "speeds": {"count": 2001}})",
+              "speeds.count: ganze Zahl von 2 bis 2000 erwartet, Zahl 2001 gefunden"},
+    BadDesign{"margin_wrong_type",  R"({"length": ["1"], "speeds": {"margin": [15]}})",
+              "speeds.margin: Zeichenkette oder Zahl erwartet, Array gefunden"}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST(ReadDesign, SpeedsTakeTheirTextsAndPolarInertiaItsArray) {
+    InputForm form = StartupForm();
+    ReadDesign(R"({"speeds": {"to": 12000, "count": 2000, "operatingFrom": "2900",
+                              "operatingTo": "3100 1/min", "margin": 20},
+                   "model": {"polarInertia": ["0.5", 0.25]}})",
+               form);
+    SpeedOptions expected;
+    expected.toText = "12000";
+    expected.count = 2000;
+    expected.operatingFromText = "2900";
+    expected.operatingToText = "3100 1/min";
+    expected.marginText = "20";
+    EXPECT_EQ(form.m_speedOptions, expected);
+    EXPECT_EQ(form.m_modelOptions.polarInertiaText[0], "0.5");
+    EXPECT_EQ(form.m_modelOptions.polarInertiaText[1], "0.25");
+    EXPECT_EQ(form.m_modelOptions.polarInertiaText[2], "0.00");
+
+    // Speeds alone make a version-2 file without "model".
+    InputForm speedsOnly = StartupForm();
+    speedsOnly.m_speedOptions = expected;
+    const Json json = Json::parse(WriteDesign(speedsOnly));
+    EXPECT_EQ(json["format"], "torvanel-design/2");
+    EXPECT_FALSE(json.contains("model"));
+    EXPECT_EQ(json["speeds"], Json::parse(R"({"from": "0.00", "to": "12000", "count": 2000,
+        "operatingFrom": "2900", "operatingTo": "3100 1/min", "margin": "20"})"));
+}
 
 TEST(ReadDesign, ModelMembersTakeTheirTextsAndTheRestKeepsItsDefaults) {
     InputForm form = StartupForm();
@@ -411,6 +461,11 @@ TEST_P(DesignRoundTrip, GivesBackTheSameOptions) {
     for (auto& text : options.boreText) text = GetParam().text;
     for (auto& text : options.radialStiffnessText) text = GetParam().text;
     for (auto& text : options.tiltingStiffnessText) text = GetParam().text;
+    for (auto& text : options.polarInertiaText) text = GetParam().text;
+    SpeedOptions& speeds = form.m_speedOptions;
+    speeds.fromText = speeds.toText = speeds.operatingFromText = speeds.operatingToText =
+        speeds.marginText = GetParam().text;
+    speeds.count = 2000;
     options.subdivision = 64;
     options.modes = 1;
 
@@ -441,6 +496,8 @@ TEST(WriteDesign, VersionTwoCarriesTheCompleteModelObjectLast) {
                             "0.00", "0.00"],
         "tiltingStiffness": ["0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00",
                              "0.00", "0.00", "0.00"],
+        "polarInertia": ["0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00",
+                         "0.00", "0.00", "0.00"],
         "subdivision": 1, "modes": 3})");
     EXPECT_EQ(json["model"], expected);
 

@@ -27,7 +27,7 @@ struct Options : testing::Test {
 };
 
 // Which option a case types into; element 3 and node 7 stand for all of them.
-enum class Field { YoungsModulus, Density, PoissonRatio, Bore, Radial, Tilting };
+enum class Field { YoungsModulus, Density, PoissonRatio, Bore, Radial, Tilting, Polar };
 
 std::string& Text(ModelOptions& o, Field f) {
     switch (f) {
@@ -41,6 +41,8 @@ std::string& Text(ModelOptions& o, Field f) {
             return o.boreText[2];
         case Field::Radial:
             return o.radialStiffnessText[6];
+        case Field::Polar:
+            return o.polarInertiaText[6];
         case Field::Tilting:
             break;
     }
@@ -59,6 +61,8 @@ double Stored(const ExtendedModel& e, Field f) {
             return e.boreDiameter[2];
         case Field::Radial:
             return e.radialStiffness[6];
+        case Field::Polar:
+            return e.polarInertia[6];
         case Field::Tilting:
             break;
     }
@@ -77,6 +81,8 @@ bool Accepted(const ModelOptionsAcceptance& a, Field f) {
             return a.bore[2];
         case Field::Radial:
             return a.radialStiffness[6];
+        case Field::Polar:
+            return a.polarInertia[6];
         case Field::Tilting:
             break;
     }
@@ -145,7 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"radial_overflow", Field::Radial, "1e400", 0.0, "0.00", false},
         OptionCase{"radial_letters", Field::Radial, "weich", 0.0, "0.00", true},
         OptionCase{"tilting_soft", Field::Tilting, "0.001", 0.001, "0.001", true},
-        OptionCase{"tilting_negative", Field::Tilting, "-3", 0.0, "0.00", false}),
+        OptionCase{"tilting_negative", Field::Tilting, "-3", 0.0, "0.00", false},
+        OptionCase{"polar_disc", Field::Polar, "0.025", 0.025, "0.025", true},
+        OptionCase{"polar_negative", Field::Polar, "-0.1", 0.0, "0.00", false},
+        OptionCase{"polar_overflow", Field::Polar, "1e400", 0.0, "0.00", false}),
     [](const testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Options, BoreIsJudgedAgainstTheDiameterTheRunUses) {
@@ -245,6 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
         InUseCase{"bore", [](ModelOptions& o) { o.boreText[9] = "5"; }, true},
         InUseCase{"radial", [](ModelOptions& o) { o.radialStiffnessText[10] = "1e-9"; }, true},
         InUseCase{"tilting", [](ModelOptions& o) { o.tiltingStiffnessText[0] = "3"; }, true},
+        InUseCase{"polar_inertia", [](ModelOptions& o) { o.polarInertiaText[5] = "0.1"; }, true},
         InUseCase{"subdivision", [](ModelOptions& o) { o.subdivision = 2; }, true},
         InUseCase{"modes", [](ModelOptions& o) { o.modes = 10; }, true}),
     [](const testing::TestParamInfo<InUseCase>& info) { return std::string(info.param.name); });
@@ -324,6 +334,101 @@ TEST_F(Options, DefaultsWriteBackUnchanged) {
     EXPECT_EQ(form.m_modelOptions, defaults);
     EXPECT_EQ(extended.youngsModulus, model.youngsModulus);
     EXPECT_EQ(extended.density, model.density);
+}
+
+// The speeds' rules: each text as typed, the texts written back, the range used and the verdicts
+// of CheckSpeedOptions, with a highest frequency at rest of 100 Hz (default end 7200 1/min).
+struct SpeedCase {
+    const char* name;
+    SpeedOptions typed;
+    SpeedOptions shown;
+    SpeedRange used;
+    bool fromKept, toKept, operatingKept;
+};
+
+SpeedOptions Speeds(const char* from, const char* to, int count, const char* opFrom,
+                    const char* opTo, const char* margin) {
+    return {from, to, count, opFrom, opTo, margin};
+}
+SpeedRange Range(double from, double to, int count, bool operating = false, double opFrom = 0,
+                 double opTo = 0, double margin = 15) {
+    return {from, to, count, operating, opFrom, opTo, margin};
+}
+
+class SpeedRules : public testing::TestWithParam<SpeedCase> {};
+
+TEST_P(SpeedRules, ReadWriteBackAndJudge) {
+    const SpeedCase& c = GetParam();
+    SpeedOptions options = c.typed;
+    const SpeedOptionsAcceptance verdict = CheckSpeedOptions(options);
+    EXPECT_EQ(verdict.from, c.fromKept);
+    EXPECT_EQ(verdict.to, c.toKept);
+    EXPECT_EQ(verdict.operatingFrom && verdict.operatingTo, c.operatingKept);
+    SpeedRange range;
+    ReadSpeedOptions(options, 100.0, range);
+    EXPECT_EQ(options, c.shown);
+    EXPECT_EQ(range.fromRpm, c.used.fromRpm);
+    EXPECT_EQ(range.toRpm, c.used.toRpm);
+    EXPECT_EQ(range.count, c.used.count);
+    EXPECT_EQ(range.hasOperatingRange, c.used.hasOperatingRange);
+    EXPECT_EQ(range.operatingFromRpm, c.used.operatingFromRpm);
+    EXPECT_EQ(range.operatingToRpm, c.used.operatingToRpm);
+    EXPECT_EQ(range.marginPercent, c.used.marginPercent);
+    // Written back, the texts read as the same speeds and stay as they are.
+    SpeedRange again;
+    const SpeedOptions written = options;
+    ReadSpeedOptions(options, 100.0, again);
+    EXPECT_EQ(options, written);
+    EXPECT_EQ(again.toRpm, range.toRpm);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpeedRules,
+    testing::Values(
+        SpeedCase{"defaults", Speeds("0.00", "", 201, "", "", "15.00"),
+                  Speeds("0.00", "", 201, "", "", "15.00"), Range(0, 7200, 201), true, true, true},
+        SpeedCase{"typed_range", Speeds("500", "9000", 2, "2900", "3100", "20"),
+                  Speeds("500.00", "9000.00", 2, "2900.00", "3100.00", "20.00"),
+                  Range(500, 9000, 2, true, 2900, 3100, 20), true, true, true},
+        SpeedCase{"single_operating_speed", Speeds("0", "", 201, "3000", "3000", "10.5"),
+                  Speeds("0.00", "", 201, "3000.00", "3000.00", "10.50"),
+                  Range(0, 7200, 201, true, 3000, 3000, 10.5), true, true, true},
+        SpeedCase{"end_not_above_start", Speeds("1000", "1000", 201, "", "", "15"),
+                  Speeds("1000.00", "", 201, "", "", "15.00"), Range(1000, 7200, 201), true, false,
+                  true},
+        SpeedCase{"start_beyond_default_end", Speeds("9000", "", 201, "", "", "15"),
+                  Speeds("0.00", "", 201, "", "", "15.00"), Range(0, 7200, 201), true, true, true},
+        SpeedCase{"negative_start", Speeds("-5", "abc", 201, "", "", "15"),
+                  Speeds("0.00", "", 201, "", "", "15.00"), Range(0, 7200, 201), false, false,
+                  true},
+        SpeedCase{"count_held", Speeds("0", "", 5000, "", "", "15"),
+                  Speeds("0.00", "", 2000, "", "", "15.00"), Range(0, 7200, 2000), true, true,
+                  true},
+        SpeedCase{"operating_end_below_start", Speeds("0", "", 201, "3000", "2000", "15"),
+                  Speeds("0.00", "", 201, "3000.00", "", "15.00"), Range(0, 7200, 201), true, true,
+                  false},
+        SpeedCase{"operating_one_end", Speeds("0", "", 201, "", "2000", "15"),
+                  Speeds("0.00", "", 201, "", "2000.00", "15.00"), Range(0, 7200, 201), true, true,
+                  true},
+        SpeedCase{"operating_negative", Speeds("0", "", 201, "-1", "2000", "15"),
+                  Speeds("0.00", "", 201, "", "2000.00", "15.00"), Range(0, 7200, 201), true, true,
+                  false},
+        SpeedCase{"margin_negative", Speeds("0", "", 201, "", "", "-3"),
+                  Speeds("0.00", "", 201, "", "", "15.00"), Range(0, 7200, 201), true, true, true},
+        SpeedCase{"margin_fraction", Speeds("0", "", 201, "", "", "12.125"),
+                  Speeds("0.00", "", 201, "", "", "12.125"),
+                  Range(0, 7200, 201, false, 0, 0, 12.125), true, true, true}),
+    [](const testing::TestParamInfo<SpeedCase>& info) { return std::string(info.param.name); });
+
+TEST(SpeedRules, WithoutAFrequencyAtRestTheDefaultRangeIsEmpty) {
+    SpeedOptions options;
+    SpeedRange range;
+    ReadSpeedOptions(options, 0.0, range);
+    EXPECT_EQ(range.count, 0);
+    options.toText = "5000";
+    ReadSpeedOptions(options, 0.0, range);
+    EXPECT_EQ(range.count, 201);
+    EXPECT_EQ(range.toRpm, 5000);
 }
 
 }  // namespace

@@ -1,0 +1,115 @@
+// The Campbell diagram against a dense solver: BM_Campbell makes the diagram of a rotor of 200
+// speeds (Timoshenko elements, 8 sub-elements per element, 6 modes, two discs on two bearings);
+// BM_CampbellEigenReference solves the linearised first-order problem of one speed with Eigen's
+// dense nonsymmetric solver (eigenvalues only), the cost per speed of the obvious alternative.
+// The goal: a speed of the diagram at least 10 × cheaper than that.
+
+#include <benchmark/benchmark.h>
+
+#include <Eigen/Dense>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "model/read_model_options.h"
+#include "rotor/campbell.h"
+#include "run/calculation_run.h"
+
+namespace torvanel {
+namespace {
+
+constexpr int campbellSpeeds = 200;
+
+struct CampbellProblem {
+    std::unique_ptr<ProgramState> state = std::make_unique<ProgramState>();
+    SpeedRange range;
+};
+
+// A fan shaft of Ø 40 mm on bearings at nodes 2 and 9, a disc in the middle and one overhung.
+CampbellProblem PreparedRotor() {
+    CampbellProblem p;
+    InitialiseProgram(*p.state);
+    InputForm& form = p.state->form;
+    for (std::string& d : form.m_diameterText) d = "40.00";
+    form.m_supportChoice = {0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0};
+    form.m_massText[5] = "5.00";
+    form.m_inertiaText[5] = "0.02";
+    form.m_massText[10] = "8.00";
+    form.m_inertiaText[10] = "0.06";
+    ModelOptions& options = form.m_modelOptions;
+    options.theory = BeamTheory::Timoshenko;
+    options.subdivision = 8;
+    options.modes = 6;
+    options.polarInertiaText[5] = "0.04";
+    options.polarInertiaText[10] = "0.1";
+    form.m_speedOptions.count = campbellSpeeds;
+    HeadlessHost host;
+    RunCalculation(*p.state, host);
+    const RunModes& modes = p.state->modes;
+    ReadSpeedOptions(form.m_speedOptions, modes.frequencyHz[modes.modeCount - 1], p.range);
+    return p;
+}
+
+// Time per diagram; the summary divides it by the speeds.
+void BM_Campbell(benchmark::State& bench) {
+    CampbellProblem p = PreparedRotor();
+    RotorAnalysis work;
+    CampbellDiagram diagram;
+    for (auto _ : bench) {
+        ComputeCampbell(p.state->model, p.state->extended, p.range, work, diagram);
+        benchmark::DoNotOptimize(diagram.lines.data());
+        benchmark::ClobberMemory();
+    }
+    bench.SetItemsProcessed(bench.iterations() * campbellSpeeds);
+}
+
+void BM_CampbellEigenReference(benchmark::State& bench) {
+    CampbellProblem p = PreparedRotor();
+    RotorAnalysis work;
+    CampbellDiagram diagram;
+    ComputeCampbell(p.state->model, p.state->extended, p.range, work, diagram);
+    const ExtendedAnalysis& a = work.extended;
+    const int n = a.freeDofCount;
+    Eigen::MatrixXd K(n, n), M(n, n), G(n, n);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            K(i, j) = ExtendedBandEntry(a.stiffnessBand, i, j);
+            M(i, j) = ExtendedBandEntry(a.massBand, i, j);
+            G(i, j) = ExtendedBandEntry(work.gyroscopicBand, i, j);
+        }
+    }
+    // The highest speed: ω·[φ; ψ] = [s·ψ; M⁻¹(K·φ + Ω·G·s·ψ)/s], s balancing the blocks.
+    const double spin = p.range.toRpm * 2 * std::numbers::pi / 60;
+    const Eigen::LDLT<Eigen::MatrixXd> mass(M);
+    const Eigen::MatrixXd mk = mass.solve(K);
+    const double s = std::sqrt(mk.diagonal().cwiseAbs().maxCoeff());
+    Eigen::MatrixXd A = Eigen::MatrixXd::Zero(2 * n, 2 * n);
+    A.topRightCorner(n, n) = s * Eigen::MatrixXd::Identity(n, n);
+    A.bottomLeftCorner(n, n) = mk / s;
+    A.bottomRightCorner(n, n) = spin * mass.solve(G);
+    Eigen::EigenSolver<Eigen::MatrixXd> solver(2 * n);
+
+    // Both must solve the same problem: the last speed's first forward frequency is among the
+    // dense solver's eigenvalues.
+    solver.compute(A, false);
+    const double ours = diagram.lines.front().frequencyHz.back() * 2 * std::numbers::pi;
+    double nearest = HUGE_VAL;
+    for (const auto& v : solver.eigenvalues())
+        nearest = std::min(nearest, std::fabs(v.real() - ours));
+    if (solver.info() != Eigen::Success || !(nearest < 1e-6 * ours)) {
+        bench.SkipWithError("Eigen and the Campbell diagram disagree at the highest speed");
+        return;
+    }
+    bench.counters["dofs"] = n;
+    for (auto _ : bench) {
+        solver.compute(A, false);
+        benchmark::DoNotOptimize(solver.eigenvalues().data());
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(BM_Campbell)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CampbellEigenReference)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace torvanel

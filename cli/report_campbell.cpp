@@ -1,0 +1,245 @@
+#include "cli/report_campbell.h"
+
+#include <charconv>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "cli/report_error.h"
+#include "cli/report_output.h"
+#include "model/number_text.h"
+#include "results/result_export.h"
+
+namespace torvanel {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const char* const campbellForm = "VON:BIS:ANZAHL";
+
+bool LooksLikeRange(const std::string& text) {
+    const std::size_t first = text.find(':');
+    return first != std::string::npos && text.find(':', first + 1) != std::string::npos;
+}
+
+double ParseSpeed(const std::string& text, const char* what) {
+    double value = 0.0;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+') ++begin;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (begin == end || stop != end || error != std::errc() || !std::isfinite(value)) {
+        throw ReportError(std::string("--campbell: die ") + what + " \"" + text +
+                          "\" ist keine endliche Zahl");
+    }
+    return value;
+}
+
+void ParseRange(const std::string& text, CampbellRequest& request) {
+    const std::size_t first = text.find(':');
+    const std::size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+    if (second == std::string::npos || text.find(':', second + 1) != std::string::npos) {
+        throw ReportError(std::string("--campbell erwartet ") + campbellForm +
+                          " in 1/min, zum Beispiel 0:12000:201, nicht \"" + text + "\"");
+    }
+    const double from = ParseSpeed(text.substr(0, first), "Startdrehzahl");
+    const double to = ParseSpeed(text.substr(first + 1, second - first - 1), "Enddrehzahl");
+    const std::string countText = text.substr(second + 1);
+    int count = 0;
+    const auto [stop, error] =
+        std::from_chars(countText.data(), countText.data() + countText.size(), count);
+    if (countText.empty() || stop != countText.data() + countText.size() || error != std::errc() ||
+        count < minSpeedCount || count > maxSpeedCount) {
+        throw ReportError("--campbell: die Anzahl der Drehzahlen muss eine ganze Zahl von " +
+                          std::to_string(minSpeedCount) + " bis " + std::to_string(maxSpeedCount) +
+                          " sein, nicht \"" + countText + "\"");
+    }
+    if (from < 0) throw ReportError("--campbell: die Startdrehzahl darf nicht negativ sein");
+    if (!(to > from)) {
+        throw ReportError("--campbell: die Enddrehzahl muss größer als die Startdrehzahl sein");
+    }
+    request.fromRpm = from;
+    request.toRpm = to;
+    request.count = count;
+}
+
+std::string NumberText(double value) { return std::isnan(value) ? "nan" : ExportNumberText(value); }
+
+std::string Percent(double value) { return FormatFixed(value, 0, 1) + " %"; }
+
+}  // namespace
+
+CampbellRequest ExtractCampbellOptions(std::vector<std::string>& args) {
+    CampbellRequest request;
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--") {
+            rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+            break;
+        }
+        const bool bare = arg == "--campbell";
+        if (!bare && !arg.starts_with("--campbell=")) {
+            rest.push_back(arg);
+            continue;
+        }
+        if (request.campbell) throw ReportError("Option --campbell ist doppelt angegeben");
+        request.campbell = true;
+        if (!bare) {
+            ParseRange(arg.substr(arg.find('=') + 1), request);
+        } else if (i + 1 < args.size() && LooksLikeRange(args[i + 1])) {
+            ParseRange(args[++i], request);
+        }
+    }
+    args = std::move(rest);
+    return request;
+}
+
+void CheckCampbellCombination(const CampbellRequest& campbell, const SweepRequest& sweep,
+                              const ReportOptions& options) {
+    if (options.help || options.version) return;
+    if (!campbell.campbell) {
+        CheckSweepCombination(sweep, options);
+        return;
+    }
+    if (sweep.study) throw ReportError("--campbell und --sweep sind nicht zusammen möglich");
+    if (options.pngPath || options.svgPath || options.pdfPath || options.csvPath || options.page) {
+        throw ReportError(
+            "--campbell berechnet keine Ergebnisseite: --png, --svg, --pdf, --csv und --page "
+            "sind damit nicht möglich (das Diagramm schreibt --plot)");
+    }
+}
+
+SpeedRange RequestedRange(const CampbellRequest& campbell, SpeedRange designRange) {
+    if (campbell.fromRpm) {
+        designRange.fromRpm = *campbell.fromRpm;
+        designRange.toRpm = *campbell.toRpm;
+        designRange.count = *campbell.count;
+    }
+    return designRange;
+}
+
+std::string CampbellCsv(const CampbellDiagram& diagram) {
+    std::string out = "speedRpm,mode,whirl,frequencyHz\r\n";
+    for (std::size_t i = 0; i < diagram.speedRpm.size(); ++i) {
+        const std::string speed = NumberText(diagram.speedRpm[i]);
+        // The lines stand as mode 1 forward, mode 1 backward, mode 2 forward, …
+        for (const CampbellLine& line : diagram.lines) {
+            out += speed;
+            out += ',';
+            out += std::to_string(line.mode);
+            out += ',';
+            out += WhirlName(line.whirl);
+            out += ',';
+            out += NumberText(line.frequencyHz[i]);
+            out += "\r\n";
+        }
+    }
+    return out;
+}
+
+std::string CampbellJson(const CampbellDiagram& diagram) {
+    const auto numbers = [](const std::vector<double>& values) {
+        Json array = Json::array();
+        for (const double v : values) array.push_back(JsonNumber(v));
+        return array;
+    };
+    const auto optional = [](const auto& value) {
+        return value.has_value() ? Json(*value) : Json(nullptr);
+    };
+    Json lines = Json::array();
+    for (const CampbellLine& line : diagram.lines) {
+        Json entry;
+        entry["mode"] = line.mode;
+        entry["whirl"] = WhirlName(line.whirl);
+        entry["frequencyHz"] = numbers(line.frequencyHz);
+        lines.push_back(std::move(entry));
+    }
+    Json critical = Json::array();
+    Json never = Json::array();
+    for (const CriticalSpeed& c : diagram.criticalSpeeds) {
+        if (!c.reachable) {
+            never.push_back(c.mode);
+            continue;
+        }
+        Json entry;
+        entry["mode"] = c.mode;
+        entry["whirl"] = WhirlName(c.whirl);
+        entry["speedRpm"] = JsonNumber(c.speedRpm);
+        entry["frequencyHz"] = JsonNumber(c.frequencyHz);
+        entry["marginPercent"] = c.marginPercent ? JsonNumber(*c.marginPercent) : Json(nullptr);
+        entry["clear"] = optional(c.clear);
+        critical.push_back(std::move(entry));
+    }
+    const SpeedRange& range = diagram.range;
+    Json campbell;
+    campbell["speedsRpm"] = numbers(diagram.speedRpm);
+    campbell["lines"] = std::move(lines);
+    campbell["criticalSpeeds"] = std::move(critical);
+    campbell["operatingRangeRpm"] =
+        range.hasOperatingRange
+            ? Json::array({JsonNumber(range.operatingFromRpm), JsonNumber(range.operatingToRpm)})
+            : Json(nullptr);
+    campbell["requiredMarginPercent"] = JsonNumber(range.marginPercent);
+    campbell["clear"] = optional(diagram.clear);
+    campbell["forwardModesNeverCritical"] = std::move(never);
+    Json document;
+    document["campbell"] = std::move(campbell);
+    return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::string CriticalSpeedText(const CampbellDiagram& diagram) {
+    const SpeedRange& range = diagram.range;
+    std::string out = "Kritische Drehzahlen von " + FormatFixed(range.fromRpm, 0, 0) + " bis " +
+                      FormatFixed(range.toRpm, 0, 0) + " 1/min";
+    if (range.hasOperatingRange) {
+        out += ", Betriebsbereich " + FormatFixed(range.operatingFromRpm, 0, 0) + " bis " +
+               FormatFixed(range.operatingToRpm, 0, 0) + " 1/min, geforderter Abstand " +
+               Percent(range.marginPercent);
+    }
+    out += ":\n";
+    bool any = false;
+    for (const CriticalSpeed& c : diagram.criticalSpeeds) {
+        const std::string mode =
+            "  " + std::to_string(c.mode) + ". Eigenform, " + std::string(WhirlTitle(c.whirl));
+        if (!c.reachable) {
+            out += mode + ": kann die Drehzahl nicht erreichen\n";
+            continue;
+        }
+        any = true;
+        out += mode + ": " + FormatFixed(c.speedRpm, 0, 1) + " 1/min (" +
+               FormatFixed(c.frequencyHz, 0, 2) + " Hz)";
+        if (c.marginPercent) {
+            out += c.insideOperatingRange ? ", im Betriebsbereich"
+                                          : ", Abstand " + Percent(*c.marginPercent);
+            out += *c.clear ? ", ausreichend" : ", zu gering";
+        }
+        out += '\n';
+    }
+    if (!any) out += "  keine im Drehzahlbereich\n";
+    if (diagram.clear) {
+        out += *diagram.clear
+                   ? "Urteil: alle kritischen Drehzahlen halten den geforderten Abstand\n"
+                   : "Urteil: nicht alle kritischen Drehzahlen halten den geforderten Abstand\n";
+    }
+    return out;
+}
+
+std::string CampbellHelpText() {
+    return "\n"
+           "Drehende Welle:\n"
+           "  --campbell [VON:BIS:ANZAHL]\n"
+           "                das Campbell-Diagramm: Gleich- und Gegenlauf jeder Eigenform\n"
+           "                über der Drehzahl als CSV-Tabelle (speedRpm,mode,whirl,\n"
+           "                frequencyHz), mit --json ein JSON-Dokument mit den Linien und\n"
+           "                den kritischen Drehzahlen samt Abstand zum Betriebsbereich.\n"
+           "                Ohne VON:BIS:ANZAHL (1/min, ANZAHL 2 bis 2000) gilt der\n"
+           "                Drehzahlbereich des Entwurfs (\"speeds\"). Mit --plot DATEI\n"
+           "                dazu das Diagramm als PNG, SVG oder PDF.\n"
+           "  Entwurf, Format 2: \"model\" {\"polarInertia\": 11 Feldtexte in kg*m^2};\n"
+           "                \"speeds\" {\"from\", \"to\" (1/min; leer: 1,2 x 60 x höchste\n"
+           "                Eigenfrequenz), \"count\", \"operatingFrom\", \"operatingTo\"\n"
+           "                (1/min), \"margin\" (%)}. Wo der Entwurf sie angibt, nennt die\n"
+           "                Textausgabe die kritischen Drehzahlen mit ihrem Abstand.\n";
+}
+
+}  // namespace torvanel

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/report_options.h"
+#include "cli/report_sweep.h"
+#include "model/model_options.h"
+#include "rotor/campbell.h"
+
+namespace torvanel {
+
+// What a call asks of the spinning shaft: --campbell, with its own speed range
+// (--campbell FROM:TO:COUNT) or the design's.
+struct CampbellRequest {
+    bool campbell = false;
+    std::optional<double> fromRpm;
+    std::optional<double> toRpm;
+    std::optional<int> count;
+};
+
+// Takes --campbell ("--campbell", "--campbell FROM:TO:COUNT", "--campbell=FROM:TO:COUNT") out of
+// `args`, up to a "--" that ends the options; an argument after --campbell is its range only
+// when it has the form of one (two colons), otherwise it stays for ParseArguments. Throws
+// ReportError for a range that is malformed, a bound that is not a finite number, FROM < 0,
+// TO ≤ FROM, COUNT outside minSpeedCount … maxSpeedCount, or a repeated option.
+CampbellRequest ExtractCampbellOptions(std::vector<std::string>& args);
+
+// Throws ReportError for --campbell together with --sweep or with an output of the result page
+// (--png, --svg, --pdf, --csv, --page), and for --plot without --sweep or --campbell.
+void CheckCampbellCombination(const CampbellRequest& campbell, const SweepRequest& sweep,
+                              const ReportOptions& options);
+
+// The design's speeds with the call's range in their place.
+SpeedRange RequestedRange(const CampbellRequest& campbell, SpeedRange designRange);
+
+// The diagram as CSV (RFC 4180: CRLF, header speedRpm,mode,whirl,frequencyHz): one row per
+// speed and line, by speed, then mode, forward before backward; numbers as shortest round-trip
+// texts, not-a-number as "nan".
+std::string CampbellCsv(const CampbellDiagram& diagram);
+
+// {"campbell": {"speedsRpm", "lines": [{"mode", "whirl", "frequencyHz"}], "criticalSpeeds":
+// [{"mode", "whirl", "speedRpm", "frequencyHz", "marginPercent", "clear"}], "operatingRangeRpm"
+// ([from, to] or null), "requiredMarginPercent", "clear" (the verdict or null),
+// "forwardModesNeverCritical"}}, numbers that read back as the same doubles.
+std::string CampbellJson(const CampbellDiagram& diagram);
+
+// The critical speeds as lines of text for the plain report: a heading with the ranges, one line
+// per critical speed with its margin and verdict, a line per forward mode that never meets the
+// running speed, and the verdict. UTF-8, each line ended by a line feed.
+std::string CriticalSpeedText(const CampbellDiagram& diagram);
+
+// The options' part of --help.
+std::string CampbellHelpText();
+
+}  // namespace torvanel

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "fem/analysis.h"
+#include "model/beam_model.h"
+#include "model/model_options.h"
+#include "render/result_canvas.h"
+#include "rotor/campbell.h"
+
+namespace torvanel {
+
+// The spinning shaft's line of the result page: the forward critical speeds inside the speed
+// range and whether every critical speed keeps its margin from the operating range, e.g.
+// "Kritische Drehzahlen im Gleichlauf: 2437 und 9750 1/min; Betrieb 2900 bis 3100 1/min,
+// Mindestabstand 15 %: eingehalten". Where the margin is not kept it names the critical speed
+// nearest to the operating range and its margin, where that fits the page ("nicht eingehalten
+// (2. Gegenlauf: 6.5 %)"); the highest speeds give way to the page's width after that.
+// Empty without an operating range: then the diagram has no verdict to state.
+std::string CriticalSpeedLine(const CampbellDiagram& diagram);
+
+// After the mode curves: the line above, centred in the free band between the mode tables and the
+// highest point of the mode curves, where the window's form leaves it visible too; black where the
+// margin is kept, dark red where it is not. Computes the Campbell diagram of the run's normalised
+// model over the speeds of `speeds` (read from a copy: a run does not write the speed texts back),
+// and only where they give an operating range, so the pages of every other design stay as they
+// were.
+void DrawCriticalSpeedLine(ResultCanvas& canvas, const BeamModel& model,
+                           const ExtendedModel& extended, const RunModes& modes,
+                           const SpeedOptions& speeds);
+
+// The speeds a Campbell diagram of a run's results uses: `speeds` read by their input rules (on
+// a copy), the range's default end following the highest frequency at rest the run found.
+SpeedRange RunSpeedRange(const RunModes& modes, SpeedOptions speeds);
+
+}  // namespace torvanel
