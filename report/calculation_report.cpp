@@ -11,6 +11,8 @@
 #include "render/result_canvas.h"
 #include "render/result_drawing.h"
 #include "results/result_export.h"
+#include "rotor/campbell.h"
+#include "study/campbell_chart.h"
 #include "study/study_chart.h"
 
 namespace torvanel {
@@ -318,15 +320,23 @@ void InputSection(ReportWriter& report, RunOfReport& run) {
     nodes.units = {"", ""};
     nodes.leftAligned = 1;
     if (radial) {
-        nodes.titles.push_back("Radialsteifigkeit");
+        nodes.titles.push_back("Radialfeder");
         nodes.units.push_back("[N/mm]");
     }
     if (tilting) {
-        nodes.titles.push_back("Kippsteifigkeit");
+        nodes.titles.push_back("Kippfeder");
         nodes.units.push_back("[N·m/rad]");
     }
     nodes.titles.insert(nodes.titles.end(), {"Zusatzmasse", "Trägheitsmoment"});
     nodes.units.insert(nodes.units.end(), {"[kg]", "[kg·m²]"});
+    bool polar = false;
+    for (int j = 0; j < model.nodeCount; ++j) {
+        polar = polar || (extended.inUse && extended.polarInertia[j] > 0);
+    }
+    if (polar) {
+        nodes.titles.push_back("polar");
+        nodes.units.push_back("[kg·m²]");
+    }
     for (int j = 0; j < model.nodeCount; ++j) {
         std::vector<std::string> cells{std::to_string(j + 1), SupportName(model.supportType[j])};
         std::vector<bool> marks{false, !run.accepted.supports};
@@ -342,6 +352,10 @@ void InputSection(ReportWriter& report, RunOfReport& run) {
         marks.push_back(!run.accepted.mass[j]);
         cells.push_back(Trimmed(form.m_inertiaText[j]));
         marks.push_back(!run.accepted.inertia[j]);
+        if (polar) {
+            cells.push_back(Trimmed(options.polarInertiaText[j]));
+            marks.push_back(!run.optionsAccepted.polarInertia[j]);
+        }
         nodes.Row(std::move(cells), std::move(marks));
         const std::string name = "Knoten " + std::to_string(j + 1);
         if (!run.accepted.mass[j]) {
@@ -351,6 +365,11 @@ void InputSection(ReportWriter& report, RunOfReport& run) {
         if (!run.accepted.inertia[j]) {
             Replaced(run, name + ", Trägheitsmoment", entered.m_inertiaText[j],
                      Trimmed(form.m_inertiaText[j]) + " kg·m²");
+        }
+        if (!run.optionsAccepted.polarInertia[j]) {
+            Replaced(run, name + ", polares Trägheitsmoment",
+                     entered.m_modelOptions.polarInertiaText[j],
+                     Trimmed(options.polarInertiaText[j]) + " kg·m²");
         }
         if (!run.optionsAccepted.radialStiffness[j]) {
             Replaced(run, name + ", Radialsteifigkeit",
@@ -457,9 +476,6 @@ void ResultSection(ReportWriter& report, const RunOfReport& run) {
     }
 }
 
-// The place of the spinning shaft's section (Campbell diagram, critical speeds with their
-// margins to the operating range and the verdict) between the results and the study.
-
 // A chart drawn at 2/5 of the report's width (chartWidth × chartHeight pixels) as a block, scaled
 // up so that its 12-pixel font becomes the report's; vertically a little more, since the charts'
 // axis titles stand closer above the top tick label than a line of the report's font is high.
@@ -490,6 +506,114 @@ ReportBlock ChartBlock(const ResultPage& chart) {
             op));
     }
     return picture;
+}
+
+// Whether the design says anything of a spinning shaft: a polar inertia or its speeds.
+bool Spins(const InputForm& entered, const ExtendedModel& extended) {
+    return entered.m_speedOptions != SpeedOptions{} ||
+           std::any_of(extended.polarInertia.begin(), extended.polarInertia.end(),
+                       [](double v) { return v != 0.0; });
+}
+
+std::string Rpm(double speedRpm) { return Trimmed(FormatFixed(speedRpm, 1, 1)); }
+
+// 4. The spinning shaft: the Campbell diagram over the design's speeds, its critical speeds with
+// their margins to the operating range, and the verdict on them all.
+void SpinningSection(ReportWriter& report, const ProgramState& state) {
+    const RunModes& modes = state.modes;
+    SpeedOptions speeds = state.form.m_speedOptions;  // the rules write the texts back
+    SpeedRange range;
+    ReadSpeedOptions(speeds, modes.modeCount > 0 ? modes.frequencyHz[modes.modeCount - 1] : 0.0,
+                     range);
+    auto work = std::make_unique<RotorAnalysis>();
+    CampbellDiagram diagram;
+    ComputeCampbell(state.model, state.extended, range, *work, diagram);
+
+    report.Section("Drehende Welle: Campbell-Diagramm und kritische Drehzahlen");
+    const bool timoshenko = state.extended.theory == BeamTheory::Timoshenko;
+    report.Labelled("Kreiselwirkung",
+                    timoshenko ? "polare Trägheitsmomente der Knoten und der Welle selbst "
+                                 "(Timoshenko: 2·ρ·I je Länge)"
+                               : "polare Trägheitsmomente der Knoten (Euler–Bernoulli: die Welle "
+                                 "selbst ohne Drehträgheit, also ohne eigene Kreiselwirkung)");
+    report.Labelled("Drehzahlen", Rpm(range.fromRpm) + " bis " + Rpm(range.toRpm) + " 1/min, " +
+                                      std::to_string(range.count) + " Drehzahlen");
+    const std::string margin = ShortestText(range.marginPercent);
+    report.Labelled("Betriebsbereich",
+                    range.hasOperatingRange
+                        ? Rpm(range.operatingFromRpm) + " bis " + Rpm(range.operatingToRpm) +
+                              " 1/min, geforderter Abstand " + margin + " %"
+                        : "nicht angegeben: ohne Betriebsbereich weder Abstand noch Bewertung");
+    report.Add(ReportBlock{20, {}, false, -1});
+    ReportBlock chart = ChartBlock(BuildCampbellChart(diagram, chartWidth, chartHeight).page);
+    // At this size, labels of critical speeds that lie close together would cover each other,
+    // and the legend of many modes would run past the edge: such a text is left out (the table
+    // below lists every critical speed).
+    std::vector<TextBox> kept;
+    std::erase_if(chart.ops, [&](const PagePrimitive& op) {
+        const auto* text = std::get_if<PageText>(&op);
+        if (text == nullptr) return false;
+        const TextBox box = ReportTextBox(*text);
+        if (box.x1 < reportContentLeft || box.x2 > reportContentRight) return true;
+        for (const TextBox& k : kept) {
+            if (box.x1 < k.x2 && k.x1 < box.x2 && box.y1 < k.y2 && k.y1 < box.y2) return true;
+        }
+        kept.push_back(box);
+        return false;
+    });
+    report.Add(std::move(chart));
+    report.Add(ReportBlock{20, {}, false, -1});
+
+    Table table;
+    table.titles = {"Eigenform", "Umlauf",  "kritische Drehzahl",
+                    "Frequenz",  "Abstand", "Bewertung"};
+    table.units = {"", "", "[1/min]", "[Hz]", "[%]", ""};
+    table.leftAligned = 5;
+    std::vector<std::string> tooClose;
+    for (const CriticalSpeed& c : diagram.criticalSpeeds) {
+        const std::string whirl(WhirlTitle(c.whirl));
+        if (!c.reachable) {
+            table.Row({std::to_string(c.mode), whirl, "-", "-", "-", "erreicht die Drehzahl nie"});
+            continue;
+        }
+        std::string verdict = "ohne Betriebsbereich";
+        if (c.insideOperatingRange) {
+            verdict = "im Betriebsbereich";
+        } else if (c.clear) {
+            verdict = *c.clear ? "ausreichend" : "zu nah";
+        }
+        const std::string marginText =
+            c.marginPercent ? Trimmed(FormatFixed(*c.marginPercent, 1, 1)) : std::string("-");
+        table.Row({std::to_string(c.mode), whirl, Rpm(c.speedRpm),
+                   Trimmed(FormatFixed(c.frequencyHz, 1, 2)), marginText, verdict});
+        if (c.clear && !*c.clear) {
+            tooClose.push_back("Eigenform " + std::to_string(c.mode) + " " + whirl + " bei " +
+                               Rpm(c.speedRpm) + " 1/min (" +
+                               (c.insideOperatingRange ? std::string("im Betriebsbereich")
+                                                       : "Abstand " + marginText + " %") +
+                               ")");
+        }
+    }
+    if (table.rows.empty()) {
+        report.Paragraph("Im Drehzahlbereich liegt keine kritische Drehzahl.");
+    } else {
+        AddTable(report, table);
+    }
+    report.Add(ReportBlock{20, {}, false, -1});
+    if (!diagram.clear) {
+        report.Paragraph("Ohne Betriebsbereich gibt es keine Bewertung der kritischen Drehzahlen.");
+    } else if (*diagram.clear) {
+        report.Paragraph("Alle kritischen Drehzahlen halten den geforderten Abstand von " + margin +
+                         " % zum Betriebsbereich.");
+    } else {
+        std::string which;
+        for (std::size_t i = 0; i < tooClose.size(); ++i) {
+            which += (i == 0 ? "" : i + 1 == tooClose.size() ? " und " : ", ") + tooClose[i];
+        }
+        report.Paragraph("Nicht alle kritischen Drehzahlen halten den geforderten Abstand von " +
+                             margin + " % zum Betriebsbereich: " + which + ".",
+                         replacedColor);
+    }
 }
 
 // The study's chart and table.
@@ -558,6 +682,7 @@ std::vector<ResultPage> BuildCalculationReport(const InputForm& entered, const R
     ModelSection(report, run);
     InputSection(report, run);
     ResultSection(report, run);
+    if (Spins(entered, state->extended)) SpinningSection(report, *state);
     if (study != nullptr) StudySection(report, entered, *study);
 
     // 3. Onto pages, each with its title block.

@@ -47,7 +47,11 @@ InputForm TenModeRotor() {
         for (int j : {3, 5, 7}) {
             f.m_massText[j] = "8.50";
             f.m_inertiaText[j] = "0.04";
+            o.polarInertiaText[j] = "0.08";
         }
+        f.m_speedOptions.operatingFromText = "3000";
+        f.m_speedOptions.operatingToText = "6000";
+        f.m_speedOptions.count = 101;
     });
 }
 
@@ -112,6 +116,11 @@ TEST(CalculationReport, TenModesFlowOverPagesWithEveryTextInsideAndApart) {
         EXPECT_TRUE(AnyContaining(texts, "Eigenform " + std::to_string(m) + ": ")) << m;
     }
     EXPECT_TRUE(AnyContaining(texts, "Parameterstudie: Radialsteifigkeit Knoten 2"));
+    // The spinning shaft: its section with the verdict on the critical speeds.
+    EXPECT_TRUE(AnyContaining(texts, "Drehende Welle: Campbell-Diagramm"));
+    EXPECT_TRUE(AnyContaining(texts, "den geforderten Abstand von 15 % zum Betriebsbereich"));
+    EXPECT_TRUE(Contains(texts, "Gleichlauf"));
+    EXPECT_TRUE(Contains(texts, "polar"));
     // The study's table continues over a page break under its header again.
     EXPECT_GT(std::count(texts.begin(), texts.end(), "f1"), 1);
 }
@@ -168,8 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CalculationReport, ShowsTheValuesTheRunUsedAndOnlyTheColumnsInUse) {
     const InputForm rotor = TenModeRotor();
     const std::vector<std::string> texts = AllTexts(BuildCalculationReport(rotor, source));
-    for (const char* wanted : {"Bohrung", "Radialsteifigkeit", "Kippsteifigkeit", "12.50",
-                               "50000.00", "2500.00", "8.50", "0.04", "direkt gelöst"}) {
+    for (const char* wanted : {"Bohrung", "Radialfeder", "Kippfeder", "12.50", "50000.00",
+                               "2500.00", "8.50", "0.04", "direkt gelöst"}) {
         EXPECT_TRUE(Contains(texts, wanted)) << wanted;
     }
     EXPECT_TRUE(AnyContaining(texts, "Timoshenko"));
@@ -182,8 +191,7 @@ TEST(CalculationReport, ShowsTheValuesTheRunUsedAndOnlyTheColumnsInUse) {
     HeadlessHost host;
     RunCalculation(state, host);
     const std::vector<std::string> plain = AllTexts(BuildCalculationReport(StartupForm(), source));
-    for (const char* absent :
-         {"Bohrung", "Radialsteifigkeit", "Kippsteifigkeit", "direkt gelöst"}) {
+    for (const char* absent : {"Bohrung", "Radialfeder", "Kippfeder", "direkt gelöst"}) {
         EXPECT_FALSE(Contains(plain, absent)) << absent;
     }
     for (int m = 0; m < 3; ++m) {
