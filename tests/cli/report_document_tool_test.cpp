@@ -150,7 +150,7 @@ TEST_F(ReportDocument, EveryPageAndEveryValueReadsBackFromThePdf) {
     }
     EXPECT_NE(all.find("Element 1, Durchmesser: „zwanzig“ ersetzt durch 20.00 mm"),
               std::string::npos);
-    EXPECT_EQ(all.find("Kippfeder"), std::string::npos);  // no tilting spring: no column
+    EXPECT_EQ(all.find("[N·m/rad]"), std::string::npos);  // no tilting spring: no column
     ASSERT_EQ(state->modes.modeCount, 6);
     for (int m = 0; m < 6; ++m) {
         SCOPED_TRACE("mode " + std::to_string(m + 1));
