@@ -1,6 +1,7 @@
 #include "app/design_document.h"
 
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,9 +14,12 @@
 
 #include "app/file_access.h"
 #include "app/page_output.h"
+#include "app/torvanel_app.h"
 #include "app/torvanel_dlg.h"
 #include "design/design_file.h"
 #include "model/read_inputs.h"
+#include "report/calculation_report.h"
+#include "report/report_pdf.h"
 
 namespace torvanel {
 namespace {
@@ -46,6 +50,7 @@ bool DesignDocument::IsModified() const {
 
 void DesignDocument::FormCalculated(const InputForm& form) {
     m_calculatedForm = form;
+    m_calculatedAt = m_clock ? m_clock() : QDateTime::currentDateTime();
     FormEdited();
 }
 
@@ -180,9 +185,10 @@ void DesignDocument::PrintPage() {
     const bool intoFile = !printer.outputFileName().isEmpty();
     if (intoFile && RefuseDesignFile(printer.outputFileName(), PrintIntoFileFailure())) return;
     const CalculatedCopy copy = RunCalculatedCopy();
+    const auto paint = [&copy](QPrinter& target) { return PrintResultPage(target, copy.page); };
     if (intoFile) {
-        PrintIntoFile(printer, copy.page);
-    } else if (!PrintResultPage(printer, copy.page)) {
+        PrintIntoFile(printer, paint, PrintIntoFileFailure());
+    } else if (!paint(printer)) {
         Fail(QStringLiteral("Die Seite kann nicht gedruckt werden: „%1“ lässt sich nicht "
                             "öffnen.")
                  .arg(printer.printerName()));
@@ -191,26 +197,78 @@ void DesignDocument::PrintPage() {
 
 // Printed into a temporary file first and then written by the one output writer, so a printed
 // file replaces its target as every other output does: whole, or not at all.
-void DesignDocument::PrintIntoFile(QPrinter& printer, const ResultPage& page) {
+void DesignDocument::PrintIntoFile(QPrinter& printer, const std::function<bool(QPrinter&)>& paint,
+                                   const QString& failure) {
     const QString target = printer.outputFileName();
     QTemporaryDir scratch;
     QString reason = QStringLiteral("Die Seite kann nicht zwischengespeichert werden.");
     bool ok = false;
     if (scratch.isValid()) {
         printer.setOutputFileName(scratch.filePath(QStringLiteral("seite.pdf")));
-        if (PrintResultPage(printer, page)) {
+        if (paint(printer)) {
             QFile printed(printer.outputFileName());
             ok = printed.open(QIODevice::ReadOnly) &&
                  WriteFileAtomically(target, printed.readAll(), reason);
         }
         printer.setOutputFileName(target);
     }
-    if (!ok) Fail(PrintIntoFileFailure().arg(Quoted(target), reason));
+    if (!ok) Fail(failure.arg(Quoted(target), reason));
 }
 
 void DesignDocument::CopyResults() {
     const CalculatedCopy copy = RunCalculatedCopy();
     QGuiApplication::clipboard()->setMimeData(ResultsMimeData(*copy.state, copy.page).release());
+}
+
+std::vector<ResultPage> DesignDocument::ReportPages() const {
+    ReportSource source;
+    source.fileName = DesignName().toStdString();
+    source.calculatedAt = m_calculatedAt.toString(QStringLiteral("dd.MM.yyyy HH:mm")).toStdString();
+    source.programVersion = CTorvanelApp::version;
+    if (!m_reportStudy || StudyProblem(*m_reportStudy)) {
+        return BuildCalculationReport(m_enteredForm, source);
+    }
+    const ReportStudy study{*m_reportStudy, RunStudy(m_enteredForm, *m_reportStudy)};
+    return BuildCalculationReport(m_enteredForm, source, &study);
+}
+
+void DesignDocument::CreateReport() {
+    const ChosenFile chosen = m_dialogs->SaveFileName(
+        &m_window, QStringLiteral("Bericht erstellen"), ProposedPath(QStringLiteral("pdf")),
+        {QStringLiteral("PDF-Dokument (*.pdf)")});
+    if (chosen.fileName.isEmpty()) return;
+    const QString failure =
+        QStringLiteral("Der Bericht kann nicht als %1 gespeichert werden.\n\n%2");
+    if (RefuseDesignFile(chosen.fileName, failure)) return;
+    const QByteArray bytes = CalculationReportPdf(ReportPages());
+    QString reason = QStringLiteral("Der Bericht kann nicht angelegt werden: zu wenig Speicher.");
+    if (bytes.isEmpty() || !WriteFileAtomically(chosen.fileName, bytes, reason)) {
+        Fail(failure.arg(Quoted(chosen.fileName), reason));
+        return;
+    }
+    if (m_dialogs->AskOpenReport(&m_window, chosen.fileName)) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(chosen.fileName));
+    }
+}
+
+void DesignDocument::PrintReport() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setDocName(QStringLiteral("Torvanel – Berechnungsbericht"));
+    if (!m_dialogs->SetUpPrinter(&m_window, printer)) return;
+    const QString failure = QStringLiteral("Der Bericht kann nicht in %1 gedruckt werden.\n\n%2");
+    const bool intoFile = !printer.outputFileName().isEmpty();
+    if (intoFile && RefuseDesignFile(printer.outputFileName(), failure)) return;
+    const std::vector<ResultPage> pages = ReportPages();
+    const auto paint = [&pages](QPrinter& target) { return PaintReportPages(target, pages); };
+    if (intoFile) {
+        PrintIntoFile(printer, paint, failure);
+    } else if (!paint(printer)) {
+        Fail(QStringLiteral("Der Bericht kann nicht gedruckt werden: „%1“ lässt sich nicht "
+                            "öffnen.")
+                 .arg(printer.printerName()));
+    }
 }
 
 void DesignDocument::OpenDropped(const QString& path) {

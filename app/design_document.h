@@ -1,15 +1,19 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/document_dialogs.h"
 #include "files/file_identity.h"
 #include "model/input_form.h"
 #include "render/result_page.h"
 #include "run/calculation_run.h"
+#include "study/parameter_study.h"
 
 class QMimeData;
 class QPrinter;
@@ -50,6 +54,12 @@ public:
 
     // Told by the window after every run, and whenever a field or support changes.
     void FormCalculated(const InputForm& form);
+    // Told by the window right before a run: the form as entered, which the report shows with
+    // the entries the run replaces.
+    void FormEntered(const InputForm& form) { m_enteredForm = form; }
+    // Where the date and time of a calculation come from (tests fix it); the system clock
+    // otherwise.
+    void SetClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     void FormEdited();
 
     // The current design file is `path` (empty: none), its form what the controls show now.
@@ -71,6 +81,14 @@ public:
     // copy of the window's program state; the window's state and page stay as they are.
     CalculatedCopy RunCalculatedCopy() const;
 
+    // The calculation report of the latest run as A4 pages: the form as entered then, the design
+    // file's name and the run's date and time, and the study the report is to carry, run on
+    // that form.
+    std::vector<ResultPage> ReportPages() const;
+    // The study the report carries ("Im Bericht zeigen" in the study window); none by default.
+    const std::optional<StudyDefinition>& reportStudy() const { return m_reportStudy; }
+    void SetReportStudy(std::optional<StudyDefinition> study) { m_reportStudy = std::move(study); }
+
     // The commands.
     void Open();
     bool Save();
@@ -78,6 +96,10 @@ public:
     void ExportPage();
     void PrintPage();
     void CopyResults();
+    // "Bericht erstellen": the report as PDF under a chosen name, then offered for opening.
+    void CreateReport();
+    // "Bericht drucken": the report's pages on a printer, or into a file like PrintPage.
+    void PrintReport();
     // Opens a design dropped on the window, after the unsaved-changes question.
     void OpenDropped(const QString& path);
 
@@ -90,7 +112,9 @@ private:
     void Fail(const QString& message);
     // The output `path` is the current design file: says so and returns true.
     bool RefuseDesignFile(const QString& path, const QString& failure);
-    void PrintIntoFile(QPrinter& printer, const ResultPage& page);
+    // Prints through `paint` into a temporary file that the one output writer then puts in place.
+    void PrintIntoFile(QPrinter& printer, const std::function<bool(QPrinter&)>& paint,
+                       const QString& failure);
 
     CTorvanelDlg& m_window;
     std::unique_ptr<DocumentDialogs> m_dialogs;
@@ -99,6 +123,10 @@ private:
     InputForm m_savedForm;
     FileStamp m_savedStamp;  // the current file as this window last read or wrote it
     InputForm m_calculatedForm;
+    InputForm m_enteredForm;
+    QDateTime m_calculatedAt;
+    std::function<QDateTime()> m_clock;
+    std::optional<StudyDefinition> m_reportStudy;
 };
 
 }  // namespace torvanel

@@ -1,9 +1,11 @@
 #include "app/document_dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
 
 namespace torvanel {
@@ -90,6 +92,20 @@ void StandardDocumentDialogs::ShowFailure(QWidget* parent, const QString& messag
                     parent);
     box.setObjectName(QStringLiteral("failureMessage"));
     box.exec();
+}
+
+bool StandardDocumentDialogs::AskOpenReport(QWidget* parent, const QString& path) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Torvanel"),
+                    QStringLiteral("Der Bericht wurde als „%1“ gespeichert. Jetzt öffnen?")
+                        .arg(QDir::toNativeSeparators(path)),
+                    QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("openReportQuestion"));
+    QPushButton* open = box.addButton(QStringLiteral("Ö&ffnen"), QMessageBox::AcceptRole);
+    QPushButton* keep = box.addButton(QStringLiteral("&Nicht öffnen"), QMessageBox::RejectRole);
+    box.setDefaultButton(open);
+    box.setEscapeButton(keep);
+    box.exec();
+    return box.clickedButton() == open;
 }
 
 }  // namespace torvanel

@@ -37,6 +37,8 @@ public:
     virtual bool SetUpPrinter(QWidget* parent, QPrinter& printer) = 0;
     // One message box that says what failed and why.
     virtual void ShowFailure(QWidget* parent, const QString& message) = 0;
+    // After a report was written to `path`: whether to open it in the desktop's viewer.
+    virtual bool AskOpenReport(QWidget* parent, const QString& path) = 0;
 };
 
 // The dialogs a user sees: QFileDialog, QMessageBox and QPrintDialog, modal to the window.
@@ -49,6 +51,7 @@ public:
     bool AskSaveOverChangedFile(QWidget* parent, const QString& designName) override;
     bool SetUpPrinter(QWidget* parent, QPrinter& printer) override;
     void ShowFailure(QWidget* parent, const QString& message) override;
+    bool AskOpenReport(QWidget* parent, const QString& path) override;
 };
 
 // The filter of design files in the open and save dialogs.

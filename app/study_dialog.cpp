@@ -283,6 +283,12 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
     settings->addWidget(m_countBox, 0, 10);
     settings->addWidget(m_logBox, 0, 11);
     settings->addWidget(m_criticalBox, 0, 12);
+    m_reportBox = new QCheckBox(QStringLiteral("Im Bericht &zeigen"), this);
+    m_reportBox->setObjectName(QStringLiteral("reportBox"));
+    m_reportBox->setToolTip(
+        QStringLiteral("Der Berechnungsbericht (Bericht erstellen, Bericht drucken) zeigt "
+                       "Diagramm und Tabelle dieser Studie."));
+    settings->addWidget(m_reportBox, 0, 13);
     settings->setColumnStretch(5, 1);
     settings->setColumnStretch(7, 1);
 
@@ -358,6 +364,10 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
 // The table model points at m_points, which goes before the base class hides and deletes the
 // table; the table sizes its columns from the rows, also while it is being hidden.
 CStudyDlg::~CStudyDlg() { m_tableModel->SetPoints(m_study, nullptr); }
+
+bool CStudyDlg::inReport() const { return m_reportBox->isChecked(); }
+
+void CStudyDlg::SetInReport(bool shown) { m_reportBox->setChecked(shown); }
 
 void CStudyDlg::SetDesign(const InputForm& design) {
     m_design = design;

@@ -92,6 +92,10 @@ public:
     // The file the design was opened from or saved to (empty: none); no export may replace it.
     void SetDesignFile(const QString& path);
 
+    // "Im Bericht zeigen": whether the calculation report is to carry this study.
+    bool inReport() const;
+    void SetInReport(bool shown);
+
     // Writes the chart (PNG, SVG or PDF by the name's suffix, 1024 × 640 as the report tool
     // writes it) or the table (CSV) atomically. Returns an empty string or the German reason.
     QString ExportChart(const QString& path) const;
@@ -131,6 +135,7 @@ private:
     QSpinBox* m_countBox;
     QCheckBox* m_logBox;
     QCheckBox* m_criticalBox;  // the map of forward critical speeds instead of the frequencies
+    QCheckBox* m_reportBox;    // the study goes into the calculation report
     QLabel* m_statusLabel;
     StudyChartView* m_chartView;
     QTableView* m_table;

@@ -196,6 +196,10 @@ void CTorvanelDlg::CreateCommands() {
                [&doc] { doc.PrintPage(); });
     AddCommand("actionCopy", "Ergebnisse &kopieren", Qt::CTRL | Qt::SHIFT | Qt::Key_C,
                [&doc] { doc.CopyResults(); });
+    AddCommand("actionReport", "&Bericht erstellen...", Qt::CTRL | Qt::Key_R,
+               [&doc] { doc.CreateReport(); });
+    AddCommand("actionPrintReport", "Bericht d&rucken...", Qt::CTRL | Qt::SHIFT | Qt::Key_P,
+               [&doc] { doc.PrintReport(); });
     m_studyAction = AddCommand("actionParameterStudy", "&Parameterstudie...", Qt::CTRL | Qt::Key_T,
                                [this] { OnParameterStudy(); });
     AddCommand("actionCampbell", "&Campbell-Diagramm...", Qt::CTRL | Qt::Key_D,
@@ -316,6 +320,7 @@ ClientRect CTorvanelDlg::GetClientRect() const { return m_scaling->pageClientRec
 
 void CTorvanelDlg::RunCalculation() {
     m_markers->RunStarting();
+    m_document->FormEntered(ControlsForm());
     m_page = torvanel::RunCalculation(m_state, *this);
     m_document->FormCalculated(m_state.form);
     m_markers->RunFinished(m_state.model);
@@ -518,12 +523,16 @@ void CTorvanelDlg::OnParameterStudy() {
     UpdateData(true);
     CStudyDlg study(m_state.form, field.first, field.second, this);
     study.SetDesignFile(m_document->currentFile());
+    study.SetInReport(m_document->reportStudy().has_value());
     connect(&study, &CStudyDlg::valueTaken, this,
             [this, &study](StudyMember member, int index, const QString& text) {
                 TakeStudyValue(member, index, text);
                 study.SetDesign(m_state.form);
             });
     study.exec();
+    m_document->SetReportStudy(study.inReport() && !study.points().empty()
+                                   ? std::optional<StudyDefinition>(study.study())
+                                   : std::nullopt);
 }
 
 void CTorvanelDlg::TakeStudyValue(StudyMember member, int index, const QString& text) {

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -29,6 +31,8 @@
 #include "render/page_document.h"
 #include "render/qt_page_painter.h"
 #include "render/svg_writer.h"
+#include "report/calculation_report.h"
+#include "report/report_pdf.h"
 #include "results/result_export.h"
 #include "rotor/campbell.h"
 #include "run/calculation_run.h"
@@ -87,6 +91,43 @@ std::string RenderPdf(const ResultPage& page) {
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
+// The calculation report of the form as entered, as an A4 PDF; with a study when given. Dated by
+// SOURCE_DATE_EPOCH (seconds since 1970, shown in UTC) where that is set, so a report can be
+// made again identically, otherwise by the local time now.
+std::string RenderReport(const InputForm& entered, const ReportOptions& options,
+                         const ReportStudy* study) {
+    ReportSource source;
+    if (options.inputPath) {
+        source.fileName = *options.inputPath == "-"
+                              ? std::string("Standardeingabe")
+                              : std::filesystem::path(*options.inputPath).filename().string();
+    }
+    std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (epoch != nullptr && *epoch != '\0') {
+        char* end = nullptr;
+        const long long seconds = std::strtoll(epoch, &end, 10);
+        if (*end != '\0' || seconds < 0) {
+            throw ReportError("SOURCE_DATE_EPOCH \"" + std::string(epoch) +
+                              "\" ist keine Anzahl von Sekunden");
+        }
+        now = static_cast<std::time_t>(seconds);
+        gmtime_r(&now, &parts);
+    } else {
+        localtime_r(&now, &parts);
+    }
+    char date[32];
+    std::strftime(date, sizeof date, "%d.%m.%Y %H:%M", &parts);
+    source.calculatedAt = date;
+    source.programVersion = TORVANEL_VERSION;
+    const std::vector<ResultPage> pages = BuildCalculationReport(entered, source, study);
+    const std::unique_ptr<QGuiApplication> application = StartQt();
+    const QByteArray bytes = CalculationReportPdf(pages);
+    if (bytes.isEmpty()) throw ReportError("der Bericht kann nicht als PDF geschrieben werden");
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
 // Every output file is staged first, then standard output written, and only then are the files
 // put in place: a failure on the way, standard output's included, leaves no output behind.
 using OutputFiles = std::vector<std::pair<std::string, std::string>>;  // path, content
@@ -129,6 +170,13 @@ int RunSweepReport(const SweepRequest& sweep, const ReportOptions& options, cons
         const double current = CurrentStudyValue(form, study.member, study.index);
         const ResultPage chart = BuildStudyChart(study, points, current).page;
         files.emplace_back(*sweep.plotPath, RenderChart(chart, sweep.plotFormat));
+    }
+    if (options.reportPath) {
+        const ReportStudy withStudy{study, points};
+        std::string report =
+            RenderReport(form, options, options.reportStudy ? &withStudy : nullptr);
+        if (*options.reportPath == "-") return Deliver(report, std::move(files));
+        files.emplace_back(*options.reportPath, std::move(report));
     }
     return Deliver(table, std::move(files));
 }
@@ -204,7 +252,7 @@ int Run(std::vector<std::string> args) {
     if (sweep.study) return RunSweepReport(sweep, options, state->form);  // parameter study
 
     // 2. The run, exactly as the window performs it.
-    const InputForm typed = state->form;
+    const InputForm typed = state->form;  // the report marks what the run replaces
     HeadlessHost host;
     const ResultPage page = RunCalculation(*state, host);
     if (campbell.campbell) return RunCampbellReport(*state, campbell, sweep, options);
@@ -222,20 +270,22 @@ int Run(std::vector<std::string> args) {
         if (!options.json && DesignSpins(typed, state->extended))
             standardOutput += CriticalSpeedText(Campbell(*state, campbell));
     }
-    std::optional<std::string> svg, csv, png, pdf;
+    std::optional<std::string> svg, csv, png, pdf, report;
     if (options.svgPath) svg = WriteSvg(page);
     if (options.csvPath) csv = ModesCsv(*state);
     // The Qt outputs last: their QGuiApplication sets the process locale from the environment.
     std::unique_ptr<QGuiApplication> qt;
-    if (options.pngPath || options.pdfPath) qt = StartQt();
+    if (options.pngPath || options.pdfPath || options.reportPath) qt = StartQt();
     if (options.pngPath) png = RenderPng(page);
     if (options.pdfPath) pdf = RenderPdf(page);
+    if (options.reportPath) report = RenderReport(typed, options, nullptr);
 
     // In the order of the help text.
     OutputFiles files;
     for (const auto& [path, content] :
          {std::pair{&options.pngPath, &png}, std::pair{&options.svgPath, &svg},
-          std::pair{&options.pdfPath, &pdf}, std::pair{&options.csvPath, &csv}}) {
+          std::pair{&options.pdfPath, &pdf}, std::pair{&options.csvPath, &csv},
+          std::pair{&options.reportPath, &report}}) {
         if (!*path) continue;
         if (**path == "-") {
             standardOutput = std::move(**content);

@@ -20,6 +20,7 @@ std::optional<std::string>* OutputTarget(ReportOptions& options, const std::stri
     if (option == "--svg") return &options.svgPath;
     if (option == "--pdf") return &options.pdfPath;
     if (option == "--csv") return &options.csvPath;
+    if (option == "--report") return &options.reportPath;
     return nullptr;
 }
 
@@ -29,7 +30,8 @@ std::vector<std::pair<std::string, std::string>> GivenOutputs(const ReportOption
     std::vector<std::pair<std::string, std::string>> outputs;
     for (const auto& [option, path] :
          {std::pair{"--png", &options.pngPath}, std::pair{"--svg", &options.svgPath},
-          std::pair{"--pdf", &options.pdfPath}, std::pair{"--csv", &options.csvPath}}) {
+          std::pair{"--pdf", &options.pdfPath}, std::pair{"--csv", &options.csvPath},
+          std::pair{"--report", &options.reportPath}}) {
         if (*path) outputs.emplace_back(option, **path);
     }
     return outputs;
@@ -89,6 +91,8 @@ ReportOptions ParseArguments(const std::vector<std::string>& args) {
             options.help = true;
         } else if (arg == "--version") {
             options.version = true;
+        } else if (arg == "--report-study") {
+            options.reportStudy = true;
         } else if (std::optional<std::string>* target = OutputTarget(options, arg)) {
             if (i + 1 == args.size())
                 throw ReportError("Option " + arg + " erwartet einen Dateinamen");
@@ -102,6 +106,9 @@ ReportOptions ParseArguments(const std::vector<std::string>& args) {
     }
     if (options.page && !options.json && !options.help && !options.version) {
         throw ReportError("--page ist nur zusammen mit --json möglich");
+    }
+    if (options.reportStudy && !options.reportPath && !options.help && !options.version) {
+        throw ReportError("--report-study ist nur zusammen mit --report möglich");
     }
     if (!options.help && !options.version) CheckOutputs(options);
     return options;
@@ -148,11 +155,18 @@ std::string HelpText() {
            "                Zeile mit Frequenz, kritischer Drehzahl, Iterationsschritten\n"
            "                (leer, wo direkt gelöst), Lage des Knotens, Durchsenkung und\n"
            "                Biegewinkel\n"
+           "  --report DATEI  der Berechnungsbericht als PDF (A4 hoch, mehrseitig): Modell,\n"
+           "                Eingaben mit ersetzten Werten, alle Eigenformen mit Skizze,\n"
+           "                Kurven und Tabellen; Datum und Uhrzeit der Berechnung nach\n"
+           "                SOURCE_DATE_EPOCH (UTC), wo gesetzt, sonst jetzt\n"
+           "  --report-study  mit --report und --sweep: dazu Diagramm und Tabelle der\n"
+           "                Parameterstudie\n"
            "  --help        diese Hilfe\n"
            "  --version     die Versionsnummer\n"
            "\n"
-           "\"-\" als DATEI einer Ausgabe (--png -, --svg -, --pdf -, --csv -) schreibt diese\n"
-           "Ausgabe statt der Textzeilen auf die Standardausgabe (nur für eine Ausgabe).\n"
+           "\"-\" als DATEI einer Ausgabe (--png -, --svg -, --pdf -, --csv -, --report -)\n"
+           "schreibt diese Ausgabe statt der Textzeilen auf die Standardausgabe (nur für\n"
+           "eine Ausgabe).\n"
            "\n"
            "Rückgabewert: 0 bei Erfolg, 2 bei einem Fehler (eine Zeile auf der\n"
            "Standardfehlerausgabe; dann wird keine Ausgabedatei geschrieben).\n";

@@ -21,6 +21,11 @@ struct ReportOptions {
     // writes that output to standard output instead of the text.
     std::optional<std::string> pdfPath{};
     std::optional<std::string> csvPath{};
+
+    // The calculation report as an A4 PDF, written by the same rules; with a --sweep and
+    // `reportStudy` it carries the study's chart and table.
+    std::optional<std::string> reportPath{};
+    bool reportStudy = false;
 };
 
 // Reads the command line without the program name. Throws ReportError for an unknown option, a

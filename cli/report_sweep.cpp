@@ -224,6 +224,9 @@ void CheckSweepCombination(const SweepRequest& sweep, const ReportOptions& optio
     if (sweep.plotPath && !sweep.study) {
         throw ReportError("--plot ist nur zusammen mit --sweep oder --campbell möglich");
     }
+    if (options.reportStudy && !sweep.study) {
+        throw ReportError("--report-study ist nur zusammen mit --sweep möglich");
+    }
     if (sweep.study && (options.pngPath || options.svgPath || options.pdfPath || options.csvPath ||
                         options.page)) {
         throw ReportError(

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
@@ -100,6 +101,8 @@ const Command commands[] = {
     {"actionExport", "Seite &exportieren...", Qt::CTRL | Qt::Key_E},
     {"actionPrint", "Seite &drucken...", Qt::CTRL | Qt::Key_P},
     {"actionCopy", "Ergebnisse &kopieren", Qt::CTRL | Qt::SHIFT | Qt::Key_C},
+    {"actionReport", "&Bericht erstellen...", Qt::CTRL | Qt::Key_R},
+    {"actionPrintReport", "Bericht d&rucken...", Qt::CTRL | Qt::SHIFT | Qt::Key_P},
     {"actionParameterStudy", "&Parameterstudie...", Qt::CTRL | Qt::Key_T},
     {"actionCampbell", "&Campbell-Diagramm...", Qt::CTRL | Qt::Key_D},
 };
@@ -143,6 +146,8 @@ private slots:
     void noOutputReplacesTheDesignFile();
     void changedOnDiskAsksFirst_data();
     void changedOnDiskAsksFirst();
+    void reportEqualsTheReportTools();
+    void reportCarriesTheStudyWhenAsked();
 
 private:
     void calculate() { QTest::mouseClick(button(1003), Qt::LeftButton); }
@@ -225,8 +230,12 @@ void DesignDocumentTest::shortcutsWorkWhereverTheFocusIs() {
     auto* target = m_dlg->findChild<QWidget*>(focus);
     QGuiApplication::clipboard()->clear();
     // Every dialog is cancelled, so each shortcut leaves one trace.
-    const QStringList expected{"open", "save: Entwurf speichern unter",
-                               "save: Entwurf speichern unter", "save: Seite exportieren",
+    const QStringList expected{"open",
+                               "save: Entwurf speichern unter",
+                               "save: Entwurf speichern unter",
+                               "save: Seite exportieren",
+                               "printer",
+                               "save: Bericht erstellen",
                                "printer"};
     for (const Command& command : commands) {
         // The study, the model and the Campbell diagram open windows of their own; their tests
@@ -983,6 +992,111 @@ void DesignDocumentTest::changedOnDiskAsksFirst() {
     QCOMPARE(m_dlg->isWindowModified(), !saved);
     QCOMPARE(m_dlg->isVisible(), !(onQuit && saved));
     QVERIFY(m_dialogs->failures.isEmpty());
+}
+
+// The report of the latest calculation, as created and printed in the window, is the report
+// tool's report of the same design, date and all once the clock agrees; typing after the run
+// changes nothing in it.
+void DesignDocumentTest::reportEqualsTheReportTools() {
+    WriteText(path("welle.json"), R"({
+  "format": "torvanel-design/2",
+  "length": ["abc", "150", "150", "150", "150", "150", "150", "150", "150", "150"],
+  "mass": ["0", "0", "0", "0", "0", "3.5"],
+  "model": {"modes": 5, "radialStiffness": ["20000", "0", "0", "0", "0", "0", "0", "0", "0", "0",
+                                            "20000"]}
+}
+)");
+    m_dlg->document().SetClock([] { return QDateTime(QDate(2025, 12, 16), QTime(16, 0)); });
+    m_dialogs->openName = path("welle.json");
+    QTest::keyClick(edit(1001), Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(m_dialogs->failures.isEmpty());
+    typeInto(1005, "777");
+
+    const QString pdf = path("bericht.pdf");
+    m_dialogs->saveChoice = {pdf, QStringLiteral("PDF-Dokument (*.pdf)")};
+    QTest::keyClick(edit(1001), Qt::Key_R, Qt::ControlModifier);
+    QVERIFY(m_dialogs->failures.isEmpty());
+    QCOMPARE(m_dialogs->lastProposal, path("welle.pdf"));
+    QCOMPARE(m_dialogs->asked.last(), QStringLiteral("open report: ") + pdf);
+    const QString windowText = PdfText(pdf);
+    QVERIFY(windowText.contains(QStringLiteral("Element 1, Länge: „abc“ ersetzt durch 100.00 mm")));
+    QVERIFY(!windowText.contains(QStringLiteral("777")));
+
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QStringLiteral("1765900800"));
+    tool.setProcessEnvironment(environment);
+    const QString toolPdf = path("tool.pdf");
+    tool.start(QStringLiteral(TORVANEL_REPORT_TOOL),
+               {path("welle.json"), QStringLiteral("--report"), toolPdf});
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitCode(), 0);
+    QCOMPARE(windowText, PdfText(toolPdf));
+
+    // Printed into a file: the same pages, upright A4, fitted into the printer's margins (so
+    // pdftotext spaces the columns a little differently).
+    const QString printed = path("druck.pdf");
+    bool portraitOffered = false;
+    m_dialogs->setUpPrinter = [&](QPrinter& printer) {
+        portraitOffered = printer.pageLayout().orientation() == QPageLayout::Portrait;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        return true;
+    };
+    QTest::keyClick(edit(1001), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(portraitOffered);
+    QVERIFY(m_dialogs->failures.isEmpty());
+    QCOMPARE(PdfText(printed).simplified(), windowText.simplified());
+
+    // Never over the design itself.
+    m_dialogs->saveChoice = {path("welle.json"), QStringLiteral("PDF-Dokument (*.pdf)")};
+    const QByteArray design = FileBytes(path("welle.json"));
+    QTest::keyClick(edit(1001), Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(m_dialogs->failures.size(), 1);
+    QCOMPARE(FileBytes(path("welle.json")), design);
+}
+
+// "Im Bericht zeigen" in the study window puts that study into the report, until unchecked.
+void DesignDocumentTest::reportCarriesTheStudyWhenAsked() {
+    const auto texts = [&] {
+        QStringList out;
+        for (const ResultPage& page : m_dlg->document().ReportPages()) {
+            for (const PagePrimitive& op : page.ops) {
+                if (const auto* t = std::get_if<PageText>(&op)) {
+                    out << QString::fromStdString(t->text);
+                }
+            }
+        }
+        return out;
+    };
+    const QString heading = QStringLiteral("4 Parameterstudie: Durchmesser Element 2");
+    QVERIFY(!texts().contains(heading));
+    // Opens the study on that field, sets the box; returns how the box stood, none if it
+    // could not be found.
+    const auto study = [&](bool check) -> std::optional<bool> {
+        std::optional<bool> wasChecked;
+        test::WhileModal<CStudyDlg>(
+            [&] {
+                edit(1015)->setFocus();
+                QTest::keyClick(edit(1015), Qt::Key_T, Qt::ControlModifier);
+            },
+            [&](CStudyDlg& dialog) {
+                auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("reportBox"));
+                if (box != nullptr) {
+                    wasChecked = box->isChecked();
+                    box->setChecked(check);
+                }
+                dialog.Recalculate();
+                dialog.reject();
+            });
+        return wasChecked;
+    };
+    QCOMPARE(study(true), std::optional<bool>(false));
+    QVERIFY2(texts().contains(heading), qPrintable(texts().filter("Parameter").join("|")));
+    m_dlg->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
+    QCOMPARE(study(false), std::optional<bool>(true));  // remembered
+    QVERIFY(!texts().contains(heading));
 }
 
 QTEST_MAIN(DesignDocumentTest)

@@ -35,14 +35,16 @@ public:
     QStringList asked;
     QStringList failures;  // the failure messages
     QStringList lastFilters;
+    QString lastProposal;  // the name the latest save dialog offered
 
     QString OpenFileName(QWidget*, const QString&) override {
         asked << QStringLiteral("open");
         return openName;
     }
-    ChosenFile SaveFileName(QWidget*, const QString& caption, const QString&,
+    ChosenFile SaveFileName(QWidget*, const QString& caption, const QString& proposal,
                             const QStringList& filters) override {
         asked << QStringLiteral("save: ") + caption;
+        lastProposal = proposal;
         lastFilters = filters;
         return saveChoice;
     }
@@ -57,6 +59,10 @@ public:
     bool SetUpPrinter(QWidget*, QPrinter& printer) override {
         asked << QStringLiteral("printer");
         return setUpPrinter && setUpPrinter(printer);
+    }
+    bool AskOpenReport(QWidget*, const QString& path) override {
+        asked << QStringLiteral("open report: ") + path;
+        return false;
     }
     void ShowFailure(QWidget*, const QString& message) override {
         failures << message;

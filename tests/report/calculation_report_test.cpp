@@ -1,0 +1,338 @@
+// The calculation report as drawing operations: its pages hold every text inside the margins
+// without overlaps, carry the title block, show what was calculated with the entries the input
+// rules replaced, and only the columns a design uses.
+
+#include "report/calculation_report.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/number_text.h"
+#include "model/read_inputs.h"
+
+namespace torvanel {
+namespace {
+
+const ReportSource source{"welle.json", "16.12.2026 16:40", "9.9.9"};
+
+InputForm StartupForm(const std::function<void(InputForm&)>& edit = {}) {
+    BeamModel model;
+    InputForm form;
+    SetStartupValues(model, form);
+    if (edit) edit(form);
+    return form;
+}
+
+// A hollow Timoshenko shaft on springs with three discs and all ten modes: the longest report.
+InputForm TenModeRotor() {
+    return StartupForm([](InputForm& f) {
+        ModelOptions& o = f.m_modelOptions;
+        o.theory = BeamTheory::Timoshenko;
+        o.modes = 10;
+        o.subdivision = 4;
+        for (int e = 0; e < 10; ++e) {
+            f.m_lengthText[e] = "120.00";
+            f.m_diameterText[e] = e == 0 || e == 9 ? "30.00" : "45.00";
+            o.boreText[e] = "12.50";
+        }
+        f.m_supportChoice = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        o.radialStiffnessText[1] = "50000";
+        o.radialStiffnessText[9] = "50000";
+        o.tiltingStiffnessText[1] = "2500";
+        for (int j : {3, 5, 7}) {
+            f.m_massText[j] = "8.50";
+            f.m_inertiaText[j] = "0.04";
+            o.polarInertiaText[j] = "0.08";
+        }
+        f.m_speedOptions.operatingFromText = "3000";
+        f.m_speedOptions.operatingToText = "6000";
+        f.m_speedOptions.count = 101;
+    });
+}
+
+std::vector<std::string> Texts(const ResultPage& page) {
+    std::vector<std::string> out;
+    for (const PagePrimitive& op : page.ops) {
+        if (const auto* t = std::get_if<PageText>(&op)) out.push_back(t->text);
+    }
+    return out;
+}
+
+std::vector<std::string> AllTexts(const std::vector<ResultPage>& pages) {
+    std::vector<std::string> out;
+    for (const ResultPage& page : pages) {
+        for (std::string& t : Texts(page)) out.push_back(std::move(t));
+    }
+    return out;
+}
+
+bool Contains(const std::vector<std::string>& texts, const std::string& wanted) {
+    return std::find(texts.begin(), texts.end(), wanted) != texts.end();
+}
+
+bool AnyContaining(const std::vector<std::string>& texts, const std::string& part) {
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const std::string& t) { return t.find(part) != std::string::npos; });
+}
+
+const PageText* FindText(const std::vector<ResultPage>& pages, const std::string& wanted) {
+    for (const ResultPage& page : pages) {
+        for (const PagePrimitive& op : page.ops) {
+            const auto* t = std::get_if<PageText>(&op);
+            if (t != nullptr && t->text == wanted) return t;
+        }
+    }
+    return nullptr;
+}
+
+TEST(CalculationReport, TenModesFlowOverPagesWithEveryTextInsideAndApart) {
+    const ReportStudy study{StudyDefinition{StudyMember::RadialStiffness, 2, 10, 1e7, 41, true},
+                            {}};
+    ReportStudy withPoints = study;
+    withPoints.points = RunStudy(TenModeRotor(), study.study, 1);
+    const std::vector<ResultPage> pages =
+        BuildCalculationReport(TenModeRotor(), source, &withPoints);
+    ASSERT_GE(pages.size(), 4u);
+    const std::string count = std::to_string(pages.size());
+    for (std::size_t n = 0; n < pages.size(); ++n) {
+        SCOPED_TRACE("page " + std::to_string(n + 1));
+        EXPECT_EQ(pages[n].width, reportPageWidth);
+        EXPECT_EQ(pages[n].height, reportPageHeight);
+        for (const std::string& problem : TextLayoutProblems(pages[n])) ADD_FAILURE() << problem;
+        const std::vector<std::string> texts = Texts(pages[n]);
+        EXPECT_TRUE(Contains(texts, "Torvanel – Berechnungsbericht"));
+        EXPECT_TRUE(Contains(texts, "Seite " + std::to_string(n + 1) + " von " + count));
+        EXPECT_TRUE(Contains(texts, "Entwurf: welle.json"));
+        EXPECT_TRUE(Contains(texts, "Berechnet: 16.12.2026 16:40"));
+        EXPECT_TRUE(Contains(texts, "Programm: Torvanel 9.9.9"));
+    }
+    const std::vector<std::string> texts = AllTexts(pages);
+    for (int m = 1; m <= 10; ++m) {
+        EXPECT_TRUE(AnyContaining(texts, "Eigenform " + std::to_string(m) + ": ")) << m;
+    }
+    EXPECT_TRUE(AnyContaining(texts, "Parameterstudie: Radialsteifigkeit Knoten 2"));
+    // The spinning shaft: its section with the verdict on the critical speeds.
+    EXPECT_TRUE(AnyContaining(texts, "Drehende Welle: Campbell-Diagramm"));
+    EXPECT_TRUE(AnyContaining(texts, "den geforderten Abstand von 15 % zum Betriebsbereich"));
+    EXPECT_TRUE(Contains(texts, "Gleichlauf"));
+    EXPECT_TRUE(Contains(texts, "polar"));
+    // The study's table continues over a page break under its header again.
+    EXPECT_GT(std::count(texts.begin(), texts.end(), "f1"), 1);
+}
+
+// Awkward designs still give pages whose texts stay inside and apart.
+struct AwkwardDesign {
+    const char* name;
+    std::function<void(InputForm&)> edit;
+};
+
+class AwkwardReport : public testing::TestWithParam<AwkwardDesign> {};
+
+TEST_P(AwkwardReport, KeepsEveryTextInsideAndApart) {
+    const std::vector<ResultPage> pages =
+        BuildCalculationReport(StartupForm(GetParam().edit), source);
+    ASSERT_FALSE(pages.empty());
+    for (std::size_t n = 0; n < pages.size(); ++n) {
+        for (const std::string& problem : TextLayoutProblems(pages[n])) {
+            ADD_FAILURE() << "page " << n + 1 << ": " << problem;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, AwkwardReport,
+    testing::Values(AwkwardDesign{"tinyElements",
+                                  [](InputForm& f) {
+                                      f.m_lengthText.fill("0.02");
+                                      f.m_lengthText[5] = "5000";
+                                  }},
+                    AwkwardDesign{"everythingReplaced",
+                                  [](InputForm& f) {
+                                      f.m_lengthText.fill(
+                                          "eine sehr lange Eingabe, die kein Maß ist");
+                                      f.m_diameterText.fill("-1e400");
+                                      f.m_massText.fill("-0.5");
+                                      f.m_inertiaText.fill("\t");
+                                      f.m_supportChoice.fill(-1);
+                                      f.m_modelOptions.youngsModulusText = "weich";
+                                  }},
+                    AwkwardDesign{"longExactTexts",
+                                  [](InputForm& f) {
+                                      f.m_lengthText.fill("33.333333333333336");
+                                      f.m_diameterText.fill("123456.78901234");
+                                      f.m_modelOptions.boreText[3] = "0.0000001";
+                                      f.m_modelOptions.radialStiffnessText[0] = "1e12";
+                                      f.m_modelOptions.tiltingStiffnessText[10] = "0.000125";
+                                      f.m_massText[2] = "1234567.125";
+                                      f.m_modelOptions.subdivision = 64;
+                                      f.m_modelOptions.modes = 10;
+                                  }}),
+    [](const testing::TestParamInfo<AwkwardDesign>& info) { return info.param.name; });
+
+TEST(CalculationReport, ShowsTheValuesTheRunUsedAndOnlyTheColumnsInUse) {
+    const InputForm rotor = TenModeRotor();
+    const std::vector<std::string> texts = AllTexts(BuildCalculationReport(rotor, source));
+    for (const char* wanted : {"Bohrung", "Radialfeder", "Kippfeder", "12.50", "50000.00",
+                               "2500.00", "8.50", "0.04", "direkt gelöst"}) {
+        EXPECT_TRUE(Contains(texts, wanted)) << wanted;
+    }
+    EXPECT_TRUE(AnyContaining(texts, "Timoshenko"));
+    EXPECT_TRUE(AnyContaining(texts, "je 4 finite Elemente, zusammen 40"));
+    EXPECT_TRUE(AnyContaining(texts, "10 verlangt, 10 berechnet"));
+
+    // The original model: iteration counts, none of the extended columns.
+    ProgramState state;
+    InitialiseProgram(state);
+    HeadlessHost host;
+    RunCalculation(state, host);
+    const std::vector<std::string> plain = AllTexts(BuildCalculationReport(StartupForm(), source));
+    for (const char* absent : {"Bohrung", "Radialfeder", "Kippfeder", "direkt gelöst"}) {
+        EXPECT_FALSE(Contains(plain, absent)) << absent;
+    }
+    for (int m = 0; m < 3; ++m) {
+        EXPECT_TRUE(Contains(plain, FormatFixed(state.modes.frequencyHz[m], 1, 2)));
+        EXPECT_TRUE(Contains(plain, std::to_string(state.modes.iterationCount[m])));
+        for (int j = 0; j < 11; ++j) {
+            EXPECT_TRUE(Contains(plain, ModeRow(m, j, state.model, state.modes)));
+        }
+    }
+    EXPECT_TRUE(AnyContaining(plain, "Euler–Bernoulli"));
+    EXPECT_TRUE(Contains(plain, "Entwurf: welle.json"));
+    EXPECT_TRUE(Contains(AllTexts(BuildCalculationReport(StartupForm(), {"", "x", "1"})),
+                         "Entwurf: ohne Datei"));
+}
+
+TEST(CalculationReport, MarksReplacedEntriesWithWhatWasEntered) {
+    constexpr Rgb red{200, 0, 0};
+    const InputForm form = StartupForm([](InputForm& f) {
+        f.m_lengthText[2] = "abc";
+        f.m_massText[4] = "-3";
+        f.m_supportChoice = {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};  // holds nothing
+    });
+    const std::vector<ResultPage> pages = BuildCalculationReport(form, source);
+    const std::vector<std::string> texts = AllTexts(pages);
+    EXPECT_TRUE(Contains(texts, "Element 3, Länge: „abc“ ersetzt durch 100.00 mm"));
+    EXPECT_TRUE(Contains(texts, "Knoten 5, Zusatzmasse: „-3“ ersetzt durch 0.00 kg"));
+    EXPECT_TRUE(AnyContaining(texts,
+                              "Bindungen: die eingegebenen (0 0 0 0 0 1 0 0 0 0 0) halten "
+                              "die Welle nicht"));
+    // The replaced cells are red with their mark; accepted ones stay black.
+    const PageText* length = FindText(pages, "100.00 *");
+    ASSERT_NE(length, nullptr);
+    EXPECT_EQ(length->color, red);
+    const PageText* support = FindText(pages, "Typ1 gelenkig *");
+    ASSERT_NE(support, nullptr);
+    EXPECT_EQ(support->color, red);
+    const PageText* kept = FindText(pages, "100.00");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->color, (Rgb{0, 0, 0}));
+
+    const std::vector<std::string> clean = AllTexts(BuildCalculationReport(StartupForm(), source));
+    EXPECT_TRUE(Contains(clean, "Alle Eingaben wurden so verwendet, wie sie eingegeben wurden."));
+    EXPECT_FALSE(std::any_of(clean.begin(), clean.end(),
+                             [](const std::string& t) { return t.ends_with(" *"); }));
+}
+
+TEST(CalculationReport, SketchDrawsSymbolsForSupportsSpringsAndDiscs) {
+    const auto sketch = [](const InputForm& form) {
+        auto state = std::make_unique<ProgramState>();
+        InitialiseProgram(*state);
+        state->form = form;
+        HeadlessHost host;
+        RunCalculation(*state, host);
+        return ShaftSketchBlock(*state, reportContentWidth, 600);
+    };
+    const ReportBlock rotor = sketch(TenModeRotor());
+    const ReportBlock plain = sketch(StartupForm());
+    const auto count = [](const ReportBlock& b, Rgb color) {
+        return std::count_if(b.ops.begin(), b.ops.end(), [&](const PagePrimitive& op) {
+            const auto* l = std::get_if<PageLine>(&op);
+            return l != nullptr && l->color == color;
+        });
+    };
+    const auto rects = [](const ReportBlock& b) {
+        return std::count_if(b.ops.begin(), b.ops.end(), [](const PagePrimitive& op) {
+            return std::holds_alternative<PageRect>(op);
+        });
+    };
+    constexpr Rgb spring{0, 90, 160};
+    EXPECT_EQ(count(plain, spring), 0);
+    EXPECT_GT(count(rotor, spring), 0);
+    EXPECT_EQ(rects(plain), 0);
+    EXPECT_EQ(rects(rotor), 3);  // one disc per node with a mass
+    for (const ReportBlock* b : {&plain, &rotor}) {
+        for (const PagePrimitive& op : b->ops) {
+            const auto* l = std::get_if<PageLine>(&op);
+            if (l == nullptr) continue;
+            EXPECT_GE(std::min(l->x1, l->x2), reportContentLeft);
+            EXPECT_LE(std::max(l->x1, l->x2), reportContentRight);
+            EXPECT_GE(std::min(l->y1, l->y2), 0);
+            EXPECT_LE(std::max(l->y1, l->y2), b->height);
+        }
+    }
+}
+
+TEST(ReportLayout, TextProblemsNameOverlapsAndTextsOffThePage) {
+    ResultPage page;
+    page.width = reportPageWidth;
+    page.height = reportPageHeight;
+    const auto text = [&](int x, int y, const char* s) {
+        page.ops.emplace_back(PageText{x, y, s, {}, false});
+    };
+    text(reportContentLeft, 500, "abcdef");
+    text(reportContentLeft + 5 * reportGlyphAdvance, 500 + reportTextHeight - 1, "x");  // touches
+    text(reportContentLeft + 6 * reportGlyphAdvance, 500, "beside");                    // adjoins
+    text(reportContentLeft, 500 + reportTextHeight, "belowx");  // adjoins the first, not "x"
+    text(reportContentRight - 2 * reportGlyphAdvance, 900, "wide");
+    text(reportContentLeft, reportPageHeight - reportMarginBottom - reportTextHeight, "fits");
+    const std::vector<std::string> problems = TextLayoutProblems(page);
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_EQ(problems[0], "„abcdef“ überdeckt „x“");
+    EXPECT_EQ(problems[1], "„x“ überdeckt „belowx“");
+    EXPECT_EQ(problems[2], "„wide“ ragt über den Rand der Seite hinaus");
+}
+
+TEST(ReportLayout, WrapsAtBlanksAndCutsOnlyOverlongWords) {
+    EXPECT_EQ(WrapText("ein zwei drei vier", 9),
+              (std::vector<std::string>{"ein zwei", "drei vier"}));
+    EXPECT_EQ(WrapText("Überlänge", 4), (std::vector<std::string>{"Über", "läng", "e"}));
+    EXPECT_EQ(WrapText("  ", 4), std::vector<std::string>{});
+}
+
+TEST(ReportLayout, FlowKeepsHeadingsWithTheirLinesAndRepeatsTableHeaders) {
+    std::vector<ReportBlock> blocks;
+    const auto block = [&](int height, const char* text, bool keep = false, int repeat = -1) {
+        ReportBlock b;
+        b.height = height;
+        b.keepWithNext = keep;
+        b.repeatOnNewPage = repeat;
+        b.ops.emplace_back(PageText{reportContentLeft, 0, text, {}, false});
+        blocks.push_back(std::move(b));
+    };
+    const auto frame = [](ResultPage&, int, int) { return 100; };
+    const int room = reportPageHeight - reportMarginTop - reportMarginBottom - 100;
+    block(room - 120, "filler");
+    block(100, "heading", true);  // fits, but not with the header after it
+    block(40, "header", true);
+    for (int r = 0; r < 80; ++r) block(40, "row", false, 2);
+    const std::vector<ResultPage> pages = FlowReport(blocks, frame, "t", 0);
+    ASSERT_GE(pages.size(), 3u);
+    EXPECT_EQ(Texts(pages[0]), std::vector<std::string>{"filler"});
+    EXPECT_EQ(Texts(pages[1])[0], "heading");
+    EXPECT_EQ(Texts(pages[1])[1], "header");
+    EXPECT_EQ(Texts(pages[2])[0], "header");
+    int rows = 0;
+    for (const ResultPage& page : pages) {
+        for (const std::string& t : Texts(page)) rows += t == "row";
+        EXPECT_EQ(page.title, "t");
+    }
+    EXPECT_EQ(rows, 80);
+}
+
+}  // namespace
+}  // namespace torvanel
