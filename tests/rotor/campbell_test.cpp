@@ -226,8 +226,10 @@ void FanShaft(InputForm& form) {
 // speed (a range of two speeds starting there) has the frequency speed/60.
 TEST(Campbell, DirectCriticalSpeedsAreWhereTheirLinesMeetTheRunningSpeed) {
     Rotor rotor(FanShaft);
-    ASSERT_GE(rotor.diagram.criticalSpeeds.size(), 4u);
-    for (const CriticalSpeed critical : rotor.diagram.criticalSpeeds) {
+    // A copy: each Compute() below rewrites the diagram.
+    const std::vector<CriticalSpeed> criticalSpeeds = rotor.diagram.criticalSpeeds;
+    ASSERT_GE(criticalSpeeds.size(), 4u);
+    for (const CriticalSpeed& critical : criticalSpeeds) {
         ASSERT_TRUE(critical.reachable);
         rotor.range.fromRpm = critical.speedRpm;
         rotor.range.toRpm = critical.speedRpm * (1 + 1e-9);
