@@ -181,7 +181,7 @@ void DesignDocument::PrintPage() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);  // the page is wider than high
     printer.setDocName(m_currentFile.isEmpty() ? QStringLiteral("Torvanel") : DesignName());
-    if (!m_dialogs->SetUpPrinter(&m_window, printer)) return;
+    if (!m_dialogs->SetUpPrinter(&m_window, printer, QStringLiteral("Seite drucken"))) return;
     const bool intoFile = !printer.outputFileName().isEmpty();
     if (intoFile && RefuseDesignFile(printer.outputFileName(), PrintIntoFileFailure())) return;
     const CalculatedCopy copy = RunCalculatedCopy();
@@ -256,7 +256,7 @@ void DesignDocument::PrintReport() {
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setDocName(QStringLiteral("Torvanel – Berechnungsbericht"));
-    if (!m_dialogs->SetUpPrinter(&m_window, printer)) return;
+    if (!m_dialogs->SetUpPrinter(&m_window, printer, QStringLiteral("Bericht drucken"))) return;
     const QString failure = QStringLiteral("Der Bericht kann nicht in %1 gedruckt werden.\n\n%2");
     const bool intoFile = !printer.outputFileName().isEmpty();
     if (intoFile && RefuseDesignFile(printer.outputFileName(), failure)) return;

@@ -81,9 +81,10 @@ bool StandardDocumentDialogs::AskSaveOverChangedFile(QWidget* parent, const QStr
     return box.exec() == QMessageBox::Yes;
 }
 
-bool StandardDocumentDialogs::SetUpPrinter(QWidget* parent, QPrinter& printer) {
+bool StandardDocumentDialogs::SetUpPrinter(QWidget* parent, QPrinter& printer,
+                                           const QString& title) {
     QPrintDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QStringLiteral("Seite drucken"));
+    dialog.setWindowTitle(title);
     return dialog.exec() == QDialog::Accepted;
 }
 

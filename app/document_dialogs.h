@@ -33,8 +33,8 @@ public:
     // "Die Datei wurde außerhalb von Torvanel geändert. Trotzdem speichern?" before a save over
     // the design file `designName` that another program has changed; true to save.
     virtual bool AskSaveOverChangedFile(QWidget* parent, const QString& designName) = 0;
-    // The print dialog on `printer`; false when the user cancelled.
-    virtual bool SetUpPrinter(QWidget* parent, QPrinter& printer) = 0;
+    // The print dialog on `printer`, titled by what it prints; false when the user cancelled.
+    virtual bool SetUpPrinter(QWidget* parent, QPrinter& printer, const QString& title) = 0;
     // One message box that says what failed and why.
     virtual void ShowFailure(QWidget* parent, const QString& message) = 0;
     // After a report was written to `path`: whether to open it in the desktop's viewer.
@@ -49,7 +49,7 @@ public:
                             const QStringList& filters) override;
     SaveChangesAnswer AskSaveChanges(QWidget* parent, const QString& designName) override;
     bool AskSaveOverChangedFile(QWidget* parent, const QString& designName) override;
-    bool SetUpPrinter(QWidget* parent, QPrinter& printer) override;
+    bool SetUpPrinter(QWidget* parent, QPrinter& printer, const QString& title) override;
     void ShowFailure(QWidget* parent, const QString& message) override;
     bool AskOpenReport(QWidget* parent, const QString& path) override;
 };

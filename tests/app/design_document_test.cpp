@@ -784,6 +784,7 @@ void DesignDocumentTest::printIntoPdf() {
     };
     QTest::keyClick(edit(1001), Qt::Key_P, Qt::ControlModifier);
     QVERIFY(landscapeOffered);
+    QCOMPARE(m_dialogs->printerTitles.last(), QStringLiteral("Seite drucken"));
     QVERIFY(m_dialogs->failures.isEmpty());
     QVERIFY(FileBytes(pdf).startsWith("%PDF"));
     // Drawn as text: the tables are there to search, with the frequency of the first mode.
@@ -1045,6 +1046,7 @@ void DesignDocumentTest::reportEqualsTheReportTools() {
     };
     QTest::keyClick(edit(1001), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(portraitOffered);
+    QCOMPARE(m_dialogs->printerTitles.last(), QStringLiteral("Bericht drucken"));
     QVERIFY(m_dialogs->failures.isEmpty());
     QCOMPARE(PdfText(printed).simplified(), windowText.simplified());
 

@@ -33,7 +33,8 @@ public:
     // What was asked, in order: "open", "save: <caption>", "question", "changed on disk",
     // "printer".
     QStringList asked;
-    QStringList failures;  // the failure messages
+    QStringList printerTitles;  // the print dialogs' titles
+    QStringList failures;       // the failure messages
     QStringList lastFilters;
     QString lastProposal;  // the name the latest save dialog offered
 
@@ -56,8 +57,9 @@ public:
         asked << QStringLiteral("changed on disk");
         return saveOverChangedFile;
     }
-    bool SetUpPrinter(QWidget*, QPrinter& printer) override {
+    bool SetUpPrinter(QWidget*, QPrinter& printer, const QString& title) override {
         asked << QStringLiteral("printer");
+        printerTitles << title;
         return setUpPrinter && setUpPrinter(printer);
     }
     bool AskOpenReport(QWidget*, const QString& path) override {
