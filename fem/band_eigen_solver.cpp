@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "fem/band_lu.h"
+
 // LAPACK's Fortran interface (Debian liblapack3); gfortran passes the length of every character
 // argument after the others.
 extern "C" void dsbgvx_(const char* jobz, const char* range, const char* uplo, const int* n,
@@ -259,12 +261,8 @@ bool BandEigenSolver::refine(const double* a, const double* b, int kd, bool from
                              bool& exact) {
     exact = true;
     const int n = m_order;
-    const int kl = kd;
-    const int ku = 2 * kd;  // after row exchanges
-    const int ld = kl + ku + 1;
-    auto lu = [&](int i, int j) -> long double& {
-        return m_lu[Size(ku + i - j) + Size(j) * Size(ld)];
-    };
+    const int ld = BandLu<long double>::Rows(kd);
+    const BandLu<long double> lu(m_lu.data(), m_pivot.data(), n, kd);
     long double* x = m_rhs.data();
     long double* y = m_y.data();
     long double* t = m_t.data();
@@ -295,37 +293,11 @@ bool BandEigenSolver::refine(const double* a, const double* b, int kd, bool from
                     scale = std::max(scale, std::fabs(lu(i, j)));
                 }
             }
-            for (int k = 0; k < n; ++k) {
-                const int last = std::min(n - 1, k + kl);
-                int p = k;
-                for (int i = k + 1; i <= last; ++i)
-                    if (std::fabs(lu(i, k)) > std::fabs(lu(p, k))) p = i;
-                m_pivot[Size(k)] = p;
-                const int right = std::min(n - 1, k + ku);
-                if (p != k)
-                    for (int j = k; j <= right; ++j) std::swap(lu(k, j), lu(p, j));
-                // An exact zero pivot: the shift is an eigenvalue to every digit; a tiny pivot
-                // in its place gives the eigenvector all the same.
-                if (lu(k, k) == 0.0L)
-                    lu(k, k) = scale * std::numeric_limits<long double>::epsilon();
-                for (int i = k + 1; i <= last; ++i) {
-                    const long double l = lu(i, k) / lu(k, k);
-                    lu(i, k) = l;
-                    for (int j = k + 1; j <= right; ++j) lu(i, j) -= l * lu(k, j);
-                }
-            }
+            lu.Factor(scale);
             // z = (A − σB)⁻¹·B·y.
             Multiply(fullB, kd, n, y, x);
             for (int i = 0; i < n; ++i) z[i] = x[i];
-            for (int k = 0; k < n; ++k) {
-                std::swap(z[k], z[m_pivot[Size(k)]]);
-                for (int i = k + 1; i <= std::min(n - 1, k + kl); ++i) z[i] -= lu(i, k) * z[k];
-            }
-            for (int i = n - 1; i >= 0; --i) {
-                long double s = z[i];
-                for (int j = i + 1; j <= std::min(n - 1, i + ku); ++j) s -= lu(i, j) * z[j];
-                z[i] = s / lu(i, i);
-            }
+            lu.Solve(z);
             // Away from the lower pairs' vectors (B-normalised).
             for (int i = 0; i < n; ++i) y[i] = z[i];
             if (r > 0) Multiply(fullB, kd, n, y, x);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "fem/band_lu.h"
 #include "fem/beam_elements.h"
 #include "fem/extended_assembly.h"
 
@@ -15,7 +16,7 @@ namespace {
 constexpr int kd = extendedSuperDiagonals;
 constexpr int bandRows = kd + 1;
 // LU of a band matrix with row exchanges: kd below, 2·kd above after the exchanges.
-constexpr int luRows = 3 * kd + 1;
+constexpr int luRows = BandLu<double>::Rows(kd);
 
 // Pairs followed beside the N lines: a line of a higher mode that comes near one of the N is then
 // followed too, so the two cannot be taken for each other.
@@ -157,14 +158,12 @@ public:
 
 private:
     double* Scratch(int k) const { return m_work.work.data() + Size(k) * Size(m_n); }
-    double& Lu(int i, int j) const {
-        return m_work.lu[Size(2 * kd + i - j) + Size(j) * Size(luRows)];
-    }
+    BandLu<double> Lu() const { return {m_work.lu.data(), m_work.pivot.data(), m_n, kd}; }
 
-    // LU of T(σ) with row exchanges in the band (as LAPACK's dgbtrf); T(σ) is nearly singular by
-    // design, and an exact zero pivot takes a tiny value, which gives the eigenvector all the same.
+    // LU of T(σ) with row exchanges in the band; T(σ) is nearly singular by design.
     void Factor(double sigma, double c) const {
         const int n = m_n;
+        const BandLu<double> lu = Lu();
         std::fill(m_work.lu.begin(), m_work.lu.begin() + static_cast<std::ptrdiff_t>(luRows * n),
                   0.0);
         double scale = 0.0;
@@ -174,40 +173,14 @@ private:
                 const int hi = std::max(i, j);
                 const std::size_t cell = Size(kd + lo - hi) + Size(hi) * Size(bandRows);
                 const double v = m_k[cell] + sigma * c * m_g[cell] - sigma * sigma * m_m[cell];
-                Lu(i, j) = v;
+                lu(i, j) = v;
                 scale = std::max(scale, std::fabs(v));
             }
         }
-        for (int k = 0; k < n; ++k) {
-            const int last = std::min(n - 1, k + kd);
-            int p = k;
-            for (int i = k + 1; i <= last; ++i)
-                if (std::fabs(Lu(i, k)) > std::fabs(Lu(p, k))) p = i;
-            m_work.pivot[Size(k)] = p;
-            const int right = std::min(n - 1, k + 2 * kd);
-            if (p != k)
-                for (int j = k; j <= right; ++j) std::swap(Lu(k, j), Lu(p, j));
-            if (Lu(k, k) == 0.0) Lu(k, k) = scale * std::numeric_limits<double>::epsilon();
-            for (int i = k + 1; i <= last; ++i) {
-                const double l = Lu(i, k) / Lu(k, k);
-                Lu(i, k) = l;
-                for (int j = k + 1; j <= right; ++j) Lu(i, j) -= l * Lu(k, j);
-            }
-        }
+        lu.Factor(scale);
     }
 
-    void SolveFactored(double* z) const {
-        const int n = m_n;
-        for (int k = 0; k < n; ++k) {
-            std::swap(z[k], z[m_work.pivot[Size(k)]]);
-            for (int i = k + 1; i <= std::min(n - 1, k + kd); ++i) z[i] -= Lu(i, k) * z[k];
-        }
-        for (int i = n - 1; i >= 0; --i) {
-            double s = z[i];
-            for (int j = i + 1; j <= std::min(n - 1, i + 2 * kd); ++j) s -= Lu(i, j) * z[j];
-            z[i] = s / Lu(i, i);
-        }
-    }
+    void SolveFactored(double* z) const { Lu().Solve(z); }
 
     const double* m_k;
     const double* m_m;
