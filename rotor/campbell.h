@@ -38,10 +38,16 @@ struct CampbellLine {
 // An entry with `reachable` false is no critical speed but says that a forward line can never
 // meet the running speed at any speed (a disc whose polar inertia outweighs its diametral
 // inertia): speed and frequency are not-a-number, margin and verdict empty.
+// An entry with `aboveRange` true is a forward line that meets the running speed only above the
+// speed range, at `speedRpm` as the synchronous problem gives it; it has its margin and verdict
+// like the others. `lineAgrees` is false where the line, refined at the critical speed, could not
+// be brought onto it: the critical speed stands all the same, and the outputs say so.
 struct CriticalSpeed {
     int mode = 0;
     Whirl whirl = Whirl::Forward;
     bool reachable = true;
+    bool aboveRange = false;
+    bool lineAgrees = true;
     double speedRpm = 0.0;
     double frequencyHz = 0.0;
     std::optional<double> marginPercent;
@@ -51,9 +57,11 @@ struct CriticalSpeed {
 
 // The Campbell diagram of a shaft: the speeds (1/min, range.count of them), 2N lines for the N
 // modes asked for — mode 1 forward, mode 1 backward, mode 2 forward, … — and the critical speeds
-// inside the range in increasing speed (the unreachable entries last, by mode). `clear` is the
-// verdict: every critical speed clear of the operating range by its margin; empty without an
-// operating range.
+// inside the range in increasing speed, then those above it, then the unreachable entries, by
+// mode. `clear` is the verdict: every forward critical speed clear of the operating range by its
+// margin; empty without an operating range. Unbalance on isotropic supports excites forward whirl
+// only, so a backward critical speed inside the margin (clear false) is a warning, not a
+// violation.
 struct CampbellDiagram {
     SpeedRange range;
     std::vector<double> speedRpm;
