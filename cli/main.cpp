@@ -28,6 +28,7 @@
 #include "cli/report_sweep.h"
 #include "design/design_file.h"
 #include "model/read_model_options.h"
+#include "render/critical_speed_line.h"
 #include "render/page_document.h"
 #include "render/qt_page_painter.h"
 #include "render/svg_writer.h"
@@ -91,11 +92,12 @@ std::string RenderPdf(const ResultPage& page) {
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-// The calculation report of the form as entered, as an A4 PDF; with a study when given. Dated by
+// The calculation report of the form as entered, as an A4 PDF; of the finished run `ran` of it
+// where given, otherwise on a run of its own; with a study when given. Dated by
 // SOURCE_DATE_EPOCH (seconds since 1970, shown in UTC) where that is set, so a report can be
 // made again identically, otherwise by the local time now.
-std::string RenderReport(const InputForm& entered, const ReportOptions& options,
-                         const ReportStudy* study) {
+std::string RenderReport(const InputForm& entered, const ProgramState* ran,
+                         const ReportOptions& options, const ReportStudy* study) {
     ReportSource source;
     if (options.inputPath) {
         source.fileName = *options.inputPath == "-"
@@ -121,7 +123,9 @@ std::string RenderReport(const InputForm& entered, const ReportOptions& options,
     std::strftime(date, sizeof date, "%d.%m.%Y %H:%M", &parts);
     source.calculatedAt = date;
     source.programVersion = TORVANEL_VERSION;
-    const std::vector<ResultPage> pages = BuildCalculationReport(entered, source, study);
+    const std::vector<ResultPage> pages = ran != nullptr
+                                              ? BuildCalculationReport(entered, *ran, source, study)
+                                              : BuildCalculationReport(entered, source, study);
     const std::unique_ptr<QGuiApplication> application = StartQt();
     const QByteArray bytes = CalculationReportPdf(pages);
     if (bytes.isEmpty()) throw ReportError("der Bericht kann nicht als PDF geschrieben werden");
@@ -174,7 +178,7 @@ int RunSweepReport(const SweepRequest& sweep, const ReportOptions& options, cons
     if (options.reportPath) {
         const ReportStudy withStudy{study, points};
         std::string report =
-            RenderReport(form, options, options.reportStudy ? &withStudy : nullptr);
+            RenderReport(form, nullptr, options, options.reportStudy ? &withStudy : nullptr);
         if (*options.reportPath == "-") return Deliver(report, std::move(files));
         files.emplace_back(*options.reportPath, std::move(report));
     }
@@ -183,16 +187,12 @@ int RunSweepReport(const SweepRequest& sweep, const ReportOptions& options, cons
 // --- end of parameter study ---
 
 // --- Spinning shaft (--campbell; options and outputs in cli/report_campbell.*) ---
-// The Campbell diagram of a finished run over the design's speeds or the call's.
-CampbellDiagram Campbell(ProgramState& state, const CampbellRequest& request) {
-    const RunModes& modes = state.modes;
-    SpeedRange range;
-    ReadSpeedOptions(state.form.m_speedOptions,
-                     modes.modeCount > 0 ? modes.frequencyHz[modes.modeCount - 1] : 0.0, range);
-    RotorAnalysis work;
-    CampbellDiagram diagram;
-    ComputeCampbell(state.model, state.extended, RequestedRange(request, range), work, diagram);
-    return diagram;
+// The Campbell diagram of a finished run over the design's speeds or the call's: the run's own
+// where it made one over those speeds, otherwise the run's step over them now.
+const CampbellDiagram& Campbell(ProgramState& state, const CampbellRequest& request) {
+    SolveCampbell(state,
+                  RequestedRange(request, RunSpeedRange(state.modes, state.form.m_speedOptions)));
+    return state.campbell.diagram;
 }
 
 // Whether the plain report lists the critical speeds: where the design says something of the
@@ -206,7 +206,7 @@ bool DesignSpins(const InputForm& typed, const ExtendedModel& extended) {
 
 int RunCampbellReport(ProgramState& state, const CampbellRequest& request, const SweepRequest& plot,
                       const ReportOptions& options) {
-    const CampbellDiagram diagram = Campbell(state, request);
+    const CampbellDiagram& diagram = Campbell(state, request);
     const std::string table = options.json ? CampbellJson(diagram) : CampbellCsv(diagram);
     OutputFiles files;
     if (plot.plotPath) {
@@ -278,7 +278,7 @@ int Run(std::vector<std::string> args) {
     if (options.pngPath || options.pdfPath || options.reportPath) qt = StartQt();
     if (options.pngPath) png = RenderPng(page);
     if (options.pdfPath) pdf = RenderPdf(page);
-    if (options.reportPath) report = RenderReport(typed, options, nullptr);
+    if (options.reportPath) report = RenderReport(typed, state.get(), options, nullptr);
 
     // In the order of the help text.
     OutputFiles files;

@@ -42,6 +42,8 @@ struct BeamModel {
     std::array<double, nodeCapacity> nodeInertia{};  // kg·m², on degree of freedom 2j + 1
     std::array<double, nodeCapacity> defaultNodeMass{};
     std::array<double, nodeCapacity> defaultNodeInertia{};
+
+    friend bool operator==(const BeamModel&, const BeamModel&) = default;
 };
 
 // The start-up defaults of the model: ten elements of 0.1 m × 0.02 m, no added masses.

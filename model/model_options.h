@@ -57,6 +57,8 @@ struct ExtendedModel {
     std::array<double, 11> polarInertia{};      // kg·m²
     int subdivision = 1;
     int modes = 3;
+
+    friend bool operator==(const ExtendedModel&, const ExtendedModel&) = default;
 };
 
 inline constexpr int minSpeedCount = 2;
@@ -89,6 +91,8 @@ struct SpeedRange {
     double operatingFromRpm = 0.0;  // ≤ operatingToRpm; equal for a single operating speed
     double operatingToRpm = 0.0;
     double marginPercent = 15.0;  // ≥ 0
+
+    friend bool operator==(const SpeedRange&, const SpeedRange&) = default;
 };
 
 }  // namespace torvanel

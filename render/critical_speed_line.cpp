@@ -90,14 +90,8 @@ SpeedRange RunSpeedRange(const RunModes& modes, SpeedOptions speeds) {
     return range;
 }
 
-void DrawCriticalSpeedLine(ResultCanvas& canvas, const BeamModel& model,
-                           const ExtendedModel& extended, const RunModes& modes,
-                           const SpeedOptions& speeds) {
-    const SpeedRange range = RunSpeedRange(modes, speeds);
-    if (!range.hasOperatingRange) return;
-    RotorAnalysis work;
-    CampbellDiagram diagram;
-    ComputeCampbell(model, extended, range, work, diagram);
+void DrawCriticalSpeedLine(ResultCanvas& canvas, const CampbellDiagram& diagram) {
+    if (!diagram.range.hasOperatingRange) return;
     const std::string line = CriticalSpeedLine(diagram);
     if (line.empty()) return;
     canvas.SetTextColor(diagram.clear == true ? keptColor : violatedColor);

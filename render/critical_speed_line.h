@@ -21,13 +21,10 @@ std::string CriticalSpeedLine(const CampbellDiagram& diagram);
 
 // After the mode curves: the line above, centred in the free band between the mode tables and the
 // highest point of the mode curves, where the window's form leaves it visible too; black where the
-// margin is kept, dark red where it is not. Computes the Campbell diagram of the run's normalised
-// model over the speeds of `speeds` (read from a copy: a run does not write the speed texts back),
-// and only where they give an operating range, so the pages of every other design stay as they
-// were.
-void DrawCriticalSpeedLine(ResultCanvas& canvas, const BeamModel& model,
-                           const ExtendedModel& extended, const RunModes& modes,
-                           const SpeedOptions& speeds);
+// margin is kept, dark red where it is not. Draws the run's diagram as it is given and computes
+// nothing; a diagram without an operating range draws nothing, so the pages of every other
+// design stay as they were.
+void DrawCriticalSpeedLine(ResultCanvas& canvas, const CampbellDiagram& diagram);
 
 // The speeds a Campbell diagram of a run's results uses: `speeds` read by their input rules (on
 // a copy), the range's default end following the highest frequency at rest the run found.

@@ -520,14 +520,9 @@ std::string Rpm(double speedRpm) { return Trimmed(FormatFixed(speedRpm, 1, 1)); 
 // 4. The spinning shaft: the Campbell diagram over the design's speeds, its critical speeds with
 // their margins to the operating range, and the verdict on them all.
 void SpinningSection(ReportWriter& report, const ProgramState& state) {
-    const RunModes& modes = state.modes;
-    SpeedOptions speeds = state.form.m_speedOptions;  // the rules write the texts back
-    SpeedRange range;
-    ReadSpeedOptions(speeds, modes.modeCount > 0 ? modes.frequencyHz[modes.modeCount - 1] : 0.0,
-                     range);
-    auto work = std::make_unique<RotorAnalysis>();
-    CampbellDiagram diagram;
-    ComputeCampbell(state.model, state.extended, range, *work, diagram);
+    // The run's diagram: a design that spins has one (RunNeedsCampbell).
+    const CampbellDiagram& diagram = state.campbell.diagram;
+    const SpeedRange& range = diagram.range;
 
     report.Section("Drehende Welle: Campbell-Diagramm und kritische Drehzahlen");
     const bool timoshenko = state.extended.theory == BeamTheory::Timoshenko;
@@ -680,14 +675,21 @@ void StudySection(ReportWriter& report, const InputForm& entered, const ReportSt
 
 std::vector<ResultPage> BuildCalculationReport(const InputForm& entered, const ReportSource& source,
                                                const ReportStudy* study) {
-    // 1. The run, as the window and the report tool make it.
+    // The run, as the window and the report tool make it.
     auto state = std::make_unique<ProgramState>();
     InitialiseProgram(*state);
     state->form = entered;
     HeadlessHost host;
     RunCalculation(*state, host);
+    return BuildCalculationReport(entered, *state, source, study);
+}
+
+std::vector<ResultPage> BuildCalculationReport(const InputForm& entered, const ProgramState& ran,
+                                               const ReportSource& source,
+                                               const ReportStudy* study) {
+    // 1. The run's results.
     RunOfReport run{entered,
-                    *state,
+                    ran,
                     CheckInputs(entered),
                     CheckModelOptions(entered.m_modelOptions, DiametersInUse(entered)),
                     {}};
@@ -697,7 +699,7 @@ std::vector<ResultPage> BuildCalculationReport(const InputForm& entered, const R
     ModelSection(report, run);
     InputSection(report, run);
     ResultSection(report, run);
-    if (Spins(entered, state->extended)) SpinningSection(report, *state);
+    if (Spins(entered, ran.extended) && ran.campbell.computed) SpinningSection(report, ran);
     if (study != nullptr) StudySection(report, entered, *study);
 
     // 3. Onto pages, each with its title block.

@@ -36,6 +36,11 @@ inline constexpr const char* reportTitle = "Torvanel – Berechnungsbericht";
 // tool do, so both make the same report of the same design.
 std::vector<ResultPage> BuildCalculationReport(const InputForm& entered, const ReportSource& source,
                                                const ReportStudy* study = nullptr);
+// The same of a finished calculation run of `entered` (RunCalculation on `ran` with that form):
+// the report draws the run's results, its Campbell diagram included, and computes none again.
+std::vector<ResultPage> BuildCalculationReport(const InputForm& entered, const ProgramState& ran,
+                                               const ReportSource& source,
+                                               const ReportStudy* study = nullptr);
 
 // The sketch of the shaft to scale, `width` × at most `maxHeight` in report units, with its
 // supports, springs and added masses as symbols; the block's height follows the shaft. Needs a

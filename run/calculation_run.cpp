@@ -1,6 +1,7 @@
 #include "run/calculation_run.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "fem/beam_elements.h"
 #include "model/read_inputs.h"
@@ -37,6 +38,29 @@ void ExtendedSectionProperties(const BeamModel& model, const ExtendedModel& exte
 
 void InitialiseProgram(ProgramState& state) { SetStartupValues(state.model, state.form); }
 
+bool RunNeedsCampbell(const InputForm& form, const ExtendedModel& extended,
+                      const SpeedRange& range) {
+    return range.hasOperatingRange || form.m_speedOptions != SpeedOptions{} ||
+           std::any_of(extended.polarInertia.begin(), extended.polarInertia.end(),
+                       [](double v) { return v != 0.0; });
+}
+
+void SolveCampbell(ProgramState& state, const SpeedRange& range) {
+    RunCampbell& campbell = state.campbell;
+    if (campbell.computed && campbell.range == range && campbell.model == state.model &&
+        campbell.extended == state.extended) {
+        return;
+    }
+    // The analysis's work arrays live only as long as this step: a held state stays small.
+    auto work = std::make_unique<RotorAnalysis>();
+    ComputeCampbell(state.model, state.extended, range, *work, campbell.diagram);
+    ++state.rotorAnalysisCount;
+    campbell.computed = true;
+    campbell.model = state.model;
+    campbell.extended = state.extended;
+    campbell.range = range;
+}
+
 void SolveModes(ProgramState& state) {
     BeamModel& model = state.model;
     if (state.extended.inUse) {
@@ -62,6 +86,14 @@ ResultPage RunCalculation(ProgramState& state, RunHost& host) {
     // ApplySupports, FactorStiffnessBand, BuildReducedMatrix, IterateModes, TransformModeShapes;
     // or, where an extended option is in use, the extended analysis in their place.
     SolveModes(state);
+    // The spinning shaft, where the page, the report or the report tool show it; the page's
+    // drawing reads it and computes nothing.
+    if (const SpeedRange range = RunSpeedRange(state.modes, state.form.m_speedOptions);
+        RunNeedsCampbell(state.form, state.extended, range)) {
+        SolveCampbell(state, range);
+    } else {
+        state.campbell = RunCampbell{};
+    }
     DrawTableRules(canvas);                             // 12
     DrawResultTables(canvas, model, fem, state.modes);  // 13
     DrawBeamSketch(canvas, model, state.sketch);        // 14
@@ -70,7 +102,7 @@ ResultPage RunCalculation(ProgramState& state, RunHost& host) {
     DrawModeShapes(canvas, model, state.modes, state.sketch);  // 15
     DrawExtendedModelBlock(canvas, model, state.extended, state.modes);
     // The spinning shaft's critical speeds, only where the design gives an operating range.
-    DrawCriticalSpeedLine(canvas, model, state.extended, state.modes, state.form.m_speedOptions);
+    if (state.campbell.computed) DrawCriticalSpeedLine(canvas, state.campbell.diagram);
     return EndResultPage(canvas);  // 16
 }
 
