@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,11 +13,14 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPromise>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QThreadPool>
 #include <QToolTip>
 #include <cmath>
+#include <memory>
 
 #include "app/chart_dialog_support.h"
 #include "app/file_access.h"
@@ -170,8 +174,8 @@ void CampbellChartView::leaveEvent(QEvent*) {
 // ---------------------------------------------------------------------------------------------
 // The dialog.
 
-CCampbellDlg::CCampbellDlg(const InputForm& design, QWidget* parent)
-    : QDialog(parent), m_design(design), m_work(std::make_unique<RotorAnalysis>()) {
+CCampbellDlg::CCampbellDlg(const InputForm& design, QWidget* parent, const ProgramState* run)
+    : QDialog(parent), m_design(design) {
     setWindowTitle(QStringLiteral("Campbell-Diagramm"));
     setObjectName(QStringLiteral("campbellDialog"));
 
@@ -220,6 +224,19 @@ CCampbellDlg::CCampbellDlg(const InputForm& design, QWidget* parent)
     m_statusLabel = new QLabel(this);
     m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
     m_statusLabel->setWordWrap(true);
+    // Beside the latest result's status, which stays until the next one is there; it keeps its
+    // room while hidden, so that the status does not move.
+    m_busyLabel = new QLabel(QString::fromUtf8("Berechnung läuft…"), this);
+    m_busyLabel->setObjectName(QStringLiteral("busyLabel"));
+    QSizePolicy keepRoom = m_busyLabel->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_busyLabel->setSizePolicy(keepRoom);
+    m_busyLabel->hide();
+    auto* statusRow = new QWidget(this);
+    auto* statusLayout = new QHBoxLayout(statusRow);
+    statusLayout->setContentsMargins(0, 0, 0, 0);
+    statusLayout->addWidget(m_statusLabel, 1);
+    statusLayout->addWidget(m_busyLabel, 0, Qt::AlignTop);
 
     // 2. Chart over table.
     m_chartView = new CampbellChartView(this);
@@ -240,7 +257,7 @@ CCampbellDlg::CCampbellDlg(const InputForm& design, QWidget* parent)
     m_tableButton->setObjectName(QStringLiteral("exportTableButton"));
     auto* closeButton = new QPushButton(QString::fromUtf8("S&chließen"), this);
     closeButton->setObjectName(QStringLiteral("closeButton"));
-    LayOutChartDialog(*this, settings, m_statusLabel, m_chartView, m_table, 1,
+    LayOutChartDialog(*this, settings, statusRow, m_chartView, m_table, 1,
                       {m_chartButton, m_tableButton}, closeButton, QSize(960, 720));
 
     // 4. Tab order along the two rows of fields, the table, then the buttons.
@@ -249,10 +266,8 @@ CCampbellDlg::CCampbellDlg(const InputForm& design, QWidget* parent)
                         m_tableButton,     closeButton};
     for (std::size_t k = 1; k < std::size(order); ++k) setTabOrder(order[k - 1], order[k]);
 
-    // 5. Wiring: every change of a speed is the design's and recomputes with the next event.
-    m_updateTimer.setSingleShot(true);
-    m_updateTimer.setInterval(0);
-    connect(&m_updateTimer, &QTimer::timeout, this, &CCampbellDlg::Recalculate);
+    // 5. Wiring: every change of a speed is the design's and recomputes in the background.
+    connect(&m_watcher, &QFutureWatcher<Outcome>::finished, this, &CCampbellDlg::OnComputed);
     for (QLineEdit* e :
          {m_fromEdit, m_toEdit, m_operatingFromEdit, m_operatingToEdit, m_marginEdit}) {
         connect(e, &QLineEdit::textChanged, this, &CCampbellDlg::OnSpeedsEdited);
@@ -263,13 +278,16 @@ CCampbellDlg::CCampbellDlg(const InputForm& design, QWidget* parent)
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
 
     // 6. The design's speeds and the first diagram.
-    SetDesign(design);
-    Recalculate();
+    SetDesign(design, run);
     m_fromEdit->setFocus();
 }
 
-// The table model points into m_diagram, which goes before the base class deletes the table.
-CCampbellDlg::~CCampbellDlg() { m_tableModel->SetSpeeds(nullptr); }
+// The table model points into m_diagram, which goes before the base class deletes the table. A
+// computation still running works on its own copies; its result goes with the watcher.
+CCampbellDlg::~CCampbellDlg() {
+    disconnect(&m_watcher, nullptr, this, nullptr);
+    m_tableModel->SetSpeeds(nullptr);
+}
 
 SpeedOptions CCampbellDlg::speedOptions() const {
     SpeedOptions s;
@@ -282,7 +300,7 @@ SpeedOptions CCampbellDlg::speedOptions() const {
     return s;
 }
 
-void CCampbellDlg::SetDesign(const InputForm& design) {
+void CCampbellDlg::SetDesign(const InputForm& design, const ProgramState* run) {
     m_design = design;
     const SpeedOptions& s = design.m_speedOptions;
     if (s != speedOptions()) {
@@ -295,37 +313,96 @@ void CCampbellDlg::SetDesign(const InputForm& design) {
         m_marginEdit->setText(Utf8(s.marginText));
         m_showingDesign = false;
     }
-    m_updateTimer.start();
+    if (run != nullptr && run->campbell.computed) {
+        // The run's diagram is over the design's speeds, which the fields now show: whatever
+        // still computes is for an older design.
+        ++m_generation;
+        m_waiting.reset();
+        const RunModes& modes = run->modes;
+        Show(run->campbell, modes.modeCount > 0
+                                ? modes.frequencyHz[static_cast<std::size_t>(modes.modeCount - 1)]
+                                : 0.0);
+        return;
+    }
+    StartComputation(false);
 }
 
 void CCampbellDlg::OnSpeedsEdited() {
     if (m_showingDesign) return;
     m_design.m_speedOptions = speedOptions();
-    m_updateTimer.start();
+    MarkRefusedFields();
+    StartComputation(true);
     emit speedsEdited(m_design.m_speedOptions);
 }
 
-void CCampbellDlg::Recalculate() {
-    m_updateTimer.stop();
-    QElapsedTimer timer;
-    timer.start();
-    // Steps 2, 3 and 4 to 11 of a run on the design, then the spinning shaft over its speeds.
+void CCampbellDlg::Recalculate() { StartComputation(false); }
+
+// Steps 2, 3 and 4 to 11 of a run on the design, then the run's step of the spinning shaft over
+// the design's speeds; on the computation's own state, so any thread may call it.
+CCampbellDlg::Outcome CCampbellDlg::Compute(const Job& job) {
     auto state = std::make_unique<ProgramState>();
     InitialiseProgram(*state);  // the defaults a refused text falls back to
-    state->form = m_design;
+    state->form = job.design;
+    state->campbell = job.known;
     NoControls controls;
     SetRunConstants(state->model);
     ReadInputs(controls, state->form, state->model, state->extended);
     SolveModes(*state);
-    const SpeedRange range = RunSpeedRange(state->modes, m_design.m_speedOptions);
-    ComputeCampbell(state->model, state->extended, range, *m_work, m_diagram);
-    const qint64 elapsedMs = timer.elapsed();
+    SolveCampbell(*state, RunSpeedRange(state->modes, job.design.m_speedOptions));
+    Outcome outcome;
+    outcome.campbell = std::move(state->campbell);
+    const RunModes& modes = state->modes;
+    outcome.highestHz = modes.modeCount > 0
+                            ? modes.frequencyHz[static_cast<std::size_t>(modes.modeCount - 1)]
+                            : 0.0;
+    outcome.generation = job.generation;
+    outcome.edited = job.edited;
+    return outcome;
+}
+
+void CCampbellDlg::StartComputation(bool edited) {
+    Job job{m_design, m_shown, ++m_generation, edited};
+    // What waited is for an older design: the newest takes its place.
+    if (m_running) {
+        m_waiting = std::move(job);
+        return;
+    }
+    Launch(std::move(job));
+}
+
+void CCampbellDlg::Launch(Job job) {
+    m_running = true;
+    m_busyLabel->show();
+    auto promise = std::make_shared<QPromise<Outcome>>();
+    m_watcher.setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, job = std::move(job)] {
+        promise->start();
+        promise->addResult(Compute(job));
+        promise->finish();
+    });
+}
+
+void CCampbellDlg::OnComputed() {
+    m_running = false;
+    const Outcome outcome = m_watcher.result();
+    if (m_waiting) {
+        Job next = std::move(*m_waiting);
+        m_waiting.reset();
+        Launch(std::move(next));
+    } else {
+        m_busyLabel->hide();
+    }
+    if (outcome.generation != m_generation) return;  // stale: a newer design replaced it
+    Show(outcome.campbell, outcome.highestHz);
+    if (outcome.edited) emit diagramComputed(m_shown);
+}
+
+void CCampbellDlg::Show(const RunCampbell& campbell, double highestHz) {
+    m_shown = campbell;
+    m_diagram = campbell.diagram;
+    const qint64 elapsedMs = campbell.analysisMs;
 
     // The default end of the range follows the shaft; the empty field says which it is.
-    const double highestHz =
-        state->modes.modeCount > 0
-            ? state->modes.frequencyHz[static_cast<std::size_t>(state->modes.modeCount - 1)]
-            : 0.0;
     m_toEdit->setPlaceholderText(
         highestHz > 0
             ? QStringLiteral("Vorgabe: %1").arg(Utf8(FormatFixed(1.2 * 60 * highestHz, 0, 0)))

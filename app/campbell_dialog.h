@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QDialog>
+#include <QFutureWatcher>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
-#include <memory>
+#include <optional>
 
 #include "model/input_form.h"
 #include "rotor/campbell.h"
+#include "run/calculation_run.h"
 #include "study/campbell_chart.h"
 
 class QLabel;
@@ -54,23 +55,36 @@ private:
 // "Campbell-Diagramm": the spinning shaft of the design as the latest run calculated it, its
 // whirl lines over the speed range and its critical speeds against the operating range, in a
 // chart and a table that follow every change of the speeds and every run of the window. The
-// speeds are part of the design: each change is handed over through `speedsEdited`. Chart and
-// table can be exported. Owns its copy of the design and the computation's workspace.
+// speeds are part of the design: each change is handed over through `speedsEdited`, and the
+// diagram of the changed speeds through `diagramComputed` once it is ready. Chart and table can
+// be exported. Owns its copy of the design and of the diagram it shows.
+//
+// A diagram of many speeds takes a second and more, so the dialog computes off the window's
+// thread: each computation gets copies of the design and its own program state and rotor
+// analysis, and nothing it touches is shared. One computes at a time; the newest design asked
+// for meanwhile waits, and the one before it is dropped. Every design asked for gets a number
+// (its generation); a result whose design a newer one has replaced is stale and is never shown.
 class CCampbellDlg : public QDialog {
     Q_OBJECT
 
 public:
-    explicit CCampbellDlg(const InputForm& design, QWidget* parent = nullptr);
+    // `run` as for SetDesign.
+    explicit CCampbellDlg(const InputForm& design, QWidget* parent = nullptr,
+                          const ProgramState* run = nullptr);
     ~CCampbellDlg() override;
 
     // A new design (after a run of the main form, or a design opened); its speeds replace what
-    // the fields show where they differ, and the diagram follows at once.
-    void SetDesign(const InputForm& design);
+    // the fields show where they differ. Where `run` is the window's finished run of the design
+    // and made its Campbell diagram, that diagram is shown at once; otherwise the dialog computes
+    // it.
+    void SetDesign(const InputForm& design, const ProgramState* run = nullptr);
 
-    // Computes the diagram of the present design and speeds at once rather than with the next
-    // event.
+    // Computes the diagram of the present design and speeds anew, off the window's thread; what
+    // is shown stays until the result is there.
     void Recalculate();
 
+    // A computation runs whose result is still to be shown; "Berechnung läuft…" says so.
+    bool calculating() const { return m_running; }
     // The speeds as the fields stand.
     SpeedOptions speedOptions() const;
     const CampbellDiagram& diagram() const { return m_diagram; }
@@ -88,8 +102,32 @@ public:
 signals:
     // The user changed a speed field: the design's speeds are now `speeds`.
     void speedsEdited(const torvanel::SpeedOptions& speeds);
+    // The diagram of the speeds the user set is shown: the same, with the inputs it was computed
+    // from, for the window's run to take over instead of computing it again.
+    void diagramComputed(const torvanel::RunCampbell& campbell);
 
 private:
+    // One computation's design (copied), the diagram it may take over where the inputs are equal,
+    // its generation and whether the user's edit asked for it.
+    struct Job {
+        InputForm design;
+        RunCampbell known;
+        quint64 generation = 0;
+        bool edited = false;
+    };
+    // What a computation hands back to the window's thread.
+    struct Outcome {
+        RunCampbell campbell;
+        double highestHz = 0.0;  // the run's highest frequency at rest, for the range's default
+        quint64 generation = 0;
+        bool edited = false;
+    };
+    static Outcome Compute(const Job& job);
+
+    void StartComputation(bool edited);
+    void Launch(Job job);
+    void OnComputed();
+    void Show(const RunCampbell& campbell, double highestHz);
     void OnSpeedsEdited();
     void MarkRefusedFields();
     void ShowStatus(qint64 elapsedMs);
@@ -100,10 +138,13 @@ private:
 
     InputForm m_design;
     QString m_designFile;
-    std::unique_ptr<RotorAnalysis> m_work;
     CampbellDiagram m_diagram;
-    QTimer m_updateTimer;
+    RunCampbell m_shown;  // the shown diagram with its inputs, for the next computation
     bool m_showingDesign = false;  // the fields follow the design: no edit of the user's
+    quint64 m_generation = 0;      // of the newest design asked for
+    bool m_running = false;
+    std::optional<Job> m_waiting;  // the newest design asked for while another computes
+    QFutureWatcher<Outcome> m_watcher;
 
     QLineEdit* m_fromEdit;
     QLineEdit* m_toEdit;
@@ -112,6 +153,7 @@ private:
     QLineEdit* m_operatingToEdit;
     QLineEdit* m_marginEdit;
     QLabel* m_statusLabel;
+    QLabel* m_busyLabel;
     CampbellChartView* m_chartView;
     QTableView* m_table;
     CriticalSpeedTableModel* m_tableModel;

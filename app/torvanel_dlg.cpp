@@ -325,7 +325,7 @@ void CTorvanelDlg::RunCalculation() {
     m_document->FormCalculated(m_state.form);
     m_markers->RunFinished(m_state.model);
     UpdateModelNotice();
-    if (m_campbell != nullptr) m_campbell->SetDesign(m_state.form);
+    if (m_campbell != nullptr) m_campbell->SetDesign(m_state.form, &m_state);
     update();
 }
 
@@ -619,13 +619,21 @@ void CTorvanelDlg::PlaceModelNotice() {
 
 void CTorvanelDlg::OnCampbellDiagram() {
     if (m_campbell == nullptr) {
-        m_campbell = new CCampbellDlg(m_state.form, this);
+        m_campbell = new CCampbellDlg(m_state.form, this, &m_state);
+        // The speeds are the design's at once (saved with it, marking it changed); the page
+        // follows when the Campbell window has their diagram, which the run then takes over
+        // rather than computing it again while the user types.
         connect(m_campbell, &CCampbellDlg::speedsEdited, this, [this](const SpeedOptions& speeds) {
             m_state.form.m_speedOptions = speeds;
-            RunCalculation();
+            m_document->FormEdited();
         });
+        connect(m_campbell, &CCampbellDlg::diagramComputed, this,
+                [this](const RunCampbell& campbell) {
+                    m_state.campbell = campbell;
+                    RunCalculation();
+                });
     } else {
-        m_campbell->SetDesign(m_state.form);
+        m_campbell->SetDesign(m_state.form, &m_state);
     }
     m_campbell->show();
     m_campbell->raise();

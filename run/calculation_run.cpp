@@ -1,6 +1,7 @@
 #include "run/calculation_run.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "fem/beam_elements.h"
@@ -53,7 +54,11 @@ void SolveCampbell(ProgramState& state, const SpeedRange& range) {
     }
     // The analysis's work arrays live only as long as this step: a held state stays small.
     auto work = std::make_unique<RotorAnalysis>();
+    const auto start = std::chrono::steady_clock::now();
     ComputeCampbell(state.model, state.extended, range, *work, campbell.diagram);
+    campbell.analysisMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - start)
+                              .count();
     ++state.rotorAnalysisCount;
     campbell.computed = true;
     campbell.model = state.model;

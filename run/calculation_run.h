@@ -22,6 +22,7 @@ struct RunCampbell {
     BeamModel model;
     ExtendedModel extended;
     SpeedRange range;
+    long long analysisMs = 0;  // how long its analysis took, wall clock
 };
 
 // All program state, one instance for the life of the program (fresh ones in tests): the

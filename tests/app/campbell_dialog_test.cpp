@@ -1,12 +1,16 @@
 // The Campbell diagram window as a user meets it on an 800 × 600 screen: Ctrl+D opens it on a fan
 // shaft with two discs, it shows the core's lines and critical speeds, follows the speeds typed
 // into it and every run of the window, hands the speeds to the design and the page, exports
-// chart and table, works from the keyboard alone and fits the screen.
+// chart and table, works from the keyboard alone and fits the screen. It computes off the
+// window's thread: typing never waits, and a result that a newer keystroke has made stale is
+// never shown. A check that fails stops its test with a message: every pointer and index is
+// verified before use.
 
 #include "app/campbell_dialog.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QImage>
@@ -14,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -83,6 +88,9 @@ QString Cell(const QTableView& table, int row, int column) {
     return table.model()->data(table.model()->index(row, column)).toString();
 }
 
+// A diagram of 2000 speeds takes a second or more; on a machine shared by several builds, longer.
+constexpr int computationTimeoutMs = 60000;
+
 void ExpectSameSpeeds(const CampbellDiagram& shown, const CampbellDiagram& core) {
     QCOMPARE(shown.speedRpm, core.speedRpm);
     QCOMPARE(shown.lines.size(), core.lines.size());
@@ -110,6 +118,7 @@ private slots:
     void hoverShowsEveryLineAtTheSpeed();
     void exportsWriteChartAndTable();
     void keyboardAloneAndTheSmallScreen();
+    void typingNeverWaitsAndStaleResultsAreDropped();
 
 private:
     // The main window on the fan shaft, calculated, with the Campbell dialog opened by Ctrl+D.
@@ -121,7 +130,9 @@ private:
         CCampbellDlg* campbell = m_dlg->campbellDialog();
         // The main window may take the activation back once more before the dialog keeps it.
         if (campbell == nullptr ||
-            !QTest::qWaitFor([campbell] { return QApplication::activeWindow() == campbell; })) {
+            !QTest::qWaitFor([campbell] { return QApplication::activeWindow() == campbell; }) ||
+            !QTest::qWaitFor([campbell] { return !campbell->calculating(); },
+                             computationTimeoutMs)) {
             return nullptr;
         }
         return campbell;
@@ -152,12 +163,14 @@ void CampbellDialogTest::ctrlDOpensItOnTheDesign() {
     ExpectSameSpeeds(campbell->diagram(), core);
     QCOMPARE(core.lines.size(), std::size_t{6});
     QCOMPARE(core.speedRpm.size(), std::size_t{defaultSpeedCount});
+    QVERIFY(!core.lines[0].frequencyHz.empty() && !core.lines[1].frequencyHz.empty());
     // Forward lines rise and backward ones fall with the speed: the discs spin.
     QVERIFY(core.lines[0].frequencyHz.back() > core.lines[0].frequencyHz.front());
     QVERIFY(core.lines[1].frequencyHz.back() < core.lines[1].frequencyHz.front());
     QVERIFY(core.criticalSpeeds.size() >= 2);
 
     auto* table = Child<QTableView>(*campbell, "criticalSpeedTable");
+    QVERIFY(table != nullptr);
     QCOMPARE(table->model()->rowCount(), int(core.criticalSpeeds.size()));
     const CriticalSpeed& first = core.criticalSpeeds.front();
     QCOMPARE(Cell(*table, 0, 0), QString::number(first.mode));
@@ -171,6 +184,7 @@ void CampbellDialogTest::ctrlDOpensItOnTheDesign() {
 
     // The chart is the core's, built for the view's size.
     auto* view = Child<CampbellChartView>(*campbell, "chartView");
+    QVERIFY(view != nullptr);
     QCOMPARE(view->chart().page.width, view->width());
     QCOMPARE(view->chart().page.ops,
              BuildCampbellChart(core, view->width(), view->height()).page.ops);
@@ -200,25 +214,31 @@ void CampbellDialogTest::followsSpeedsAndRuns() {
     auto* from = Child<QLineEdit>(*campbell, "operatingFromEdit");
     auto* to = Child<QLineEdit>(*campbell, "operatingToEdit");
     auto* table = Child<QTableView>(*campbell, "criticalSpeedTable");
+    auto* status = Child<QLabel>(*campbell, "statusLabel");
+    auto* count = Child<QSpinBox>(*campbell, "countBox");
+    auto* margin = Child<QLineEdit>(*campbell, "marginEdit");
+    QVERIFY(from && to && table && status && count && margin);
     const auto verdictShown = [&](bool clear) {
-        QTRY_VERIFY(campbell->diagram().clear.has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(!campbell->calculating(), computationTimeoutMs);
+        QVERIFY(campbell->diagram().clear.has_value());
         QCOMPARE(*campbell->diagram().clear, clear);
         const CampbellDiagram core = CoreDiagram(m_dlg->form());
         ExpectSameSpeeds(campbell->diagram(), core);
         QVERIFY(test::PageShowsText(m_dlg->resultPage(), CriticalSpeedLine(core)));
+        QVERIFY(!core.criticalSpeeds.empty());
         QCOMPARE(Cell(*table, 0, 5),
                  QString::fromStdString(CriticalSpeedVerdict(core.criticalSpeeds[0])));
-        QVERIFY(Child<QLabel>(*campbell, "statusLabel")
-                    ->text()
-                    .contains(clear ? ": eingehalten" : ": nicht eingehalten"));
+        QVERIFY(status->text().contains(clear ? ": eingehalten" : ": nicht eingehalten"));
     };
 
     // An operating speed on the first critical speed: too near.
+    QVERIFY(!campbell->diagram().criticalSpeeds.empty());
     const QString onFirst =
         QString::number(std::round(campbell->diagram().criticalSpeeds.front().speedRpm));
     from->setText(onFirst);
     to->setText(onFirst);
     verdictShown(false);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(m_dlg->form().m_speedOptions.operatingFromText, onFirst.toStdString());
     QVERIFY(m_dlg->isWindowModified());
     QVERIFY(test::PageShowsText(m_dlg->resultPage(), ": nicht eingehalten"));
@@ -227,9 +247,10 @@ void CampbellDialogTest::followsSpeedsAndRuns() {
     // Far below every critical speed: kept; fewer points.
     from->setText("1");
     to->setText("2");
-    Child<QSpinBox>(*campbell, "countBox")->setValue(41);
+    count->setValue(41);
     QTRY_COMPARE(campbell->diagram().speedRpm.size(), std::size_t{41});
     verdictShown(true);
+    if (QTest::currentTestFailed()) return;
     QVERIFY(test::PageShowsText(m_dlg->resultPage(), "Mindestabstand 15 %: eingehalten"));
     QCOMPARE(Cell(*table, 0, 5), "ausreichend");
 
@@ -240,7 +261,6 @@ void CampbellDialogTest::followsSpeedsAndRuns() {
     QVERIFY(to->property(InputMarkers::replacedProperty).toBool());
     QVERIFY(!to->toolTip().isEmpty());
     QVERIFY(!test::PageShowsText(m_dlg->resultPage(), "Mindestabstand"));
-    auto* margin = Child<QLineEdit>(*campbell, "marginEdit");
     margin->setText("-5");
     QTRY_VERIFY(margin->property(InputMarkers::replacedProperty).toBool());
     margin->setText("15");
@@ -249,19 +269,22 @@ void CampbellDialogTest::followsSpeedsAndRuns() {
     QVERIFY(!margin->property(InputMarkers::replacedProperty).toBool());
 
     // Another shaft in the window: a thicker element 4 moves every line.
+    QTRY_VERIFY_WITH_TIMEOUT(!campbell->calculating(), computationTimeoutMs);
+    QVERIFY(!campbell->diagram().lines.empty());
     const std::vector<double> before = campbell->diagram().lines[0].frequencyHz;
     m_dlg->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
     typeInto(1018, "30");
     QTest::mouseClick(button(1003), Qt::LeftButton);
-    QTRY_VERIFY(campbell->diagram().lines[0].frequencyHz != before);
+    QTRY_VERIFY(!campbell->diagram().lines.empty() &&
+                campbell->diagram().lines[0].frequencyHz != before);
     ExpectSameSpeeds(campbell->diagram(), CoreDiagram(m_dlg->form()));
 
     // The saved design has no operating range: opening it empties the fields again.
     QVERIFY(m_dlg->document().LoadFile(dir.filePath("luefter.json")));
     QCOMPARE(from->text(), QString());
     QCOMPARE(to->text(), QString());
-    QCOMPARE(Child<QSpinBox>(*campbell, "countBox")->value(), defaultSpeedCount);
+    QCOMPARE(count->value(), defaultSpeedCount);
     QTRY_VERIFY(!campbell->diagram().clear.has_value());
     QVERIFY(!m_dlg->isWindowModified());
 }
@@ -270,9 +293,12 @@ void CampbellDialogTest::hoverShowsEveryLineAtTheSpeed() {
     CCampbellDlg dlg(FanShaft());
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QTRY_VERIFY_WITH_TIMEOUT(!dlg.calculating(), computationTimeoutMs);
     auto* view = Child<CampbellChartView>(dlg, "chartView");
+    QVERIFY(view != nullptr);
     const ChartFrame frame = view->chart().frame;
     const int i = 120;
+    QVERIFY(dlg.diagram().speedRpm.size() > std::size_t{i});
     const QPoint at(ChartX(frame, dlg.diagram().speedRpm[i]) + 1, (frame.top + frame.bottom) / 2);
     QTest::mouseMove(view, at);
     QTRY_COMPARE(view->hoveredSpeed(), i);
@@ -291,6 +317,8 @@ void CampbellDialogTest::exportsWriteChartAndTable() {
     CCampbellDlg dlg(FanShaft());
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+    QTRY_VERIFY_WITH_TIMEOUT(!dlg.calculating(), computationTimeoutMs);
+    QVERIFY(!dlg.diagram().lines.empty());
     const CampbellChart chart = BuildCampbellChart(dlg.diagram());
     QCOMPARE(chart.page.width, 1024);
     QCOMPARE(dlg.ExportChart(dir.filePath("c.svg")), QString());
@@ -316,11 +344,15 @@ void CampbellDialogTest::exportsWriteChartAndTable() {
 
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto* exportTable = Child<QPushButton>(dlg, "exportTableButton");
+    QVERIFY(exportTable != nullptr);
     QVERIFY(WhileModal<QFileDialog>(
-        [&] { QTest::mouseClick(Child<QPushButton>(dlg, "exportTableButton"), Qt::LeftButton); },
+        [&] { QTest::mouseClick(exportTable, Qt::LeftButton); },
         [&dir](QFileDialog& files) {
             QCOMPARE(files.objectName(), "exportDialog");
-            files.findChild<QLineEdit*>("fileNameEdit")->setText(dir.filePath("kritisch"));
+            auto* name = files.findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(name != nullptr);
+            name->setText(dir.filePath("kritisch"));
             static_cast<QDialog&>(files).accept();
         }));
     QCOMPARE(FileContent(dir.filePath("kritisch.csv")), CriticalSpeedCsv(dlg.diagram()));
@@ -339,12 +371,15 @@ void CampbellDialogTest::keyboardAloneAndTheSmallScreen() {
                             .arg(campbell->frameGeometry().width())
                             .arg(campbell->frameGeometry().height())));
     auto* table = Child<QTableView>(*campbell, "criticalSpeedTable");
+    QVERIFY(table != nullptr);
     QHeaderView* header = table->horizontalHeader();
     for (int c = 0; c < table->model()->columnCount(); ++c) {
         QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c),
                  qPrintable(QString::number(c)));
     }
-    QVERIFY(Child<CampbellChartView>(*campbell, "chartView")->height() >= 200);
+    auto* view = Child<CampbellChartView>(*campbell, "chartView");
+    QVERIFY(view != nullptr);
+    QVERIFY(view->height() >= 200);
 
     const QStringList expected{"fromEdit",
                                "toEdit",
@@ -360,6 +395,7 @@ void CampbellDialogTest::keyboardAloneAndTheSmallScreen() {
     QStringList visited;
     for (int k = 0; k < expected.size(); ++k) {
         QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus != nullptr, qPrintable(QStringLiteral("no focus after %1").arg(k)));
         if (focus->parentWidget() && qobject_cast<QSpinBox*>(focus->parentWidget())) {
             focus = focus->parentWidget();
         }
@@ -370,16 +406,64 @@ void CampbellDialogTest::keyboardAloneAndTheSmallScreen() {
 
     // Alt+O jumps to the operating range; typed keys and Enter.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+    QVERIFY(QApplication::focusWidget() != nullptr);
     QCOMPARE(QApplication::focusWidget()->objectName(), "operatingFromEdit");
     QTest::keyClicks(QApplication::focusWidget(), "2900");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClicks(QApplication::focusWidget(), "3100");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(campbell->isVisible());
-    QTRY_VERIFY(campbell->diagram().clear.has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(!campbell->calculating(), computationTimeoutMs);
+    QVERIFY(campbell->diagram().clear.has_value());
     QCOMPARE(m_dlg->form().m_speedOptions.operatingToText, std::string("3100"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!campbell->isVisible());
+}
+
+// With 2000 speeds a diagram takes about a second: a keystroke returns while it computes, with
+// "Berechnung läuft…" shown, and two keystrokes in a row show only the second one's diagram (the
+// first one's result is stale and dropped), in the window and on its page. The window's run
+// takes the diagram over and computes none of its own.
+void CampbellDialogTest::typingNeverWaitsAndStaleResultsAreDropped() {
+    CCampbellDlg* campbell = OpenOnFanShaft();
+    QVERIFY(campbell != nullptr);
+    auto* count = Child<QSpinBox>(*campbell, "countBox");
+    auto* from = Child<QLineEdit>(*campbell, "operatingFromEdit");
+    auto* to = Child<QLineEdit>(*campbell, "operatingToEdit");
+    auto* margin = Child<QLineEdit>(*campbell, "marginEdit");
+    auto* busy = Child<QLabel>(*campbell, "busyLabel");
+    QVERIFY(count && from && to && margin && busy);
+    count->setValue(maxSpeedCount);
+    from->setText("2900");
+    to->setText("3100");
+    QTRY_VERIFY_WITH_TIMEOUT(!campbell->calculating(), computationTimeoutMs);
+    QVERIFY(!busy->isVisible());
+    QCOMPARE(campbell->diagram().speedRpm.size(), std::size_t{maxSpeedCount});
+    QVERIFY(test::PageShowsText(m_dlg->resultPage(), "Mindestabstand 15 %"));
+    const int windowAnalyses = m_dlg->state().rotorAnalysisCount;
+
+    QSignalSpy shown(campbell, &CCampbellDlg::diagramComputed);
+    margin->setFocus();
+    margin->selectAll();
+    QElapsedTimer keystroke;
+    keystroke.start();
+    QTest::keyClick(margin, Qt::Key_2);
+    const qint64 firstKeyMs = keystroke.elapsed();
+    QVERIFY2(campbell->calculating(), "the keystroke waited for the computation");
+    QVERIFY(busy->isVisible());
+    QCOMPARE(busy->text(), QString::fromUtf8("Berechnung läuft…"));
+    QTest::keyClick(margin, Qt::Key_0);
+    QVERIFY(campbell->calculating());
+    QVERIFY2(firstKeyMs < 250, qPrintable(QStringLiteral("%1 ms").arg(firstKeyMs)));
+    QCOMPARE(m_dlg->form().m_speedOptions.marginText, std::string("20"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(!campbell->calculating(), computationTimeoutMs);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(campbell->diagram().range.marginPercent, 20.0);
+    QVERIFY(!busy->isVisible());
+    QVERIFY(test::PageShowsText(m_dlg->resultPage(), "Mindestabstand 20 %"));
+    QCOMPARE(m_dlg->state().rotorAnalysisCount, windowAnalyses);
+    ExpectSameSpeeds(campbell->diagram(), CoreDiagram(m_dlg->form()));
 }
 
 QTEST_MAIN(CampbellDialogTest)
