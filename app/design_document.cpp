@@ -225,11 +225,19 @@ std::vector<ResultPage> DesignDocument::ReportPages() const {
     source.fileName = DesignName().toStdString();
     source.calculatedAt = m_calculatedAt.toString(QStringLiteral("dd.MM.yyyy HH:mm")).toStdString();
     source.programVersion = CTorvanelApp::version;
+    // The report's own run of the form as entered, on a fresh state as the report tool makes
+    // it; it takes over the window's Campbell diagram where the inputs are the same.
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    state->form = m_enteredForm;
+    state->campbell = m_window.state().campbell;
+    HeadlessHost host;
+    RunCalculation(*state, host);
     if (!m_reportStudy || StudyProblem(*m_reportStudy)) {
-        return BuildCalculationReport(m_enteredForm, source);
+        return BuildCalculationReport(m_enteredForm, *state, source);
     }
     const ReportStudy study{*m_reportStudy, RunStudy(m_enteredForm, *m_reportStudy)};
-    return BuildCalculationReport(m_enteredForm, source, &study);
+    return BuildCalculationReport(m_enteredForm, *state, source, &study);
 }
 
 void DesignDocument::CreateReport() {
