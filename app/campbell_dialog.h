@@ -139,7 +139,7 @@ private:
     InputForm m_design;
     QString m_designFile;
     CampbellDiagram m_diagram;
-    RunCampbell m_shown;  // the shown diagram with its inputs, for the next computation
+    RunCampbell m_shown;           // the shown diagram with its inputs, for the next computation
     bool m_showingDesign = false;  // the fields follow the design: no edit of the user's
     quint64 m_generation = 0;      // of the newest design asked for
     bool m_running = false;

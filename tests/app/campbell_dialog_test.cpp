@@ -346,15 +346,17 @@ void CampbellDialogTest::exportsWriteChartAndTable() {
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     auto* exportTable = Child<QPushButton>(dlg, "exportTableButton");
     QVERIFY(exportTable != nullptr);
-    QVERIFY(WhileModal<QFileDialog>(
-        [&] { QTest::mouseClick(exportTable, Qt::LeftButton); },
-        [&dir](QFileDialog& files) {
-            QCOMPARE(files.objectName(), "exportDialog");
-            auto* name = files.findChild<QLineEdit*>("fileNameEdit");
-            QVERIFY(name != nullptr);
-            name->setText(dir.filePath("kritisch"));
-            static_cast<QDialog&>(files).accept();
-        }));
+    QVERIFY(WhileModal<QFileDialog>([&] { QTest::mouseClick(exportTable, Qt::LeftButton); },
+                                    [&dir](QFileDialog& files) {
+                                        QCOMPARE(files.objectName(), "exportDialog");
+                                        auto* name = files.findChild<QLineEdit*>("fileNameEdit");
+                                        if (name == nullptr) {
+                                            static_cast<QDialog&>(files).reject();
+                                            QFAIL("the file dialog has no fileNameEdit");
+                                        }
+                                        name->setText(dir.filePath("kritisch"));
+                                        static_cast<QDialog&>(files).accept();
+                                    }));
     QCOMPARE(FileContent(dir.filePath("kritisch.csv")), CriticalSpeedCsv(dlg.diagram()));
 }
 
