@@ -529,9 +529,16 @@ TEST_F(CampbellTool, PlotsTheDiagramAndListsCriticalSpeedsInThePlainReport) {
                              "3487.7 1/min im Betriebsbereich\n"),
               std::string::npos)
         << plain.out;
-    // A design that says nothing of spinning keeps its report as it was.
+    // A design that says nothing of spinning keeps its report as it was; speeds alone, without
+    // any polar inertia (every line flat at its frequency at rest), are enough for the list.
     const ToolRun still = Run({"design.json"});
     EXPECT_EQ(still.out.find("Kritische Drehzahlen"), std::string::npos);
+    std::ofstream(m_folder / "speeds.json")
+        << R"({"format": "torvanel-design/2", "speeds": {"operatingFrom": "1000", "operatingTo": "1200"}})";
+    const ToolRun speeds = Run({"speeds.json"});
+    ASSERT_EQ(speeds.status, 0) << speeds.err;
+    EXPECT_NE(speeds.out.find("\nKritische Drehzahlen von 0 bis "), std::string::npos)
+        << speeds.out;
 }
 
 std::string DesignFile(const char* name) { return Content(fs::path(TORVANEL_DESIGNS_DIR) / name); }
