@@ -80,29 +80,37 @@ std::string CriticalSpeedLine(const CampbellDiagram& diagram) {
                                   ShortestText(speeds.operatingToRpm) + " 1/min, Mindestabstand " +
                                   ShortestText(speeds.marginPercent) + " %: ";
     const std::string verdict = *diagram.clear ? "eingehalten" : "nicht eingehalten";
-    std::string details;
+    // The offender's details: its mode and whirl (what names a backward one), then its margin.
+    std::string name;
+    std::string margin;
     if (offender != nullptr) {
-        details = " (" + std::to_string(offender->mode) + ". " +
-                  std::string(WhirlTitle(offender->whirl)) + ": " +
-                  FormatFixed(*offender->marginPercent, 0, 1) + " %)";
+        name = std::to_string(offender->mode) + ". " + std::string(WhirlTitle(offender->whirl));
+        margin = ": " + FormatFixed(*offender->marginPercent, 0, 1) + " %";
     }
-    const auto build = [&](std::size_t shown, bool withDetails) {
+    const auto build = [&](std::size_t shown, bool withName, bool withMargin) {
         std::string line =
             forward.empty()
                 ? "Keine kritische Drehzahl im Gleichlauf bis " + Rpm(speeds.toRpm) + " 1/min"
                 : std::string(forward.size() == 1 ? "Kritische Drehzahl im Gleichlauf: "
                                                   : "Kritische Drehzahlen im Gleichlauf: ") +
                       SpeedList(forward, shown, kept) + " 1/min";
-        return line + operating + verdict + (withDetails ? details : std::string());
+        line += operating + verdict;
+        if (offender != nullptr && withName) {
+            line += " (" + name + (withMargin ? margin : std::string()) + ")";
+        }
+        return line;
     };
     // What does not fit the page goes first: the offender's details where the list names its
-    // speed (a backward offender is named by them alone), then the highest speeds (ten modes'
-    // speeds would run off the page) but the offender's, while the lowest, which matter most,
-    // stay.
-    std::string line = build(forward.size(), true);
+    // speed (a backward offender keeps its name, giving up its margin), then the highest speeds
+    // (ten modes' speeds would run off the page) but the offender's, while the lowest, which
+    // matter most, stay.
+    std::string line = build(forward.size(), true, true);
+    if (CodePoints(line) > maxLineCharacters && backwardOffender) {
+        line = build(forward.size(), true, false);
+    }
     for (std::size_t shown = forward.size(); CodePoints(line) > maxLineCharacters && shown > 0;
          --shown) {
-        line = build(shown, backwardOffender);
+        line = build(shown, backwardOffender, false);
     }
     return line;
 }

@@ -608,15 +608,23 @@ void CriticalSpeedStatements(ReportWriter& report, const CampbellDiagram& diagra
         warned = warned && forward;
     }
     if (warned) {
-        report.Paragraph(std::string(notExcitedWords) + ": " + Enumeration(backwardTooClose) +
-                             ". Eine Unwucht auf isotropen Lagern regt nur den Gleichlauf an; "
-                             "diese kritischen Drehzahlen gehen nicht in das Urteil ein.",
-                         warningColor);
+        const bool one = backwardTooClose.size() == 1;
+        report.Paragraph(
+            std::string(notExcitedWords) + ": " + Enumeration(backwardTooClose) +
+                ". Eine Unwucht auf isotropen Lagern regt nur den Gleichlauf an; " +
+                (one ? "diese kritische Drehzahl geht" : "diese kritischen Drehzahlen gehen") +
+                " nicht in das Urteil ein.",
+            warningColor);
     }
     if (!unconfirmed.empty()) {
-        report.Paragraph(std::string(lineNotConfirmedWords) + ": " + Enumeration(unconfirmed) +
-                         ". Die kritische Drehzahl ist die Lösung des synchronen Problems; ihre "
-                         "Linie im Campbell-Diagramm ließ sich dort nicht auf sie bringen.");
+        report.Paragraph(
+            std::string(lineNotConfirmedWords) + ": " + Enumeration(unconfirmed) +
+            (unconfirmed.size() == 1
+                 ? ". Die kritische Drehzahl ist eine Lösung des synchronen Problems; "
+                   "ihre Linie im Campbell-Diagramm ließ sich nicht auf sie bringen."
+                 : ". Die kritischen Drehzahlen sind Lösungen des synchronen Problems; "
+                   "ihre Linien im Campbell-Diagramm ließen sich nicht auf sie "
+                   "bringen."));
     }
 }
 

@@ -58,14 +58,11 @@ std::string CriticalSpeedVerdict(const CriticalSpeed& speed) {
                   : *speed.clear             ? "ausreichend"
                                              : "zu gering";
     }
-    const auto add = [&verdict](std::string_view words) {
-        if (!verdict.empty()) verdict.insert(0, ", ");
-        verdict.insert(0, words);
-    };
-    if (speed.aboveRange) add(aboveRangeWords);
+    if (speed.aboveRange) {
+        verdict = std::string(aboveRangeWords) + (verdict.empty() ? "" : ", ") + verdict;
+    }
     if (!speed.lineAgrees) {
-        if (!verdict.empty()) verdict += ", ";
-        verdict += lineNotConfirmedWords;
+        verdict += (verdict.empty() ? "" : ", ") + std::string(lineNotConfirmedWords);
     }
     return verdict;
 }

@@ -231,6 +231,14 @@ TEST(CriticalSpeedLine, AboveTheRangeAndBackwardOnes) {
     EXPECT_EQ(CriticalSpeedLine(backwardVerdict), "Kritische Drehzahl im Gleichlauf: 9750 1/min" +
                                                       tail +
                                                       "nicht eingehalten (2. Gegenlauf: 6.5 %)");
+    // Too long with its margin: a backward offender keeps its name.
+    CampbellDiagram fan =
+        Diagram({Backward(1, 2457, 0), Forward(1, 6445, true), Forward(2, 9750, true)});
+    fan.range.marginPercent = 15;
+    fan.clear = false;
+    EXPECT_EQ(CriticalSpeedLine(fan),
+              "Kritische Drehzahlen im Gleichlauf: 6445 und 9750 1/min; Betrieb 2900 bis 3100 "
+              "1/min, Mindestabstand 15 %: nicht eingehalten (1. Gegenlauf)");
     std::vector<CriticalSpeed> ten{Backward(1, 2457, 0)};
     for (int m = 1; m <= 10; ++m) ten.push_back(Forward(m, 10000.0 * m + 1111, m != 9));
     EXPECT_EQ(CriticalSpeedLine(Diagram(ten)),
@@ -251,6 +259,7 @@ TEST(CriticalSpeedLine, OverhungFanNamesWhatItFailsOn) {
     const std::string line = CriticalSpeedLine(diagram);
     ASSERT_TRUE(diagram.clear.has_value());
     EXPECT_FALSE(TextsContaining(run.page, line).empty()) << line;
+    EXPECT_LE(line.size(), 140u) << line;
     std::vector<const CriticalSpeed*> tooNear;
     for (const CriticalSpeed& c : diagram.criticalSpeeds) {
         if (c.clear == false) tooNear.push_back(&c);
@@ -261,7 +270,7 @@ TEST(CriticalSpeedLine, OverhungFanNamesWhatItFailsOn) {
     if (*diagram.clear) {
         EXPECT_NE(line.find(": eingehalten"), std::string::npos) << line;
     } else {
-        EXPECT_NE(line.find("nicht eingehalten (1. Gegenlauf: 0.0 %)"), std::string::npos) << line;
+        EXPECT_NE(line.find("nicht eingehalten (1. Gegenlauf"), std::string::npos) << line;
     }
 }
 
