@@ -28,6 +28,7 @@
 #include "model/read_inputs.h"
 #include "model/read_model_options.h"
 #include "render/critical_speed_line.h"
+#include "render/critical_speed_words.h"
 #include "render/qt_page_painter.h"
 #include "run/calculation_run.h"
 #include "study/campbell_table.h"
@@ -39,8 +40,10 @@ QString Utf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A light red face for a row whose critical speed is too near the operating range.
+// A light red face for a row whose forward critical speed is too near the operating range; a light
+// yellow one for a backward critical speed too near, a warning only: unbalance does not drive it.
 const QColor tooNearColor(255, 200, 200);
+const QColor warnedColor(255, 240, 180);
 
 }  // namespace
 
@@ -70,7 +73,11 @@ public:
                                     Qt::AlignVCenter);
         }
         if (role == Qt::BackgroundRole) {
-            return c.clear == false ? QVariant(tooNearColor) : QVariant();
+            if (c.clear != false) return {};
+            return c.whirl == Whirl::Backward ? QVariant(warnedColor) : QVariant(tooNearColor);
+        }
+        if (role == Qt::ToolTipRole && c.whirl == Whirl::Backward && c.clear == false) {
+            return Utf8(notExcitedWords);
         }
         if (role != Qt::DisplayRole) return {};
         switch (column) {
@@ -446,17 +453,7 @@ void CCampbellDlg::ShowStatus(qint64 elapsedMs) {
             "Die Welle hat keine Eigenfrequenz, aus der sich ein Campbell-Diagramm ergibt."));
         return;
     }
-    QString verdict;
-    if (!m_diagram.clear) {
-        verdict = QString::fromUtf8("Ohne Betriebsbereich keine Bewertung.");
-    } else {
-        verdict =
-            QString::fromUtf8("Mindestabstand %1 % zum Betriebsbereich %2 bis %3 1/min: %4.")
-                .arg(Utf8(ShortestText(r.marginPercent)), Utf8(ShortestText(r.operatingFromRpm)),
-                     Utf8(ShortestText(r.operatingToRpm)),
-                     *m_diagram.clear ? QStringLiteral("eingehalten")
-                                      : QStringLiteral("nicht eingehalten"));
-    }
+    const QString verdict = Utf8(CampbellVerdictText(m_diagram));
     m_statusLabel->setText(QString::fromUtf8("%1 Drehzahlen von %2 bis %3 1/min, berechnet in %4 "
                                              "ms. %5")
                                .arg(r.count)

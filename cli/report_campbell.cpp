@@ -1,5 +1,6 @@
 #include "cli/report_campbell.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -7,6 +8,7 @@
 #include "cli/report_error.h"
 #include "cli/report_output.h"
 #include "model/number_text.h"
+#include "render/critical_speed_words.h"
 #include "results/result_export.h"
 
 namespace torvanel {
@@ -154,11 +156,28 @@ std::string CampbellJson(const CampbellDiagram& diagram) {
         entry["frequencyHz"] = numbers(line.frequencyHz);
         lines.push_back(std::move(entry));
     }
+    const auto margin = [](const CriticalSpeed& c) {
+        return c.marginPercent ? JsonNumber(*c.marginPercent) : Json(nullptr);
+    };
     Json critical = Json::array();
+    Json above = Json::array();
+    Json warnings = Json::array();
     Json never = Json::array();
     for (const CriticalSpeed& c : diagram.criticalSpeeds) {
         if (!c.reachable) {
             never.push_back(c.mode);
+            continue;
+        }
+        if (c.aboveRange) {
+            // Mode and speed, and like every critical speed its margin and verdict: the verdict
+            // counts it, so a reader can see where a failing one lies.
+            Json entry;
+            entry["mode"] = c.mode;
+            entry["speedRpm"] = JsonNumber(c.speedRpm);
+            entry["marginPercent"] = margin(c);
+            entry["clear"] = optional(c.clear);
+            entry["lineAgrees"] = c.lineAgrees;
+            above.push_back(std::move(entry));
             continue;
         }
         Json entry;
@@ -166,9 +185,16 @@ std::string CampbellJson(const CampbellDiagram& diagram) {
         entry["whirl"] = WhirlName(c.whirl);
         entry["speedRpm"] = JsonNumber(c.speedRpm);
         entry["frequencyHz"] = JsonNumber(c.frequencyHz);
-        entry["marginPercent"] = c.marginPercent ? JsonNumber(*c.marginPercent) : Json(nullptr);
+        entry["marginPercent"] = margin(c);
         entry["clear"] = optional(c.clear);
+        entry["lineAgrees"] = c.lineAgrees;
         critical.push_back(std::move(entry));
+        if (IsBackwardWarning(c)) {
+            Json warning;
+            warning["mode"] = c.mode;
+            warning["speedRpm"] = JsonNumber(c.speedRpm);
+            warnings.push_back(std::move(warning));
+        }
     }
     const SpeedRange& range = diagram.range;
     Json campbell;
@@ -182,6 +208,8 @@ std::string CampbellJson(const CampbellDiagram& diagram) {
     campbell["requiredMarginPercent"] = JsonNumber(range.marginPercent);
     campbell["clear"] = optional(diagram.clear);
     campbell["forwardModesNeverCritical"] = std::move(never);
+    campbell["forwardCriticalSpeedsAbove"] = std::move(above);
+    campbell["backwardWarnings"] = std::move(warnings);
     Json document;
     document["campbell"] = std::move(campbell);
     return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
@@ -197,29 +225,52 @@ std::string CriticalSpeedText(const CampbellDiagram& diagram) {
                Percent(range.marginPercent);
     }
     out += ":\n";
+    // Those inside the range first, in the diagram's order, then the forward lines that meet the
+    // running speed above it and those that never do.
+    const auto entry = [](const CriticalSpeed& c) {
+        std::string line = "  " + std::to_string(c.mode) + ". Eigenform, " +
+                           std::string(WhirlTitle(c.whirl)) + ": ";
+        if (!c.reachable) return line + "kann die Drehzahl nicht erreichen\n";
+        if (c.aboveRange) line += std::string(aboveRangeWords) + ", ";
+        line +=
+            FormatFixed(c.speedRpm, 0, 1) + " 1/min (" + FormatFixed(c.frequencyHz, 0, 2) + " Hz)";
+        if (c.marginPercent) {
+            line += c.insideOperatingRange ? ", im Betriebsbereich"
+                                           : ", Abstand " + Percent(*c.marginPercent);
+            line += *c.clear ? ", ausreichend" : ", zu gering";
+        }
+        if (!c.lineAgrees) line += ", " + std::string(lineNotConfirmedWords);
+        return line + '\n';
+    };
     bool any = false;
     for (const CriticalSpeed& c : diagram.criticalSpeeds) {
-        const std::string mode =
-            "  " + std::to_string(c.mode) + ". Eigenform, " + std::string(WhirlTitle(c.whirl));
-        if (!c.reachable) {
-            out += mode + ": kann die Drehzahl nicht erreichen\n";
-            continue;
-        }
+        if (!InsideSpeedRange(c)) continue;
         any = true;
-        out += mode + ": " + FormatFixed(c.speedRpm, 0, 1) + " 1/min (" +
-               FormatFixed(c.frequencyHz, 0, 2) + " Hz)";
-        if (c.marginPercent) {
-            out += c.insideOperatingRange ? ", im Betriebsbereich"
-                                          : ", Abstand " + Percent(*c.marginPercent);
-            out += *c.clear ? ", ausreichend" : ", zu gering";
-        }
-        out += '\n';
+        out += entry(c);
     }
     if (!any) out += "  keine im Drehzahlbereich\n";
+    for (const CriticalSpeed& c : diagram.criticalSpeeds) {
+        if (!InsideSpeedRange(c)) out += entry(c);
+    }
+    const auto anyIs = [&diagram](bool (*which)(const CriticalSpeed&)) {
+        return std::any_of(diagram.criticalSpeeds.begin(), diagram.criticalSpeeds.end(), which);
+    };
     if (diagram.clear) {
-        out += *diagram.clear
-                   ? "Urteil: alle kritischen Drehzahlen halten den geforderten Abstand\n"
-                   : "Urteil: nicht alle kritischen Drehzahlen halten den geforderten Abstand\n";
+        // The verdict is over the forward critical speeds. Where a backward one is too near, a
+        // verdict that holds names the whirl it judges rather than claim every critical speed.
+        const std::string which = *diagram.clear && anyIs(IsBackwardWarning)
+                                      ? "kritischen Drehzahlen im Gleichlauf"
+                                      : "kritischen Drehzahlen";
+        out += std::string(*diagram.clear ? "Urteil: alle " : "Urteil: nicht alle ") + which +
+               " halten den geforderten Abstand\n";
+    }
+    for (const CriticalSpeed& c : diagram.criticalSpeeds) {
+        if (!IsBackwardWarning(c)) continue;
+        out += "Warnung: " + std::to_string(c.mode) + ". Eigenform, " +
+               std::string(notExcitedWords) + ": " + FormatFixed(c.speedRpm, 0, 1) + " 1/min" +
+               (c.insideOperatingRange ? std::string(" im Betriebsbereich")
+                                       : ", Abstand " + Percent(*c.marginPercent)) +
+               '\n';
     }
     return out;
 }

@@ -40,15 +40,21 @@ SpeedRange RequestedRange(const CampbellRequest& campbell, SpeedRange designRang
 // texts, not-a-number as "nan".
 std::string CampbellCsv(const CampbellDiagram& diagram);
 
-// {"campbell": {"speedsRpm", "lines": [{"mode", "whirl", "frequencyHz"}], "criticalSpeeds":
-// [{"mode", "whirl", "speedRpm", "frequencyHz", "marginPercent", "clear"}], "operatingRangeRpm"
-// ([from, to] or null), "requiredMarginPercent", "clear" (the verdict or null),
-// "forwardModesNeverCritical"}}, numbers that read back as the same doubles.
+// {"campbell": {"speedsRpm", "lines": [{"mode", "whirl", "frequencyHz"}], "criticalSpeeds" (those
+// inside the speed range): [{"mode", "whirl", "speedRpm", "frequencyHz", "marginPercent",
+// "clear", "lineAgrees"}], "operatingRangeRpm" ([from, to] or null), "requiredMarginPercent",
+// "clear" (the verdict over the forward critical speeds, or null), "forwardModesNeverCritical"
+// (the modes whose forward line never meets the running speed), "forwardCriticalSpeedsAbove"
+// ([{"mode", "speedRpm", "marginPercent", "clear", "lineAgrees"}]: forward lines that meet it
+// only above the speed range), "backwardWarnings" ([{"mode", "speedRpm"}]: backward critical
+// speeds too near, which the verdict leaves out)}}, numbers that read back as the same doubles.
 std::string CampbellJson(const CampbellDiagram& diagram);
 
 // The critical speeds as lines of text for the plain report: a heading with the ranges, one line
-// per critical speed with its margin and verdict, a line per forward mode that never meets the
-// running speed, and the verdict. UTF-8, each line ended by a line feed.
+// per critical speed inside the range with its margin and verdict, then one per forward mode that
+// meets the running speed above the range ("oberhalb des Bereichs") or never; the verdict over
+// the forward ones, and a warning line per backward one too near. A critical speed whose line
+// could not be brought onto it says so. UTF-8, each line ended by a line feed.
 std::string CriticalSpeedText(const CampbellDiagram& diagram);
 
 // The options' part of --help.

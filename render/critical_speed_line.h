@@ -11,12 +11,15 @@
 namespace torvanel {
 
 // The spinning shaft's line of the result page: the forward critical speeds inside the speed
-// range and whether every critical speed keeps its margin from the operating range, e.g.
-// "Kritische Drehzahlen im Gleichlauf: 2437 und 9750 1/min; Betrieb 2900 bis 3100 1/min,
-// Mindestabstand 15 %: eingehalten". Where the margin is not kept it names the critical speed
-// nearest to the operating range and its margin, where that fits the page ("nicht eingehalten
-// (2. Gegenlauf: 6.5 %)"); the highest speeds give way to the page's width after that.
-// Empty without an operating range: then the diagram has no verdict to state.
+// range and the verdict, whether every forward critical speed keeps its margin from the operating
+// range, e.g. "Kritische Drehzahlen im Gleichlauf: 2437 und 9750 1/min; Betrieb 2900 bis 3100
+// 1/min, Mindestabstand 15 %: eingehalten". Where the margin is not kept, the forward critical
+// speed nearest to the operating range is among the speeds (also when it lies above the range)
+// and, where that fits the page, named with its margin ("nicht eingehalten (2. Gleichlauf: 6.5
+// %)"); the highest other speeds give way to the page's width after that. Backward critical
+// speeds are not part of the verdict and the line does not list them (the window, the report and
+// the report tool name those too near). Empty without an operating range: then the diagram has
+// no verdict to state.
 std::string CriticalSpeedLine(const CampbellDiagram& diagram);
 
 // After the mode curves: the line above, centred in the free band between the mode tables and the

@@ -8,6 +8,7 @@
 #include "model/number_text.h"
 #include "model/read_inputs.h"
 #include "model/read_model_options.h"
+#include "render/critical_speed_words.h"
 #include "render/result_canvas.h"
 #include "render/result_drawing.h"
 #include "results/result_export.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr Rgb black{0, 0, 0};
 constexpr Rgb frameFill{238, 238, 238};
 constexpr Rgb replacedColor{200, 0, 0};
+constexpr Rgb warningColor{150, 90, 0};
 constexpr int blockGap = 16;
 constexpr int labelColumns = 16;  // the labels of the model section
 
@@ -517,6 +519,115 @@ bool Spins(const InputForm& entered, const ExtendedModel& extended) {
 
 std::string Rpm(double speedRpm) { return Trimmed(FormatFixed(speedRpm, 1, 1)); }
 
+// "Eigenform 2 Gleichlauf bei 6445.1 1/min (Abstand 3.2 %)", "… (im Betriebsbereich)".
+std::string CriticalSpeedName(const CriticalSpeed& c) {
+    std::string name = "Eigenform " + std::to_string(c.mode) + " " +
+                       std::string(WhirlTitle(c.whirl)) + " bei " + Rpm(c.speedRpm) + " 1/min";
+    if (!c.marginPercent) return name;
+    return name + (c.insideOperatingRange
+                       ? std::string(" (im Betriebsbereich)")
+                       : " (Abstand " + Trimmed(FormatFixed(*c.marginPercent, 1, 1)) + " %)");
+}
+
+// "a", "a und b", "a, b und c".
+std::string Enumeration(const std::vector<std::string>& items) {
+    std::string list;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        list += (i == 0 ? "" : i + 1 == items.size() ? " und " : ", ") + items[i];
+    }
+    return list;
+}
+
+// The table of critical speeds (inside the speed range, then the forward lines that meet the
+// running speed above it or never), the verdict over the forward ones, the backward ones too near
+// as a warning, and the critical speeds whose line could not be brought onto them.
+void CriticalSpeedStatements(ReportWriter& report, const CampbellDiagram& diagram) {
+    Table table;
+    table.titles = {"Eigenform", "Umlauf",  "kritische Drehzahl",
+                    "Frequenz",  "Abstand", "Bewertung"};
+    table.units = {"", "", "[1/min]", "[Hz]", "[%]", ""};
+    table.leftAligned = 5;
+    bool inside = false;
+    std::vector<std::string> forwardTooClose;
+    std::vector<std::string> backwardTooClose;
+    std::vector<std::string> unconfirmed;
+    const auto row = [&](const CriticalSpeed& c) {
+        const std::string whirl(WhirlTitle(c.whirl));
+        if (!c.reachable) {
+            table.Row({std::to_string(c.mode), whirl, "-", "-", "-", "erreicht die Drehzahl nie"});
+            return;
+        }
+        std::string verdict = "ohne Betriebsbereich";
+        if (c.insideOperatingRange) {
+            verdict = "im Betriebsbereich";
+        } else if (c.clear) {
+            verdict = *c.clear ? "ausreichend" : "zu nah";
+        }
+        if (c.aboveRange) {
+            verdict = c.clear ? std::string(aboveRangeWords) + ", " + verdict
+                              : std::string(aboveRangeWords);
+        }
+        const std::string marginText =
+            c.marginPercent ? Trimmed(FormatFixed(*c.marginPercent, 1, 1)) : std::string("-");
+        table.Row({std::to_string(c.mode), whirl, Rpm(c.speedRpm),
+                   Trimmed(FormatFixed(c.frequencyHz, 1, 2)), marginText, verdict});
+        if (IsForwardViolation(c)) forwardTooClose.push_back(CriticalSpeedName(c));
+        if (IsBackwardWarning(c)) backwardTooClose.push_back(CriticalSpeedName(c));
+        if (!c.lineAgrees) unconfirmed.push_back(CriticalSpeedName(c));
+    };
+    for (const CriticalSpeed& c : diagram.criticalSpeeds) {
+        if (!InsideSpeedRange(c)) continue;
+        inside = true;
+        row(c);
+    }
+    for (const CriticalSpeed& c : diagram.criticalSpeeds) {
+        if (!InsideSpeedRange(c)) row(c);
+    }
+    if (!inside) report.Paragraph("Im Drehzahlbereich liegt keine kritische Drehzahl.");
+    if (!table.rows.empty()) AddTable(report, table);
+    report.Add(ReportBlock{20, {}, false, -1});
+
+    // The verdict is over the forward critical speeds; backward ones too near follow it as a
+    // warning.
+    const std::string margin = ShortestText(diagram.range.marginPercent);
+    bool warned = !backwardTooClose.empty();
+    if (!diagram.clear) {
+        report.Paragraph("Ohne Betriebsbereich gibt es keine Bewertung der kritischen Drehzahlen.");
+    } else if (*diagram.clear) {
+        report.Paragraph(std::string(warned ? "Alle kritischen Drehzahlen im Gleichlauf halten"
+                                            : "Alle kritischen Drehzahlen halten") +
+                         " den geforderten Abstand von " + margin + " % zum Betriebsbereich.");
+    } else {
+        // Should the verdict fail with no forward critical speed too near, it names the backward
+        // ones it failed on, so it never fails on a speed it does not name.
+        const bool forward = !forwardTooClose.empty();
+        report.Paragraph("Nicht alle kritischen Drehzahlen halten den geforderten Abstand von " +
+                             margin + " % zum Betriebsbereich: " +
+                             Enumeration(forward ? forwardTooClose : backwardTooClose) + ".",
+                         replacedColor);
+        warned = warned && forward;
+    }
+    if (warned) {
+        const bool one = backwardTooClose.size() == 1;
+        report.Paragraph(
+            std::string(notExcitedWords) + ": " + Enumeration(backwardTooClose) +
+                ". Eine Unwucht auf isotropen Lagern regt nur den Gleichlauf an; " +
+                (one ? "diese kritische Drehzahl geht" : "diese kritischen Drehzahlen gehen") +
+                " nicht in das Urteil ein.",
+            warningColor);
+    }
+    if (!unconfirmed.empty()) {
+        report.Paragraph(
+            std::string(lineNotConfirmedWords) + ": " + Enumeration(unconfirmed) +
+            (unconfirmed.size() == 1
+                 ? ". Die kritische Drehzahl ist eine Lösung des synchronen Problems; "
+                   "ihre Linie im Campbell-Diagramm ließ sich nicht auf sie bringen."
+                 : ". Die kritischen Drehzahlen sind Lösungen des synchronen Problems; "
+                   "ihre Linien im Campbell-Diagramm ließen sich nicht auf sie "
+                   "bringen."));
+    }
+}
+
 // 4. The spinning shaft: the Campbell diagram over the design's speeds, its critical speeds with
 // their margins to the operating range, and the verdict on them all.
 void SpinningSection(ReportWriter& report, const ProgramState& state) {
@@ -574,56 +685,7 @@ void SpinningSection(ReportWriter& report, const ProgramState& state) {
     report.Add(std::move(chart));
     report.Add(ReportBlock{20, {}, false, -1});
 
-    Table table;
-    table.titles = {"Eigenform", "Umlauf",  "kritische Drehzahl",
-                    "Frequenz",  "Abstand", "Bewertung"};
-    table.units = {"", "", "[1/min]", "[Hz]", "[%]", ""};
-    table.leftAligned = 5;
-    std::vector<std::string> tooClose;
-    for (const CriticalSpeed& c : diagram.criticalSpeeds) {
-        const std::string whirl(WhirlTitle(c.whirl));
-        if (!c.reachable) {
-            table.Row({std::to_string(c.mode), whirl, "-", "-", "-", "erreicht die Drehzahl nie"});
-            continue;
-        }
-        std::string verdict = "ohne Betriebsbereich";
-        if (c.insideOperatingRange) {
-            verdict = "im Betriebsbereich";
-        } else if (c.clear) {
-            verdict = *c.clear ? "ausreichend" : "zu nah";
-        }
-        const std::string marginText =
-            c.marginPercent ? Trimmed(FormatFixed(*c.marginPercent, 1, 1)) : std::string("-");
-        table.Row({std::to_string(c.mode), whirl, Rpm(c.speedRpm),
-                   Trimmed(FormatFixed(c.frequencyHz, 1, 2)), marginText, verdict});
-        if (c.clear && !*c.clear) {
-            tooClose.push_back("Eigenform " + std::to_string(c.mode) + " " + whirl + " bei " +
-                               Rpm(c.speedRpm) + " 1/min (" +
-                               (c.insideOperatingRange ? std::string("im Betriebsbereich")
-                                                       : "Abstand " + marginText + " %") +
-                               ")");
-        }
-    }
-    if (table.rows.empty()) {
-        report.Paragraph("Im Drehzahlbereich liegt keine kritische Drehzahl.");
-    } else {
-        AddTable(report, table);
-    }
-    report.Add(ReportBlock{20, {}, false, -1});
-    if (!diagram.clear) {
-        report.Paragraph("Ohne Betriebsbereich gibt es keine Bewertung der kritischen Drehzahlen.");
-    } else if (*diagram.clear) {
-        report.Paragraph("Alle kritischen Drehzahlen halten den geforderten Abstand von " + margin +
-                         " % zum Betriebsbereich.");
-    } else {
-        std::string which;
-        for (std::size_t i = 0; i < tooClose.size(); ++i) {
-            which += (i == 0 ? "" : i + 1 == tooClose.size() ? " und " : ", ") + tooClose[i];
-        }
-        report.Paragraph("Nicht alle kritischen Drehzahlen halten den geforderten Abstand von " +
-                             margin + " % zum Betriebsbereich: " + which + ".",
-                         replacedColor);
-    }
+    CriticalSpeedStatements(report, diagram);
 }
 
 // The study's chart and table.
@@ -672,6 +734,12 @@ void StudySection(ReportWriter& report, const InputForm& entered, const ReportSt
 }
 
 }  // namespace
+
+std::vector<ReportBlock> CriticalSpeedBlocks(const CampbellDiagram& diagram) {
+    ReportWriter report;
+    CriticalSpeedStatements(report, diagram);
+    return std::move(report.blocks);
+}
 
 std::vector<ResultPage> BuildCalculationReport(const InputForm& entered, const ReportSource& source,
                                                const ReportStudy* study) {

@@ -7,6 +7,7 @@
 #include "model/input_form.h"
 #include "render/result_page.h"
 #include "report/report_layout.h"
+#include "rotor/campbell.h"
 #include "run/calculation_run.h"
 #include "study/parameter_study.h"
 
@@ -46,6 +47,14 @@ std::vector<ResultPage> BuildCalculationReport(const InputForm& entered, const P
 // supports, springs and added masses as symbols; the block's height follows the shaft. Needs a
 // finished run.
 ReportBlock ShaftSketchBlock(const ProgramState& state, int width, int maxHeight);
+
+// The part of the report's spinning section that speaks of the critical speeds of `diagram`, as
+// blocks in their order: the table (those inside the speed range, then forward lines that meet
+// the running speed only above it, "oberhalb des Bereichs", or never, "erreicht die Drehzahl
+// nie"), the verdict over the forward critical speeds, the backward ones too near as a warning
+// ("Gegenlauf – durch Unwucht nicht angeregt") and those whose line could not be brought onto
+// them ("Linie dort nicht bestätigt").
+std::vector<ReportBlock> CriticalSpeedBlocks(const CampbellDiagram& diagram);
 
 // The colour of mode `m`'s curve (0-based): the result page's three first, then others.
 Rgb ReportModeColor(int m);

@@ -183,10 +183,11 @@ CampbellChart BuildCampbellChart(const CampbellDiagram& diagram, int width, int 
     }
 
     // 5. The critical speeds on the 1× line, each labelled with its speed and whirl, the labels
-    // alternately above left and below right of their marks.
+    // alternately above left and below right of their marks; those above the range lie off the
+    // chart.
     int k = 0;
     for (const CriticalSpeed& c : diagram.criticalSpeeds) {
-        if (!c.reachable || c.frequencyHz > frame.yMax) continue;
+        if (!c.reachable || c.aboveRange || c.frequencyHz > frame.yMax) continue;
         const int x = ToPixel(PixelX(frame, c.speedRpm));
         const int y = ToPixel(PixelY(frame, c.frequencyHz));
         const Rgb color =

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/number_text.h"
+#include "render/critical_speed_words.h"
 #include "results/result_export.h"
 
 namespace torvanel {
@@ -51,9 +52,36 @@ std::string CampbellSpeedSummary(const CampbellDiagram& diagram, int i) {
 
 std::string CriticalSpeedVerdict(const CriticalSpeed& speed) {
     if (!speed.reachable) return "erreicht die Drehzahl nie";
-    if (!speed.clear) return {};
-    if (speed.insideOperatingRange) return "im Betriebsbereich";
-    return *speed.clear ? "ausreichend" : "zu gering";
+    std::string verdict;
+    if (speed.clear) {
+        verdict = speed.insideOperatingRange ? "im Betriebsbereich"
+                  : *speed.clear             ? "ausreichend"
+                                             : "zu gering";
+    }
+    if (speed.aboveRange) {
+        verdict = std::string(aboveRangeWords) + (verdict.empty() ? "" : ", ") + verdict;
+    }
+    if (!speed.lineAgrees) {
+        verdict += (verdict.empty() ? "" : ", ") + std::string(lineNotConfirmedWords);
+    }
+    return verdict;
+}
+
+std::string CampbellVerdictText(const CampbellDiagram& diagram) {
+    const SpeedRange& r = diagram.range;
+    if (!diagram.clear) return "Ohne Betriebsbereich keine Bewertung.";
+    std::string text = "Mindestabstand " + ShortestText(r.marginPercent) +
+                       " % zum Betriebsbereich " + ShortestText(r.operatingFromRpm) + " bis " +
+                       ShortestText(r.operatingToRpm) +
+                       " 1/min: " + (*diagram.clear ? "eingehalten." : "nicht eingehalten.");
+    std::string warnings;
+    for (const CriticalSpeed& c : diagram.criticalSpeeds) {
+        if (!IsBackwardWarning(c)) continue;
+        warnings += warnings.empty() ? " " + std::string(notExcitedWords) + ": " : "; ";
+        warnings +=
+            std::to_string(c.mode) + ". Eigenform bei " + FormatFixed(c.speedRpm, 0, 1) + " 1/min";
+    }
+    return warnings.empty() ? text : text + warnings + ".";
 }
 
 }  // namespace torvanel

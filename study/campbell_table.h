@@ -23,7 +23,16 @@ std::string CriticalSpeedCsv(const CampbellDiagram& diagram);
 std::string CampbellSpeedSummary(const CampbellDiagram& diagram, int i);
 
 // The German verdict of one critical speed as the window's table shows it: "im Betriebsbereich",
-// "ausreichend", "zu gering", "erreicht die Drehzahl nie"; empty without an operating range.
+// "ausreichend", "zu gering", empty without an operating range; "oberhalb des Bereichs, …" for a
+// forward line that meets the running speed above the speed range, "…, Linie dort nicht
+// bestätigt" where its line could not be brought onto it; "erreicht die Drehzahl nie" for a line
+// that never meets it.
 std::string CriticalSpeedVerdict(const CriticalSpeed& speed);
+
+// The window's verdict on the whole diagram, in German: "Mindestabstand 15 % zum Betriebsbereich
+// 2900 bis 3100 1/min: eingehalten." (over the forward critical speeds), then the backward ones
+// too near as a warning ("Gegenlauf – durch Unwucht nicht angeregt: 1. Eigenform bei 2457.4
+// 1/min."); "Ohne Betriebsbereich keine Bewertung." without an operating range.
+std::string CampbellVerdictText(const CampbellDiagram& diagram);
 
 }  // namespace torvanel

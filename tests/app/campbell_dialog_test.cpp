@@ -30,6 +30,7 @@
 
 #include "app/input_markers.h"
 #include "app/torvanel_app.h"
+#include "design/design_file.h"
 #include "dialog_fixture.h"
 #include "model/number_text.h"
 #include "model/read_inputs.h"
@@ -119,6 +120,7 @@ private slots:
     void exportsWriteChartAndTable();
     void keyboardAloneAndTheSmallScreen();
     void typingNeverWaitsAndStaleResultsAreDropped();
+    void backwardCriticalSpeedsOnlyWarn();
 
 private:
     // The main window on the fan shaft, calculated, with the Campbell dialog opened by Ctrl+D.
@@ -466,6 +468,44 @@ void CampbellDialogTest::typingNeverWaitsAndStaleResultsAreDropped() {
     QVERIFY(test::PageShowsText(m_dlg->resultPage(), "Mindestabstand 20 %"));
     QCOMPARE(m_dlg->state().rotorAnalysisCount, windowAnalyses);
     ExpectSameSpeeds(campbell->diagram(), CoreDiagram(m_dlg->form()));
+}
+
+// The overhung fan rotor: its first backward critical speed lies inside the operating range.
+// Unbalance does not drive it, so its row is marked as a warning (light yellow, the tool tip says
+// why) and not as a violation (light red), and the status names it after the verdict.
+void CampbellDialogTest::backwardCriticalSpeedsOnlyWarn() {
+    QFile file(QStringLiteral(TORVANEL_DESIGNS_DIR "/overhung-fan.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    ReadDesign(file.readAll().toStdString(), state->form);
+    CCampbellDlg dlg(state->form);
+    QTRY_VERIFY(dlg.diagram().clear.has_value());
+    auto* table = Child<QTableView>(dlg, "criticalSpeedTable");
+    int warned = -1;
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        const CriticalSpeed& c = dlg.diagram().criticalSpeeds[static_cast<std::size_t>(row)];
+        const QModelIndex cell = table->model()->index(row, 5);
+        const QVariant face = table->model()->data(cell, Qt::BackgroundRole);
+        if (c.whirl == Whirl::Backward && c.clear == false) {
+            warned = row;
+            QCOMPARE(face.value<QColor>(), QColor(255, 240, 180));
+            QCOMPARE(table->model()->data(cell, Qt::ToolTipRole).toString(),
+                     "Gegenlauf – durch Unwucht nicht angeregt");
+        } else {
+            QVERIFY2(c.clear != false || face.value<QColor>() == QColor(255, 200, 200),
+                     qPrintable(QString::number(row)));
+        }
+    }
+    QVERIFY(warned >= 0);
+    QCOMPARE(Cell(*table, warned, 2), "2457.4");
+    QCOMPARE(Cell(*table, warned, 5), "im Betriebsbereich");
+    const QString status = Child<QLabel>(dlg, "statusLabel")->text();
+    QVERIFY2(status.contains(QString::fromStdString(CampbellVerdictText(dlg.diagram()))),
+             qPrintable(status));
+    QVERIFY2(status.contains("Gegenlauf – durch Unwucht nicht angeregt: 1. Eigenform bei 2457.4 "
+                             "1/min."),
+             qPrintable(status));
 }
 
 QTEST_MAIN(CampbellDialogTest)

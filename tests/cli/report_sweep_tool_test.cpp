@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -417,11 +418,13 @@ constexpr const char* fanJson = R"({
     "speeds": {"to": "20000", "count": 101, "operatingFrom": "3000", "operatingTo": "3600"}
 })";
 
-// The core's diagram of the fan shaft, over the design's speeds or `from`:`to`:`count`.
-CampbellDiagram FanDiagram(std::optional<SpeedRange> override = std::nullopt) {
+// The core's diagram of a design (the fan shaft unless given), over the design's speeds or
+// `from`:`to`:`count`.
+CampbellDiagram FanDiagram(std::optional<SpeedRange> override = std::nullopt,
+                           const std::string& design = fanJson) {
     auto state = std::make_unique<ProgramState>();
     InitialiseProgram(*state);
-    ReadDesign(fanJson, state->form);
+    ReadDesign(design, state->form);
     HeadlessHost host;
     RunCalculation(*state, host);
     SpeedRange range;
@@ -475,9 +478,15 @@ TEST_F(CampbellTool, WritesTheDiagramAsCsvAndJsonWithTheSameNumbers) {
         }
     }
     EXPECT_EQ(count, 101u * 8u);
-    ASSERT_EQ(campbell.at("criticalSpeeds").size(), diagram.criticalSpeeds.size());
-    for (std::size_t k = 0; k < diagram.criticalSpeeds.size(); ++k) {
-        const CriticalSpeed& c = diagram.criticalSpeeds[k];
+    // The critical speeds inside the range; those above it and the lines that never meet the
+    // running speed have members of their own.
+    std::vector<CriticalSpeed> inside;
+    std::copy_if(diagram.criticalSpeeds.begin(), diagram.criticalSpeeds.end(),
+                 std::back_inserter(inside),
+                 [](const CriticalSpeed& c) { return c.reachable && !c.aboveRange; });
+    ASSERT_EQ(campbell.at("criticalSpeeds").size(), inside.size());
+    for (std::size_t k = 0; k < inside.size(); ++k) {
+        const CriticalSpeed& c = inside[k];
         const nlohmann::json& entry = campbell["criticalSpeeds"][k];
         EXPECT_EQ(entry.at("mode"), c.mode);
         EXPECT_EQ(entry.at("whirl"), WhirlName(c.whirl));
@@ -515,10 +524,75 @@ TEST_F(CampbellTool, PlotsTheDiagramAndListsCriticalSpeedsInThePlainReport) {
                              "Betriebsbereich, zu gering\n"),
               std::string::npos)
         << plain.out;
-    EXPECT_NE(plain.out.find("Urteil: nicht alle kritischen Drehzahlen"), std::string::npos);
-    // A design that says nothing of spinning keeps its report as it was.
+    // That backward critical speed is too near, a warning only: unbalance does not drive it.
+    EXPECT_NE(plain.out.find("\nWarnung: 1. Eigenform, Gegenlauf – durch Unwucht nicht angeregt: "
+                             "3487.7 1/min im Betriebsbereich\n"),
+              std::string::npos)
+        << plain.out;
+    // A design that says nothing of spinning keeps its report as it was; speeds alone, without
+    // any polar inertia (every line flat at its frequency at rest), are enough for the list.
     const ToolRun still = Run({"design.json"});
     EXPECT_EQ(still.out.find("Kritische Drehzahlen"), std::string::npos);
+    std::ofstream(m_folder / "speeds.json")
+        << R"({"format": "torvanel-design/2", "speeds": {"operatingFrom": "1000", "operatingTo": "1200"}})";
+    const ToolRun speeds = Run({"speeds.json"});
+    ASSERT_EQ(speeds.status, 0) << speeds.err;
+    EXPECT_NE(speeds.out.find("\nKritische Drehzahlen von 0 bis "), std::string::npos)
+        << speeds.out;
+}
+
+std::string DesignFile(const char* name) { return Content(fs::path(TORVANEL_DESIGNS_DIR) / name); }
+
+// The overhung fan rotor and the clamped stub, whose forward lines meet the running speed above
+// their speed ranges: text and JSON say of every mode what the core's diagram holds — inside the
+// range, above it ("oberhalb des Bereichs" with its speed) or never — and the fan's first
+// backward critical speed, inside its operating range, is named as a warning.
+TEST_F(CampbellTool, SaysOfEveryModeWhatIsTrue) {
+    for (const char* name : {"overhung-fan.json", "clamped-stub.json"}) {
+        SCOPED_TRACE(name);
+        const std::string design = DesignFile(name);
+        ASSERT_FALSE(design.empty());
+        std::ofstream(m_folder / name) << design;
+        const CampbellDiagram diagram = FanDiagram(std::nullopt, design);
+        const ToolRun json = Run({name, "--campbell", "--json"});
+        ASSERT_EQ(json.status, 0) << json.err;
+        const nlohmann::json campbell = nlohmann::json::parse(json.out).at("campbell");
+        nlohmann::json above = nlohmann::json::array();
+        nlohmann::json never = nlohmann::json::array();
+        nlohmann::json warnings = nlohmann::json::array();
+        const ToolRun plain = Run({name});
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        for (const CriticalSpeed& c : diagram.criticalSpeeds) {
+            const std::string mode = "  " + std::to_string(c.mode) + ". Eigenform, Gleichlauf: ";
+            if (!c.reachable) {
+                never.push_back(c.mode);
+                EXPECT_NE(plain.out.find(mode + "kann die Drehzahl nicht erreichen\n"),
+                          std::string::npos);
+            } else if (c.aboveRange) {
+                above.push_back({{"mode", c.mode}, {"speedRpm", c.speedRpm}});
+                EXPECT_NE(plain.out.find(mode + "oberhalb des Bereichs, " +
+                                         FormatFixed(c.speedRpm, 0, 1) + " 1/min"),
+                          std::string::npos);
+            } else if (c.whirl == Whirl::Backward && c.clear == false) {
+                warnings.push_back({{"mode", c.mode}, {"speedRpm", c.speedRpm}});
+            }
+        }
+        EXPECT_EQ(campbell.at("forwardModesNeverCritical"), never);
+        EXPECT_EQ(campbell.at("backwardWarnings"), warnings);
+        ASSERT_EQ(campbell.at("forwardCriticalSpeedsAbove").size(), above.size());
+        for (std::size_t k = 0; k < above.size(); ++k) {
+            EXPECT_EQ(campbell["forwardCriticalSpeedsAbove"][k].at("mode"), above[k]["mode"]);
+            EXPECT_EQ(campbell["forwardCriticalSpeedsAbove"][k].at("speedRpm"),
+                      above[k]["speedRpm"]);
+        }
+        EXPECT_EQ(campbell.at("clear"), *diagram.clear);
+        EXPECT_NE(plain.out.find(CriticalSpeedText(diagram)), std::string::npos);
+    }
+    const ToolRun fan = Run({"overhung-fan.json"});
+    EXPECT_NE(fan.out.find("\nWarnung: 1. Eigenform, Gegenlauf – durch Unwucht nicht angeregt: "
+                           "2457.4 1/min im Betriebsbereich\n"),
+              std::string::npos)
+        << fan.out;
 }
 
 TEST_F(CampbellTool, SweepsTheForwardCriticalSpeeds) {

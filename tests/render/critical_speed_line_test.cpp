@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "design/design_file.h"
 #include "model/number_text.h"
 #include "run/calculation_run.h"
 
@@ -155,14 +157,29 @@ CampbellDiagram Diagram(std::vector<CriticalSpeed> speeds) {
     d.range.operatingToRpm = 3100;
     d.range.marginPercent = 12.5;
     d.criticalSpeeds = std::move(speeds);
-    d.clear = std::all_of(d.criticalSpeeds.begin(), d.criticalSpeeds.end(),
-                          [](const CriticalSpeed& c) { return !c.clear || *c.clear; });
+    // The verdict as the core gives it: over the forward critical speeds only.
+    d.clear = std::all_of(
+        d.criticalSpeeds.begin(), d.criticalSpeeds.end(),
+        [](const CriticalSpeed& c) { return c.whirl == Whirl::Backward || !c.clear || *c.clear; });
     return d;
 }
 
-// The wording, case by case: none in the range, one, several; the critical speed nearest to the
-// range named where it fits (backward ones too, unreachable entries never); ten modes' speeds cut
-// to the page.
+CriticalSpeed Backward(int mode, double rpm, double marginPercent) {
+    CriticalSpeed c = Forward(mode, rpm, marginPercent >= 12.5);
+    c.whirl = Whirl::Backward;
+    c.marginPercent = marginPercent;
+    return c;
+}
+
+CriticalSpeed Above(int mode, double rpm, bool clear) {
+    CriticalSpeed c = Forward(mode, rpm, clear);
+    c.aboveRange = true;
+    return c;
+}
+
+// The wording, case by case: none in the range, one, several; the forward critical speed nearest
+// to the range named where it fits, backward ones too near as a warning that does not fail the
+// verdict, unreachable entries never; ten modes' speeds cut to the page.
 TEST(CriticalSpeedLine, Wording) {
     const std::string tail = "; Betrieb 2900 bis 3100 1/min, Mindestabstand 12.5 %: ";
     EXPECT_EQ(CriticalSpeedLine(Diagram({})),
@@ -173,12 +190,9 @@ TEST(CriticalSpeedLine, Wording) {
     never.clear.reset();
     EXPECT_EQ(CriticalSpeedLine(Diagram({Forward(1, 1234.4, true), never})),
               "Kritische Drehzahl im Gleichlauf: 1234 1/min" + tail + "eingehalten");
-    CriticalSpeed backward = Forward(2, 3300, false);
-    backward.whirl = Whirl::Backward;
-    backward.marginPercent = 6.45;
+    const CriticalSpeed backward = Backward(2, 3300, 6.45);
     EXPECT_EQ(CriticalSpeedLine(Diagram({backward, Forward(3, 9750, true)})),
-              "Kritische Drehzahl im Gleichlauf: 9750 1/min" + tail +
-                  "nicht eingehalten (2. Gegenlauf: 6.5 %)");
+              "Kritische Drehzahl im Gleichlauf: 9750 1/min" + tail + "eingehalten");
     // Too long with the offender: the speeds stay, the offender goes.
     EXPECT_EQ(
         CriticalSpeedLine(Diagram({Forward(1, 2700, false), backward, Forward(3, 9750, true)})),
@@ -193,6 +207,71 @@ TEST(CriticalSpeedLine, Wording) {
     without.range.hasOperatingRange = false;
     without.clear.reset();
     EXPECT_EQ(CriticalSpeedLine(without), "");
+}
+
+// A forward line that meets the running speed only above the range is not among the speeds in
+// it, unless it fails the verdict; backward critical speeds too near do not fail it. The line
+// never fails on a speed it does not name: a forward offender stays in the list when the highest
+// speeds give way, and a diagram whose verdict fails on a backward critical speed names that one.
+TEST(CriticalSpeedLine, AboveTheRangeAndBackwardOnes) {
+    const std::string tail = "; Betrieb 2900 bis 3100 1/min, Mindestabstand 12.5 %: ";
+    EXPECT_EQ(CriticalSpeedLine(
+                  Diagram({Backward(1, 2457, 0), Forward(1, 6445, true), Above(4, 103730, true)})),
+              "Kritische Drehzahl im Gleichlauf: 6445 1/min" + tail + "eingehalten");
+    EXPECT_EQ(CriticalSpeedLine(Diagram({Backward(1, 2457, 0), Backward(2, 3300, 6.45)})),
+              "Keine kritische Drehzahl im Gleichlauf bis 90000 1/min" + tail + "eingehalten");
+    EXPECT_EQ(
+        CriticalSpeedLine(Diagram({Forward(1, 1234, true), Above(2, 95000, false)})),
+        "Kritische Drehzahlen im Gleichlauf: 1234 und 95000 1/min" + tail + "nicht eingehalten");
+    EXPECT_EQ(CriticalSpeedLine(Diagram({Backward(1, 2457, 0), Forward(2, 3300, false)})),
+              "Kritische Drehzahl im Gleichlauf: 3300 1/min" + tail +
+                  "nicht eingehalten (2. Gleichlauf: 3.3 %)");
+    CampbellDiagram backwardVerdict = Diagram({Backward(2, 3300, 6.45), Forward(3, 9750, true)});
+    backwardVerdict.clear = false;
+    EXPECT_EQ(CriticalSpeedLine(backwardVerdict), "Kritische Drehzahl im Gleichlauf: 9750 1/min" +
+                                                      tail +
+                                                      "nicht eingehalten (2. Gegenlauf: 6.5 %)");
+    // Too long with its margin: a backward offender keeps its name.
+    CampbellDiagram fan =
+        Diagram({Backward(1, 2457, 0), Forward(1, 6445, true), Forward(2, 9750, true)});
+    fan.range.marginPercent = 15;
+    fan.clear = false;
+    EXPECT_EQ(CriticalSpeedLine(fan),
+              "Kritische Drehzahlen im Gleichlauf: 6445 und 9750 1/min; Betrieb 2900 bis 3100 "
+              "1/min, Mindestabstand 15 %: nicht eingehalten (1. Gegenlauf)");
+    std::vector<CriticalSpeed> ten{Backward(1, 2457, 0)};
+    for (int m = 1; m <= 10; ++m) ten.push_back(Forward(m, 10000.0 * m + 1111, m != 9));
+    EXPECT_EQ(CriticalSpeedLine(Diagram(ten)),
+              "Kritische Drehzahlen im Gleichlauf: 11111, 21111, ..., 91111 1/min" + tail +
+                  "nicht eingehalten");
+}
+
+// The overhung fan rotor: its only critical speed too near is its first backward one (2457
+// 1/min, inside the operating range); whatever the page's line says of the verdict, a failing
+// one names a critical speed that is too near.
+TEST(CriticalSpeedLine, OverhungFanNamesWhatItFailsOn) {
+    std::ifstream file(std::string(TORVANEL_DESIGNS_DIR) + "/overhung-fan.json");
+    ASSERT_TRUE(file) << "overhung-fan.json";
+    const std::string json((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    const DesignRun run = RunDesign([&json](InputForm& form) { ReadDesign(json, form); });
+    const CampbellDiagram diagram = DiagramOf(run);
+    const std::string line = CriticalSpeedLine(diagram);
+    ASSERT_TRUE(diagram.clear.has_value());
+    EXPECT_FALSE(TextsContaining(run.page, line).empty()) << line;
+    EXPECT_LE(line.size(), 140u) << line;
+    std::vector<const CriticalSpeed*> tooNear;
+    for (const CriticalSpeed& c : diagram.criticalSpeeds) {
+        if (c.clear == false) tooNear.push_back(&c);
+    }
+    ASSERT_EQ(tooNear.size(), 1u);
+    EXPECT_EQ(tooNear[0]->whirl, Whirl::Backward);
+    EXPECT_EQ(FormatFixed(tooNear[0]->speedRpm, 0, 0), "2457");
+    if (*diagram.clear) {
+        EXPECT_NE(line.find(": eingehalten"), std::string::npos) << line;
+    } else {
+        EXPECT_NE(line.find("nicht eingehalten (1. Gegenlauf"), std::string::npos) << line;
+    }
 }
 
 }  // namespace

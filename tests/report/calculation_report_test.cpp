@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -275,6 +276,131 @@ TEST(CalculationReport, SketchDrawsSymbolsForSupportsSpringsAndDiscs) {
             EXPECT_LE(std::max(l->y1, l->y2), b->height);
         }
     }
+}
+
+// A design that spins only by its speeds (an operating range, no polar inertia: every line is
+// flat at its frequency at rest) still gets the spinning section with its critical speeds; a
+// design that says nothing of spinning gets none.
+TEST(CalculationReport, SpinningSectionForSpeedsWithoutPolarInertia) {
+    const InputForm speedsOnly = StartupForm([](InputForm& f) {
+        f.m_speedOptions.operatingFromText = "1000";
+        f.m_speedOptions.operatingToText = "1200";
+    });
+    const std::vector<std::string> texts = AllTexts(BuildCalculationReport(speedsOnly, source));
+    EXPECT_TRUE(AnyContaining(texts, "Drehende Welle: Campbell-Diagramm")) << "speeds only";
+    EXPECT_TRUE(Contains(texts, "Gleichlauf"));
+    EXPECT_TRUE(AnyContaining(texts, "Betriebsbereich"));
+    EXPECT_FALSE(
+        AnyContaining(AllTexts(BuildCalculationReport(StartupForm(), source)), "Drehende Welle"));
+}
+
+// The texts of report blocks, the wrapped lines of a paragraph joined again by blanks.
+std::string JoinedTexts(const std::vector<ReportBlock>& blocks) {
+    std::string joined;
+    for (const ReportBlock& block : blocks) {
+        for (const PagePrimitive& op : block.ops) {
+            if (const auto* t = std::get_if<PageText>(&op)) joined += t->text + " ";
+        }
+    }
+    return joined;
+}
+
+CriticalSpeed Speed(int mode, Whirl whirl, double rpm, double marginPercent, bool inside = false) {
+    CriticalSpeed c;
+    c.mode = mode;
+    c.whirl = whirl;
+    c.speedRpm = rpm;
+    c.frequencyHz = rpm / 60;
+    c.marginPercent = marginPercent;
+    c.clear = marginPercent >= 15;
+    c.insideOperatingRange = inside;
+    return c;
+}
+
+// The overhung fan rotor's critical speeds as the issue gives them, built by hand: its first
+// backward one inside the operating range, forward lines that meet the running speed above the
+// range (one whose line could not be brought onto it) and one that never does.
+CampbellDiagram FanDiagram() {
+    CampbellDiagram d;
+    d.range.fromRpm = 0;
+    d.range.toRpm = 30000;
+    d.range.count = 101;
+    d.range.hasOperatingRange = true;
+    d.range.operatingFromRpm = 1500;
+    d.range.operatingToRpm = 3000;
+    d.range.marginPercent = 15;
+    CriticalSpeed above4 = Speed(4, Whirl::Forward, 103730, 3357.7);
+    above4.aboveRange = true;
+    CriticalSpeed above8 = Speed(8, Whirl::Forward, 309179, 10205.9);
+    above8.aboveRange = true;
+    above8.lineAgrees = false;
+    CriticalSpeed never;
+    never.mode = 9;
+    never.reachable = false;
+    never.speedRpm = NAN;
+    never.frequencyHz = NAN;
+    d.criticalSpeeds = {Speed(1, Whirl::Backward, 2457.4, 0, true),
+                        Speed(1, Whirl::Forward, 6445.1, 114.8),
+                        Speed(2, Whirl::Forward, 17019.4, 467.3),
+                        above4,
+                        above8,
+                        never};
+    d.clear = true;
+    return d;
+}
+
+// Every mode is said what is true of it: inside the range, above it, never; the verdict is over
+// the forward critical speeds, the backward one too near a warning that names it; a critical
+// speed whose line could not be brought onto it says so; all of it inside the page.
+TEST(CalculationReport, CriticalSpeedsAboveTheRangeAndBackwardWarnings) {
+    const std::vector<ReportBlock> blocks = CriticalSpeedBlocks(FanDiagram());
+    const std::string text = JoinedTexts(blocks);
+    EXPECT_NE(text.find("4 Gleichlauf 103730.0 1728.83 3357.7 oberhalb des Bereichs, ausreichend"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("8 Gleichlauf 309179.0 5152.98 10205.9 oberhalb des Bereichs, ausreichend"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("9 Gleichlauf - - - erreicht die Drehzahl nie"), std::string::npos) << text;
+    EXPECT_EQ(text.find("erreicht die Drehzahl nie", text.find("erreicht die Drehzahl nie") + 1),
+              std::string::npos);
+    EXPECT_NE(text.find("1 Gegenlauf 2457.4 40.96 0.0 im Betriebsbereich"), std::string::npos);
+    EXPECT_NE(text.find("Alle kritischen Drehzahlen im Gleichlauf halten den geforderten Abstand "
+                        "von 15 % zum Betriebsbereich."),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Gegenlauf – durch Unwucht nicht angeregt: Eigenform 1 Gegenlauf bei "
+                        "2457.4 1/min (im Betriebsbereich)."),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Linie dort nicht bestätigt: Eigenform 8 Gleichlauf bei 309179.0 1/min"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Nicht alle"), std::string::npos);
+    const auto frame = [](ResultPage&, int, int) { return 0; };
+    for (const ResultPage& page : FlowReport(blocks, frame, "t", 16)) {
+        for (const std::string& problem : TextLayoutProblems(page)) ADD_FAILURE() << problem;
+    }
+
+    // A forward critical speed too near fails the verdict and is named; the warning stays.
+    CampbellDiagram failing = FanDiagram();
+    failing.criticalSpeeds[1] = Speed(1, Whirl::Forward, 3200, 6.7);
+    failing.clear = false;
+    const std::string failed = JoinedTexts(CriticalSpeedBlocks(failing));
+    EXPECT_NE(failed.find("Nicht alle kritischen Drehzahlen halten den geforderten Abstand von 15 "
+                          "% zum Betriebsbereich: Eigenform 1 Gleichlauf bei 3200.0 1/min "
+                          "(Abstand 6.7 %)."),
+              std::string::npos)
+        << failed;
+    EXPECT_NE(failed.find("Gegenlauf – durch Unwucht nicht angeregt: Eigenform 1 Gegenlauf"),
+              std::string::npos);
+    // No warning: the verdict speaks of every critical speed, as it always has.
+    CampbellDiagram calm = FanDiagram();
+    calm.criticalSpeeds.erase(calm.criticalSpeeds.begin());
+    const std::string quiet = JoinedTexts(CriticalSpeedBlocks(calm));
+    EXPECT_NE(quiet.find("Alle kritischen Drehzahlen halten den geforderten Abstand"),
+              std::string::npos);
+    EXPECT_EQ(quiet.find("Unwucht"), std::string::npos);
 }
 
 TEST(ReportLayout, TextProblemsNameOverlapsAndTextsOffThePage) {

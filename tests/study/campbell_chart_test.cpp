@@ -93,6 +93,18 @@ TEST(CampbellChart, OperatingBandMarginAndCriticalSpeedLabel) {
     EXPECT_TRUE(HasText(chart.page, "Betriebsbereich"));
     EXPECT_TRUE(HasText(chart.page, "Drehzahl [1/min]"));
 
+    // A forward line that meets the running speed above the range does so off the chart: no
+    // mark, no label.
+    CampbellDiagram above = Diagram();
+    CriticalSpeed high = above.criticalSpeeds[0];
+    high.speedRpm = 7000;
+    high.frequencyHz = 7000.0 / 60;
+    high.aboveRange = true;
+    above.criticalSpeeds.push_back(high);
+    const CampbellChart aboveChart = BuildCampbellChart(above);
+    EXPECT_TRUE(HasText(aboveChart.page, "4000 1/min Gleichlauf"));
+    EXPECT_FALSE(HasText(aboveChart.page, "7000 1/min Gleichlauf"));
+
     CampbellDiagram empty = Diagram();
     empty.lines.clear();
     empty.criticalSpeeds.clear();

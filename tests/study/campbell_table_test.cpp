@@ -58,6 +58,53 @@ TEST(CriticalSpeedVerdict, EachCase) {
     EXPECT_EQ(CriticalSpeedVerdict(c), "im Betriebsbereich");
     c.reachable = false;
     EXPECT_EQ(CriticalSpeedVerdict(c), "erreicht die Drehzahl nie");
+    // A forward line that meets the running speed above the range says so and is judged too; one
+    // whose line could not be brought onto it says that.
+    CriticalSpeed above = Speed(4, Whirl::Forward, 103730);
+    above.aboveRange = true;
+    EXPECT_EQ(CriticalSpeedVerdict(above), "oberhalb des Bereichs");
+    above.clear = true;
+    EXPECT_EQ(CriticalSpeedVerdict(above), "oberhalb des Bereichs, ausreichend");
+    above.lineAgrees = false;
+    EXPECT_EQ(CriticalSpeedVerdict(above),
+              "oberhalb des Bereichs, ausreichend, Linie dort nicht bestätigt");
+    CriticalSpeed unconfirmed = Speed(1, Whirl::Forward, 7354.47);
+    unconfirmed.lineAgrees = false;
+    EXPECT_EQ(CriticalSpeedVerdict(unconfirmed), "Linie dort nicht bestätigt");
+    unconfirmed.clear = false;
+    unconfirmed.insideOperatingRange = true;
+    EXPECT_EQ(CriticalSpeedVerdict(unconfirmed), "im Betriebsbereich, Linie dort nicht bestätigt");
+}
+
+// The window's verdict follows the diagram's, which is over the forward critical speeds; the
+// backward ones too near follow it as a warning that names them.
+TEST(CampbellVerdictText, ForwardVerdictAndBackwardWarnings) {
+    CampbellDiagram diagram;
+    EXPECT_EQ(CampbellVerdictText(diagram), "Ohne Betriebsbereich keine Bewertung.");
+    diagram.range.hasOperatingRange = true;
+    diagram.range.operatingFromRpm = 1500;
+    diagram.range.operatingToRpm = 3000;
+    diagram.range.marginPercent = 15;
+    CriticalSpeed first = Speed(1, Whirl::Backward, 2457.4);
+    first.marginPercent = 0;
+    first.clear = false;
+    first.insideOperatingRange = true;
+    CriticalSpeed second = Speed(2, Whirl::Backward, 3300);
+    second.marginPercent = 10;
+    second.clear = false;
+    CriticalSpeed forward = Speed(1, Whirl::Forward, 6445.1);
+    forward.marginPercent = 114.8;
+    forward.clear = true;
+    diagram.criticalSpeeds = {first, second, forward};
+    diagram.clear = true;
+    EXPECT_EQ(CampbellVerdictText(diagram),
+              "Mindestabstand 15 % zum Betriebsbereich 1500 bis 3000 1/min: eingehalten. Gegenlauf "
+              "– durch Unwucht nicht angeregt: 1. Eigenform bei 2457.4 1/min; 2. Eigenform bei "
+              "3300.0 1/min.");
+    diagram.criticalSpeeds = {forward};
+    diagram.clear = false;
+    EXPECT_EQ(CampbellVerdictText(diagram),
+              "Mindestabstand 15 % zum Betriebsbereich 1500 bis 3000 1/min: nicht eingehalten.");
 }
 
 // Every line's frequency at the speed, in the diagram's order; a frequency that could not be
