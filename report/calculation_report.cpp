@@ -546,36 +546,9 @@ void SpinningSection(ReportWriter& report, const ProgramState& state) {
                         : "nicht angegeben: ohne Betriebsbereich weder Abstand noch Bewertung");
     report.Add(ReportBlock{20, {}, false, -1});
     ReportBlock chart = ChartBlock(BuildCampbellChart(diagram, chartWidth, chartHeight).page);
-    // The report's font is wider than the chart's at this size: a text that reaches past a
-    // margin is moved inside, and one that covers an earlier text (an axis title over its top
-    // tick label, labels of critical speeds close together) is moved up by up to a line. What
-    // still covers another is left out, as the legend of many modes past the edge (the table
-    // below lists every critical speed).
-    std::vector<TextBox> kept;
-    const auto free = [&kept](const TextBox& box) {
-        return box.y1 >= 0 && std::none_of(kept.begin(), kept.end(), [&box](const TextBox& k) {
-                   return box.x1 < k.x2 && k.x1 < box.x2 && box.y1 < k.y2 && k.y1 < box.y2;
-               });
-    };
-    std::erase_if(chart.ops, [&](PagePrimitive& op) {
-        auto* text = std::get_if<PageText>(&op);
-        if (text == nullptr) return false;
-        const TextBox box = ReportTextBox(*text);
-        if (box.x2 - box.x1 > reportContentRight - reportContentLeft) return true;
-        const int shift = box.x1 < reportContentLeft    ? reportContentLeft - box.x1
-                          : box.x2 > reportContentRight ? reportContentRight - box.x2
-                                                        : 0;
-        for (const int rise : {0, reportTextHeight / 2, reportTextHeight}) {
-            const TextBox moved{box.x1 + shift, box.y1 - rise, box.x2 + shift, box.y2 - rise};
-            if (free(moved)) {
-                text->x += shift;
-                text->y -= rise;
-                kept.push_back(moved);
-                return false;
-            }
-        }
-        return true;
-    });
+    // The chart lays its texts out apart in the report's font at this size (its legend in as many
+    // rows as the modes need, the critical speeds' labels apart from each other): every text is
+    // drawn.
     report.Add(std::move(chart));
     report.Add(ReportBlock{20, {}, false, -1});
 
