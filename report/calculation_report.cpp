@@ -685,8 +685,12 @@ std::vector<ResultPage> BuildCalculationReport(const InputForm& entered, const R
         w.TextRight(right - 20, 14,
                     "Seite " + std::to_string(number) + " von " + std::to_string(count));
         w.Line(left, 56, right, 56);
-        w.Text(left + 20, 66, "Entwurf: " + fileName);
-        w.TextRight(right - 20, 66, "Berechnet: " + source.calculatedAt);
+        // A long file name is shortened to leave the date its place on the line.
+        const std::string calculated = "Berechnet: " + source.calculatedAt;
+        const int room = (right - 20 - ReportTextWidth(calculated) - 2 * reportGlyphAdvance) -
+                         (left + 20 + ReportTextWidth("Entwurf: "));
+        w.Text(left + 20, 66, "Entwurf: " + ShortenedText(fileName, room / reportGlyphAdvance));
+        w.TextRight(right - 20, 66, calculated);
         w.Text(left + 20, 106, "Programm: Torvanel " + source.programVersion);
         for (const PagePrimitive& op : block.ops) {
             page.ops.push_back(Shifted(op, 0, reportMarginTop));

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/number_text.h"
@@ -65,8 +66,7 @@ private:
         while (at < length) {
             const double period = m_dashes.on + m_dashes.off;
             const double inPeriod = std::fmod(m_phase, period);
-            const double left =
-                inPeriod < m_dashes.on ? m_dashes.on - inPeriod : period - inPeriod;
+            const double left = inPeriod < m_dashes.on ? m_dashes.on - inPeriod : period - inPeriod;
             const double step = std::min(left, length - at);
             if (inPeriod < m_dashes.on) {
                 const double a = at / length, b = (at + step) / length;
@@ -175,54 +175,41 @@ public:
 
     void AddMark(int x, int y) { m_marks.push_back({x - 4, y - 4, x + 5, y + 5}); }
 
-    // The label's top left corner for a mark at (x, y); `k` alternates the first choice between
-    // above left and below right, so labels of neighbouring marks start apart.
-    std::pair<int, int> Place(int x, int y, const std::string& label, int k, bool& leader) {
+    // The label's top left corner for a mark at (x, y), clear of the labels placed before and
+    // of the marks, and with `avoidLines` of the lines too; `k` alternates the first choice
+    // between above left and below right, so labels of neighbouring marks start apart. Empty
+    // where no place is free.
+    std::optional<std::pair<int, int>> Place(int x, int y, const std::string& label, int k,
+                                             bool avoidLines, bool& leader) {
         const int w = ChartTextWidth(label);
         const int minX = m_frame.left + 3, maxX = std::max(m_frame.right - 3 - w, minX);
-        const int minY = m_frame.top + 2,
-                  maxY = std::max(m_frame.bottom - 2 - textBoxHeight, minY);
-        struct Candidate {
-            int x, y;
-            bool away;
-        };
-        std::vector<Candidate> candidates;
+        const int minY = m_frame.top + 2, maxY = std::max(m_frame.bottom - 2 - textBoxHeight, minY);
         const int reach = m_frame.bottom - m_frame.top;
-        for (int dy = 0; dy <= reach; dy += 3) {
+        for (int dy = 0; dy <= reach; ++dy) {
             const int above = y - 4 - textBoxHeight - dy, below = y + 4 + dy;
             const int left = x - 6 - w, right = x + 6;
             using Spots = std::array<std::pair<int, int>, 4>;
-            const Spots order = k % 2 == 0
-                                    ? Spots{{{left, above}, {right, below}, {right, above}, {left, below}}}
-                                    : Spots{{{right, below}, {left, above}, {left, below}, {right, above}}};
+            const Spots order =
+                k % 2 == 0 ? Spots{{{left, above}, {right, below}, {right, above}, {left, below}}}
+                           : Spots{{{right, below}, {left, above}, {left, below}, {right, above}}};
             for (const auto& [cx, cy] : order) {
                 if (cy < minY || cy > maxY) continue;
                 const int px = std::clamp(cx, minX, maxX);
-                candidates.push_back({px, cy, dy > 0 || std::abs(px - cx) > 4});
-            }
-        }
-        // 1. Clear of labels, marks and lines; 2. of labels and marks; 3. of labels.
-        for (int pass = 0; pass < 3; ++pass) {
-            for (const Candidate& c : candidates) {
-                const Box box = TextBoxAt(c.x, c.y, label);
-                if (!Free(box, pass < 2, pass < 1)) continue;
+                const Box box = TextBoxAt(px, cy, label);
+                if (!Free(box, avoidLines)) continue;
                 m_labels.push_back(box);
-                leader = c.away;
-                return {c.x, c.y};
+                leader = dy > 0 || std::abs(px - cx) > 4;
+                return std::pair{px, cy};
             }
         }
-        // Nowhere free: beside the mark, as before the layout.
-        const int cx = std::clamp(x + 6, minX, maxX), cy = std::clamp(y + 4, minY, maxY);
-        m_labels.push_back(TextBoxAt(cx, cy, label));
-        leader = false;
-        return {cx, cy};
+        return std::nullopt;
     }
 
 private:
-    bool Free(const Box& box, bool ofMarks, bool ofLines) const {
+    bool Free(const Box& box, bool ofLines) const {
         const auto hits = [&box](const Box& b) { return Overlap(box, b); };
         if (std::any_of(m_labels.begin(), m_labels.end(), hits)) return false;
-        if (ofMarks && std::any_of(m_marks.begin(), m_marks.end(), hits)) return false;
+        if (std::any_of(m_marks.begin(), m_marks.end(), hits)) return false;
         if (ofLines) {
             const Box inner{box.x1, box.y1 - 1, box.x2, box.y2 + 1};
             for (const PageLine& l : m_lines)
@@ -356,10 +343,10 @@ CampbellChart BuildCampbellChart(const CampbellDiagram& diagram, int width, int 
     std::vector<PageLine> drawn;
     for (std::size_t i = firstLine; i < page.ops.size(); ++i)
         if (const auto* l = std::get_if<PageLine>(&page.ops[i])) drawn.push_back(*l);
-    LabelPlacer placer(frame, std::move(drawn));
     struct Mark {
         int x, y;
         const CriticalSpeed* speed;
+        std::string label;
     };
     std::vector<Mark> marks;
     for (const CriticalSpeed& c : diagram.criticalSpeeds) {
@@ -367,23 +354,46 @@ CampbellChart BuildCampbellChart(const CampbellDiagram& diagram, int width, int 
             c.speedRpm > frame.xMax)
             continue;
         marks.push_back({ToPixel(PixelX(frame, c.speedRpm)), ToPixel(PixelY(frame, c.frequencyHz)),
-                         &c});
-        placer.AddMark(marks.back().x, marks.back().y);
+                         &c, SpeedText(c.speedRpm) + " " + std::string(WhirlTitle(c.whirl))});
     }
+    // Clear of the lines where every label finds such a place, else clear of labels and marks
+    // only; where even that fails (more labels than the plot holds) the rest stand beside their
+    // marks.
     std::vector<PagePrimitive> labels;
-    int k = 0;
-    for (const Mark& m : marks) {
-        const std::string label =
-            SpeedText(m.speed->speedRpm) + " " + std::string(WhirlTitle(m.speed->whirl));
-        bool leader = false;
-        const auto [textX, textY] = placer.Place(m.x, m.y, label, k++, leader);
-        if (leader) {
-            const int w = ChartTextWidth(label);
-            const int toX = std::clamp(m.x, textX - 1, textX + w + 1);
-            const int toY = std::clamp(m.y, textY - 1, textY + textBoxHeight);
-            Line(page, m.x, m.y, toX, toY, leaderGrey);
+    for (const bool avoidLines : {true, false}) {
+        LabelPlacer placer(frame, drawn);
+        for (const Mark& m : marks) placer.AddMark(m.x, m.y);
+        labels.clear();
+        std::vector<PagePrimitive> leaders;
+        bool all = true;
+        int k = 0;
+        for (const Mark& m : marks) {
+            bool leader = false;
+            std::optional<std::pair<int, int>> at =
+                placer.Place(m.x, m.y, m.label, k++, avoidLines, leader);
+            if (!at) {
+                all = false;
+                if (avoidLines) break;
+                const int w = ChartTextWidth(m.label);
+                at = std::pair{
+                    std::clamp(m.x + 6, frame.left + 3,
+                               std::max(frame.right - 3 - w, frame.left + 3)),
+                    std::clamp(m.y + 4, frame.top + 2,
+                               std::max(frame.bottom - 2 - textBoxHeight, frame.top + 2))};
+            }
+            const auto [textX, textY] = *at;
+            if (leader) {
+                const int w = ChartTextWidth(m.label);
+                const int toX = std::clamp(m.x, textX - 1, textX + w + 1);
+                const int toY = std::clamp(m.y, textY - 1, textY + textBoxHeight);
+                leaders.emplace_back(PageLine{m.x, m.y, toX, toY, leaderGrey});
+            }
+            labels.emplace_back(PageText{textX, textY, m.label, black, false});
         }
-        labels.emplace_back(PageText{textX, textY, label, black, false});
+        if (all || !avoidLines) {
+            page.ops.insert(page.ops.end(), leaders.begin(), leaders.end());
+            break;
+        }
     }
     for (const Mark& m : marks)
         page.ops.emplace_back(
