@@ -66,15 +66,17 @@ public:
         blocks.push_back(std::move(block));
     }
 
-    // "Label:" in its column, the text wrapped beside it.
+    // "Label:" in its column, the text wrapped beside it; a label as wide as the column pushes
+    // the text a blank further.
     void Labelled(const std::string& label, const std::string& text, Rgb color = black) {
-        const int columns = (reportContentWidth / reportGlyphAdvance) - labelColumns;
+        const int indent = std::max(labelColumns, ReportCharacters(label) + 2);
+        const int columns = (reportContentWidth / reportGlyphAdvance) - indent;
         const std::vector<std::string> lines = WrapText(text, columns);
         ReportBlock block;
         BlockWriter w(block);
         if (!label.empty()) w.Text(reportContentLeft, 0, label + ":");
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            w.Text(reportContentLeft + labelColumns * reportGlyphAdvance,
+            w.Text(reportContentLeft + indent * reportGlyphAdvance,
                    static_cast<int>(i) * reportLinePitch, lines[i], color);
         }
         block.height = static_cast<int>(std::max<std::size_t>(lines.size(), 1)) * reportLinePitch;

@@ -29,10 +29,10 @@ constexpr int labelGap = chartLabelGap;  // between a tick's end and its label
 
 int TextWidth(const std::string& text) { return ChartTextWidth(text); }
 
-// A tick's text: plain decimals for everyday steps, the shortest round-trip form (with an
-// exponent) where the step's decade `exponent` is very large or very small.
+// A tick's text: as many decimals as the step needs for everyday steps; where the step's decade
+// `exponent` is very large or very small, plain decimals as long as they fit.
 std::string TickLabel(double value, int exponent, int decimals) {
-    if (exponent >= 6 || exponent <= -5) return ShortestText(value);
+    if (exponent >= 6 || exponent <= -5) return PlainNumberText(value);
     return FormatFixed(value, 0, decimals);
 }
 
@@ -168,7 +168,7 @@ AxisTicks LogTicks(double lo, double hi) {
                 const double value = ReadNumber(std::string(mantissa) + "e" + std::to_string(e));
                 if (value < lo || value > hi) continue;
                 ticks.values.push_back(value);
-                ticks.labels.push_back(ShortestText(value));
+                ticks.labels.push_back(PlainNumberText(value));
             }
         }
         if (ticks.values.size() >= 2) break;
@@ -304,7 +304,7 @@ StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<Study
     if (currentValue && *currentValue >= frame.xMin && *currentValue <= frame.xMax) {
         const int x = ChartX(frame, *currentValue);
         paint.Line(x, frame.top + 1, x, frame.bottom, markGrey);
-        const std::string text = "Entwurf: " + ShortestText(*currentValue);
+        const std::string text = "Entwurf: " + PlainNumberText(*currentValue);
         const int textWidth = TextWidth(text);
         const int rightX = x + 4, leftX = x - 4 - textWidth;
         const bool rightFits = rightX + textWidth < frame.right;
@@ -365,7 +365,10 @@ StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<Study
     const std::string xTitle = StudyFieldLabel(study.member, study.index);
     paint.Text((frame.left + frame.right - TextWidth(xTitle)) / 2,
                frame.bottom + tickLength + labelGap + fontPx + 8, xTitle);
-    const std::string hzTitle = "Eigenfrequenz [Hz]";
+    // The left axis reads the curves in Hz: the frequencies at rest, or the critical speeds as
+    // revolutions per second, which the right axis reads in 1/min.
+    const std::string hzTitle =
+        study.criticalSpeeds ? "kritische Drehzahl [Hz]" : "Eigenfrequenz [Hz]";
     const std::string rpmTitle = "kritische Drehzahl [1/min]";
     paint.Text(std::max(frame.left - TextWidth(hzTitle) / 2, 4), frame.top - fontPx - 8, hzTitle);
     paint.Text(std::min(frame.right - TextWidth(rpmTitle) / 2, width - 4 - TextWidth(rpmTitle)),

@@ -67,8 +67,14 @@ INSTANTIATE_TEST_SUITE_P(
              1e7,
              5,
              TickSpan::Inside,
-             {"0", "2e+06", "4e+06", "6e+06", "8e+06", "1e+07"}},
-        Tick{"small", 0, 4e-5, 4, TickSpan::Inside, {"0", "1e-05", "2e-05", "3e-05", "4e-05"}}),
+             {"0", "2000000", "4000000", "6000000", "8000000", "10000000"}},
+        Tick{"small",
+             0,
+             4e-5,
+             4,
+             TickSpan::Inside,
+             {"0", "0.00001", "0.00002", "0.00003", "0.00004"}},
+        Tick{"huge", 0, 4e20, 4, TickSpan::Inside, {"0", "1e+20", "2e+20", "3e+20", "4e+20"}}),
     [](const testing::TestParamInfo<Tick>& info) { return info.param.name; });
 
 // Diameter of element 3 from 0 to 10 mm in 11 points: f1 = 10·v, f2 = 100 + 5·v, f3 = 200 Hz.
@@ -152,7 +158,7 @@ TEST(StudyChartCurves, ALogarithmicStudyHasALogarithmicValueAxis) {
         EXPECT_NEAR(xs[i] - xs[i - 1], (chart.frame.right - chart.frame.left) / 6.0, 1.0) << i;
         EXPECT_EQ(NearestPointIndex(points, chart.frame, xs[i]), static_cast<int>(i));
     }
-    for (const char* label : {"10", "100", "1000", "10000", "1e+05", "1e+06", "1e+07"}) {
+    for (const char* label : {"10", "100", "1000", "10000", "100000", "1000000", "10000000"}) {
         EXPECT_NE(TextOf(chart.page, label), nullptr) << label;
     }
     EXPECT_NE(TextOf(chart.page, "Radialsteifigkeit Knoten 1 [N/mm]"), nullptr);
