@@ -375,6 +375,33 @@ TEST(CalculationReport, CampbellChartOfAwkwardDesignsKeepsEveryTextApart) {
     }
 }
 
+// The fan rotor's report: a label as wide as its column stands a blank apart from its text
+// ("Betriebsbereich: 1500.0 …"), and a deflection held by a support reads 0.0000 in every mode's
+// table, never -0.0000.
+TEST(CalculationReport, LabelsStandApartAndHeldDeflectionsReadZero) {
+    const std::vector<ResultPage> pages =
+        BuildCalculationReport(DesignFile("overhung-fan.json"), source);
+    const PageText* label = FindText(pages, "Betriebsbereich:");
+    ASSERT_NE(label, nullptr);
+    const PageText* text = nullptr;
+    for (const ResultPage& page : pages)
+        for (const PagePrimitive& op : page.ops)
+            if (const auto* t = std::get_if<PageText>(&op);
+                t && t->y == label->y && t->text.find("1500.0 bis 3000.0 1/min") == 0)
+                text = t;
+    ASSERT_NE(text, nullptr);
+    EXPECT_GE(text->x, ReportTextBox(*label).x2 + reportGlyphAdvance);
+    int heldRows = 0;
+    for (const std::string& row : AllTexts(pages)) {
+        // The mode tables' rows: " %3d  %11.4f  %11.2f ", nodes 2 and 9 held (Typ1).
+        if (row.size() != 31 || (row.substr(0, 6) != "   2  " && row.substr(0, 6) != "   9  "))
+            continue;
+        EXPECT_EQ(row.substr(6, 11), "     0.0000") << row;
+        ++heldRows;
+    }
+    EXPECT_EQ(heldRows, 2 * 10);
+}
+
 // A mode has one colour everywhere: the report's mode plots take the Campbell chart's.
 TEST(CalculationReport, ModePlotsAndCampbellChartShareTheModesColours) {
     for (int m = 0; m < maxModes; ++m)

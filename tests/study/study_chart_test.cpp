@@ -389,6 +389,23 @@ TEST(StudyChartCurves, SegmentsAtReplacedValuesAreGreyWithALegendEntry) {
     EXPECT_EQ(LinesIn(marked.page, blue).size(), LinesIn(plain.page, blue).size() - 1);
 }
 
+// A study of critical speeds draws them as revolutions per second: its left axis says so, not
+// "Eigenfrequenz".
+TEST(StudyChartAxes, ACriticalSpeedStudyTitlesItsLeftAxisAsCriticalSpeeds) {
+    StudyDefinition study = knownStudy;
+    study.criticalSpeeds = true;
+    std::vector<StudyPoint> points = KnownPoints();
+    for (StudyPoint& p : points) {
+        p.criticalSpeedCount = 3;
+        for (int m = 0; m < 3; ++m) p.criticalSpeedRpm[m] = 60 * p.frequencyHz[m];
+    }
+    const StudyChart chart = BuildStudyChart(study, points, std::nullopt);
+    EXPECT_NE(TextOf(chart.page, "kritische Drehzahl [Hz]"), nullptr);
+    EXPECT_NE(TextOf(chart.page, "kritische Drehzahl [1/min]"), nullptr);
+    EXPECT_EQ(TextOf(chart.page, "Eigenfrequenz [Hz]"), nullptr);
+    EXPECT_NE(TextOf(chart.page, "1. krit. Drehzahl"), nullptr);
+}
+
 TEST(StudyChart, IsSmoothedAndTitledAfterTheField) {
     const StudyChart chart = BuildStudyChart(knownStudy, KnownPoints(), std::nullopt);
     EXPECT_TRUE(chart.page.antialiased);
