@@ -99,8 +99,9 @@ double PixelY(const ChartFrame& f, double hz) {
 
 std::string SpeedText(double rpm) { return FormatFixed(rpm, 0, 0) + " 1/min"; }
 
-// The box a text takes where the layout keeps texts apart: its glyphs with a pixel to spare on
-// either side, and a line of the report's font high. The report draws the chart 2.5 times as
+// The box a text takes where the layout keeps texts apart: its glyphs with a few pixels to spare
+// on either side, so that two labels side by side read as two, and a line of the report's font
+// high. The report draws the chart 2.5 times as
 // wide and 2.7 times as high in a font whose glyph is then as wide as this one's and whose line
 // is 13 of these pixels, so what lies apart here lies apart there too.
 struct Box {
@@ -108,7 +109,7 @@ struct Box {
 };
 constexpr int textBoxHeight = fontPx + 1;
 Box TextBoxAt(int x, int y, const std::string& text) {
-    return {x - 1, y, x + ChartTextWidth(text) + 1, y + textBoxHeight};
+    return {x - 4, y, x + ChartTextWidth(text) + 4, y + textBoxHeight};
 }
 bool Overlap(const Box& a, const Box& b) {
     return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;

@@ -52,7 +52,7 @@ std::string StudyCsv(const std::vector<StudyPoint>& points, bool forwardCritical
     out += StudyCsvHeader(modes);
     out += "\r\n";
     for (const StudyPoint& p : points) {
-        out += ShortestText(p.value);
+        out += PlainNumberText(p.value);
         out += ',';
         AppendField(out, p.fieldText);
         for (int m = 0; m < modes; ++m) {
