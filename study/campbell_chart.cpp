@@ -131,40 +131,7 @@ bool Crosses(const PageLine& l, const Box& b) {
     return std::max(yA, yB) >= b.y1 && std::min(yA, yB) < b.y2;
 }
 
-// A legend's entries in rows no wider than `available`, each row centred on `centre`: each
-// entry's left edge and row.
-struct LegendPlace {
-    int x = 0;
-    int row = 0;
-};
-constexpr int legendSwatch = 24;
 constexpr int legendSpacing = 20;  // between one entry's text and the next entry's swatch
-std::vector<LegendPlace> FlowLegend(const std::vector<std::string>& names, int available,
-                                    int centre) {
-    std::vector<LegendPlace> places(names.size());
-    const auto entryWidth = [&](std::size_t i) {
-        return legendSwatch + chartLabelGap + ChartTextWidth(names[i]) + 1;
-    };
-    std::size_t first = 0;
-    int row = 0;
-    while (first < names.size()) {
-        // As many entries as fit, at least one.
-        std::size_t end = first + 1;
-        int total = entryWidth(first);
-        while (end < names.size() && total + legendSpacing + entryWidth(end) <= available) {
-            total += legendSpacing + entryWidth(end);
-            ++end;
-        }
-        int x = std::max(centre - total / 2, 0);
-        for (std::size_t i = first; i < end; ++i) {
-            places[i] = {x, row};
-            x += entryWidth(i) + legendSpacing;
-        }
-        first = end;
-        ++row;
-    }
-    return places;
-}
 
 // Where the labels of the critical speeds go: each as near its mark as it can stand without
 // covering another label or a mark, and where possible without crossing a line; a label that
@@ -247,9 +214,11 @@ CampbellChart BuildCampbellChart(const CampbellDiagram& diagram, int width, int 
     if (range.hasOperatingRange) styles.push_back("Betriebsbereich");
     constexpr int legendTop = 4;
     constexpr int legendPitch = fontPx + 6;
-    const std::vector<LegendPlace> modePlaces = FlowLegend(modeNames, width - 8, width / 2);
+    const std::vector<LegendPlace> modePlaces =
+        FlowLegend(modeNames, width - 8, width / 2, legendSpacing);
     const int modeRows = modePlaces.empty() ? 0 : modePlaces.back().row + 1;
-    const std::vector<LegendPlace> stylePlaces = FlowLegend(styles, width - 8, width / 2);
+    const std::vector<LegendPlace> stylePlaces =
+        FlowLegend(styles, width - 8, width / 2, legendSpacing);
     const int legendRows = modeRows + stylePlaces.back().row + 1;
     const int titleY = legendTop + (legendRows - 1) * legendPitch + textBoxHeight + 6;
 

@@ -44,6 +44,17 @@ inline constexpr int chartTickLength = 5;
 inline constexpr int chartLabelGap = 4;
 inline constexpr Rgb chartGridGrey{224, 224, 224};
 
+// A legend's entries, each a swatch of legendSwatch pixels, a gap and its name, in rows no wider
+// than `available` (a row holds one entry at least), each row centred on `centre`, `spacing`
+// pixels between an entry's name and the next swatch: each entry's left edge and row.
+inline constexpr int legendSwatch = 24;
+struct LegendPlace {
+    int x = 0;
+    int row = 0;
+};
+std::vector<LegendPlace> FlowLegend(const std::vector<std::string>& names, int available,
+                                    int centre, int spacing);
+
 // An empty chart page: its size, the charts' font, antialiased, titled (the PDF's title).
 ResultPage ChartPage(int width, int height, std::string title);
 

@@ -152,7 +152,7 @@ TEST(CampbellChart, CrowdedDiagramKeepsEveryTextOnTheChartAndApart) {
         int width, height;
     };
     for (const Size& size :
-         {Size{"report", 700, 400}, Size{"file", 1024, 640}, Size{"window 800x600", 764, 330},
+         {Size{"report", 700, 400}, Size{"file", 1024, 640}, Size{"window 800x600", 698, 308},
           Size{"window 1366x768", 1330, 480}, Size{"smallest view", 560, 320}}) {
         SCOPED_TRACE(size.name);
         const CampbellDiagram diagram = Crowded();

@@ -406,6 +406,43 @@ TEST(StudyChartAxes, ACriticalSpeedStudyTitlesItsLeftAxisAsCriticalSpeeds) {
     EXPECT_NE(TextOf(chart.page, "1. krit. Drehzahl"), nullptr);
 }
 
+// From the window's narrowest chart to the exported file's, every text lies on the chart and clear
+// of every other: the legend of four entries takes a second row where one is too narrow.
+TEST(StudyChart, LegendAndTitlesStayOnTheChartAndApartAtEveryWidth) {
+    StudyDefinition study = knownStudy;
+    study.criticalSpeeds = true;
+    std::vector<StudyPoint> points = KnownPoints();
+    for (StudyPoint& p : points) {
+        p.criticalSpeedCount = 3;
+        for (int m = 0; m < 3; ++m) p.criticalSpeedRpm[m] = 60 * p.frequencyHz[m];
+    }
+    points[4].valueReplaced = true;
+    for (const int width : {480, 560, 700, 1024}) {
+        SCOPED_TRACE(width);
+        const StudyChart chart = BuildStudyChart(study, points, 4.0, width, 320);
+        struct Box {
+            int x1, y1, x2, y2;
+            std::string text;
+        };
+        std::vector<Box> boxes;
+        for (const PagePrimitive& op : chart.page.ops)
+            if (const auto* t = std::get_if<PageText>(&op))
+                boxes.push_back(
+                    {t->x, t->y, t->x + ChartTextWidth(t->text) + 1, t->y + 13, t->text});
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const Box& a = boxes[i];
+            EXPECT_TRUE(a.x1 >= 0 && a.x2 <= width && a.y1 >= 0 && a.y2 <= 320) << a.text;
+            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                const Box& b = boxes[j];
+                EXPECT_FALSE(a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2)
+                    << a.text << " covers " << b.text;
+            }
+        }
+        for (const char* name : {"1. krit. Drehzahl", "3. krit. Drehzahl", "Wert ersetzt"})
+            EXPECT_NE(TextOf(chart.page, name), nullptr) << name;
+    }
+}
+
 TEST(StudyChart, IsSmoothedAndTitledAfterTheField) {
     const StudyChart chart = BuildStudyChart(knownStudy, KnownPoints(), std::nullopt);
     EXPECT_TRUE(chart.page.antialiased);
