@@ -1,11 +1,10 @@
 #pragma once
 
-#include <algorithm>
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "render/mode_colors.h"
 #include "render/result_page.h"
 #include "study/parameter_study.h"
 
@@ -14,25 +13,6 @@ namespace torvanel {
 // Size of a chart written to a file, by the report tool and the study window alike.
 inline constexpr int studyChartWidth = 1024;
 inline constexpr int studyChartHeight = 640;
-
-// The one colour of each mode, wherever a mode is drawn (the study's curves, the Campbell lines,
-// the report's mode plots): the result page's three mode colours first (ResultCanvas::bluePen,
-// redPen, greenPen), then seven more that stay apart from them and from each other on white.
-inline constexpr std::array<Rgb, maxModes> modeColors{{{0, 0, 255},
-                                                       {255, 0, 0},
-                                                       {0, 128, 0},
-                                                       {255, 140, 0},
-                                                       {128, 0, 128},
-                                                       {0, 139, 139},
-                                                       {139, 69, 19},
-                                                       {255, 0, 255},
-                                                       {85, 107, 47},
-                                                       {70, 130, 180}}};
-
-// The colour of mode `mode` (counted from 1); a number outside 1 … maxModes takes the nearest.
-constexpr Rgb ModeColor(int mode) {
-    return modeColors[static_cast<std::size_t>(std::clamp(mode, 1, maxModes) - 1)];
-}
 
 // The study's curves: the first three modes.
 inline constexpr Rgb studyModeColors[3] = {modeColors[0], modeColors[1], modeColors[2]};
