@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,7 +67,7 @@ public:
         }
         if (role != Qt::DisplayRole) return {};
         const int c = index.column();
-        if (c == 0) return Utf8(ShortestText(p.value));
+        if (c == 0) return Utf8(PlainNumberText(p.value));
         if (c == 1) return Utf8(p.fieldText);
         // Modes 1 to 3 in three groups of columns; a point with fewer modes leaves cells empty,
         // as a mode solved directly leaves its iteration count.
@@ -121,7 +122,7 @@ const auto& members = allStudyMembers;
 
 StudyChartView::StudyChartView(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
-    setMinimumSize(560, 320);
+    setMinimumSize(480, 220);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
@@ -270,6 +271,9 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
         l->setBuddy(buddy);
         return l;
     };
+    // Two rows, so that the window fits a screen of 800 × 600: the field and its range, then
+    // the points and the choices. The range's fields are wide enough for the longest preset
+    // ("10000000") and a typed value with decimals ("1000000.25").
     settings->addWidget(label("&Feld:", m_memberBox), 0, 0);
     settings->addWidget(m_memberBox, 0, 1);
     settings->addWidget(indexLabel, 0, 2);
@@ -279,16 +283,24 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
     settings->addWidget(label("&bis:", m_toEdit), 0, 6);
     settings->addWidget(m_toEdit, 0, 7);
     settings->addWidget(unitLabel, 0, 8);
-    settings->addWidget(label("&Punkte:", m_countBox), 0, 9);
-    settings->addWidget(m_countBox, 0, 10);
-    settings->addWidget(m_logBox, 0, 11);
-    settings->addWidget(m_criticalBox, 0, 12);
+    const int rangeWidth =
+        m_fromEdit->fontMetrics().horizontalAdvance(QStringLiteral("0000000000.00")) + 12;
+    for (QLineEdit* edit : {m_fromEdit, m_toEdit}) edit->setMinimumWidth(rangeWidth);
     m_reportBox = new QCheckBox(QStringLiteral("Im Bericht &zeigen"), this);
     m_reportBox->setObjectName(QStringLiteral("reportBox"));
     m_reportBox->setToolTip(
         QStringLiteral("Der Berechnungsbericht (Bericht erstellen, Bericht drucken) zeigt "
                        "Diagramm und Tabelle dieser Studie."));
-    settings->addWidget(m_reportBox, 0, 13);
+    auto* choices = new QHBoxLayout;
+    choices->addWidget(m_logBox);
+    choices->addSpacing(12);
+    choices->addWidget(m_criticalBox);
+    choices->addSpacing(12);
+    choices->addWidget(m_reportBox);
+    choices->addStretch(1);
+    settings->addWidget(label("&Punkte:", m_countBox), 1, 0);
+    settings->addWidget(m_countBox, 1, 1, Qt::AlignLeft);
+    settings->addLayout(choices, 1, 2, 1, 7);
     settings->setColumnStretch(5, 1);
     settings->setColumnStretch(7, 1);
 
@@ -379,8 +391,8 @@ void CStudyDlg::OnFieldChanged() {
     const StudyDefinition preset =
         PresetStudy(m_design, members[m_memberBox->currentIndex()], m_indexBox->value());
     m_presetting = true;
-    m_fromEdit->setText(Utf8(ShortestText(preset.from)));
-    m_toEdit->setText(Utf8(ShortestText(preset.to)));
+    m_fromEdit->setText(Utf8(PlainNumberText(preset.from)));
+    m_toEdit->setText(Utf8(PlainNumberText(preset.to)));
     m_logBox->setChecked(preset.logarithmic);
     if (StudyMemberIsWhole(preset.member)) m_countBox->setValue(preset.count);
     m_presetting = false;
@@ -437,7 +449,7 @@ void CStudyDlg::Recalculate() {
         QStringLiteral("%1 Punkte, berechnet in %2 ms. Wert im Entwurf: %3 %4")
             .arg(m_points.size())
             .arg(elapsedMs)
-            .arg(Utf8(ShortestText(*m_currentValue)), Utf8(StudyFieldUnit(m_study.member))));
+            .arg(Utf8(PlainNumberText(*m_currentValue)), Utf8(StudyFieldUnit(m_study.member))));
 }
 
 // What needs points is offered only while there are some.
@@ -466,7 +478,7 @@ void CStudyDlg::TakePoint(int index) {
     if (index < 0 || index >= static_cast<int>(m_points.size())) return;
     SelectPoint(index);
     emit valueTaken(m_study.member, m_study.index,
-                    Utf8(ShortestText(m_points[static_cast<std::size_t>(index)].value)));
+                    Utf8(PlainNumberText(m_points[static_cast<std::size_t>(index)].value)));
 }
 
 void CStudyDlg::SetDesignFile(const QString& path) { m_designFile = path; }

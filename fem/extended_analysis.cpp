@@ -167,7 +167,10 @@ void NormaliseShapes(const BeamModel& model, ExtendedAnalysis& work, RunModes& m
         }
         double scale = squares > 0 ? 1 / std::sqrt(squares) : 1.0;
         if (largest < 0) scale = -scale;
-        for (int g = 0; g < work.meshDofCount; ++g) shape[g] *= scale;
+        // A held degree of freedom stays exactly +0 under a negative scale, so its table row
+        // reads 0.0000 rather than -0.0000.
+        for (int g = 0; g < work.meshDofCount; ++g)
+            shape[g] = work.freeIndex[Size(g)] >= 0 ? shape[g] * scale : 0.0;
         for (int c = 0; c < sectionDofs; ++c) modes.sectionShape[p][c] = shape[SectionDof(c, n)];
     }
 }

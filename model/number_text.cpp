@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <system_error>
 
 namespace torvanel {
 namespace {
@@ -132,6 +133,20 @@ std::string ShortestText(double value) {
     char buffer[64];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
     return std::string(buffer, end);
+}
+
+std::string PlainNumberText(double value) {
+    std::string shortest = ShortestText(value);
+    if (shortest.find('e') == std::string::npos) return shortest;
+    // The fixed form of a double takes at most 309 digits before the point and 1074 after it;
+    // only a short one is wanted, so a buffer too small for the rest says "use the exponent".
+    char buffer[32];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (error != std::errc()) return shortest;
+    const std::size_t length = static_cast<std::size_t>(end - buffer);
+    if (length > 12 && length > shortest.size()) return shortest;
+    return std::string(buffer, length);
 }
 
 }  // namespace torvanel

@@ -23,6 +23,13 @@ std::string FormatFixed(double value, int width, int decimals);
 // fixed and scientific notation, fixed on a tie. Locale-independent.
 std::string ShortestText(double value);
 
+// The value as people write it: the shortest decimals that read back as exactly `value`, without
+// an exponent ("100000", "0.0006", "62.5") where they take at most 12 characters or no more
+// than ShortestText's; else ShortestText's form ("1e+20"). For the texts of the charts, the
+// study's tables and fields and the extended model's fields; the original model's fields keep
+// ShortestText. Locale-independent.
+std::string PlainNumberText(double value);
+
 // printf-style "%<width>d".
 std::string FormatInt(int value, int width);
 

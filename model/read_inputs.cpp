@@ -28,11 +28,11 @@ double MmToM(double v) { return 0.001 * v; }
 double MToMm(double v) { return 1000 * v; }
 
 void ReadElementField(std::string& text, double& value, double fallback) {
-    ReadFieldText(text, value, fallback, AcceptElementValue, MmToM, MToMm);
+    ReadFieldText(text, value, fallback, AcceptElementValue, MmToM, MToMm, ShortestText);
 }
 
 void ReadNodeField(std::string& text, double& value, double fallback) {
-    ReadFieldText(text, value, fallback, AcceptNodeValue, Identity, Identity);
+    ReadFieldText(text, value, fallback, AcceptNodeValue, Identity, Identity, ShortestText);
 }
 
 }  // namespace

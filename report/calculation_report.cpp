@@ -68,15 +68,17 @@ public:
         blocks.push_back(std::move(block));
     }
 
-    // "Label:" in its column, the text wrapped beside it.
+    // "Label:" in its column, the text wrapped beside it; a label as wide as the column pushes
+    // the text a blank further.
     void Labelled(const std::string& label, const std::string& text, Rgb color = black) {
-        const int columns = (reportContentWidth / reportGlyphAdvance) - labelColumns;
+        const int indent = std::max(labelColumns, ReportCharacters(label) + 2);
+        const int columns = (reportContentWidth / reportGlyphAdvance) - indent;
         const std::vector<std::string> lines = WrapText(text, columns);
         ReportBlock block;
         BlockWriter w(block);
         if (!label.empty()) w.Text(reportContentLeft, 0, label + ":");
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            w.Text(reportContentLeft + labelColumns * reportGlyphAdvance,
+            w.Text(reportContentLeft + indent * reportGlyphAdvance,
                    static_cast<int>(i) * reportLinePitch, lines[i], color);
         }
         block.height = static_cast<int>(std::max<std::size_t>(lines.size(), 1)) * reportLinePitch;
@@ -652,36 +654,9 @@ void SpinningSection(ReportWriter& report, const ProgramState& state) {
                         : "nicht angegeben: ohne Betriebsbereich weder Abstand noch Bewertung");
     report.Add(ReportBlock{20, {}, false, -1});
     ReportBlock chart = ChartBlock(BuildCampbellChart(diagram, chartWidth, chartHeight).page);
-    // The report's font is wider than the chart's at this size: a text that reaches past a
-    // margin is moved inside, and one that covers an earlier text (an axis title over its top
-    // tick label, labels of critical speeds close together) is moved up by up to a line. What
-    // still covers another is left out, as the legend of many modes past the edge (the table
-    // below lists every critical speed).
-    std::vector<TextBox> kept;
-    const auto free = [&kept](const TextBox& box) {
-        return box.y1 >= 0 && std::none_of(kept.begin(), kept.end(), [&box](const TextBox& k) {
-                   return box.x1 < k.x2 && k.x1 < box.x2 && box.y1 < k.y2 && k.y1 < box.y2;
-               });
-    };
-    std::erase_if(chart.ops, [&](PagePrimitive& op) {
-        auto* text = std::get_if<PageText>(&op);
-        if (text == nullptr) return false;
-        const TextBox box = ReportTextBox(*text);
-        if (box.x2 - box.x1 > reportContentRight - reportContentLeft) return true;
-        const int shift = box.x1 < reportContentLeft    ? reportContentLeft - box.x1
-                          : box.x2 > reportContentRight ? reportContentRight - box.x2
-                                                        : 0;
-        for (const int rise : {0, reportTextHeight / 2, reportTextHeight}) {
-            const TextBox moved{box.x1 + shift, box.y1 - rise, box.x2 + shift, box.y2 - rise};
-            if (free(moved)) {
-                text->x += shift;
-                text->y -= rise;
-                kept.push_back(moved);
-                return false;
-            }
-        }
-        return true;
-    });
+    // The chart lays its texts out apart in the report's font at this size (its legend in as many
+    // rows as the modes need, the critical speeds' labels apart from each other): every text is
+    // drawn.
     report.Add(std::move(chart));
     report.Add(ReportBlock{20, {}, false, -1});
 
@@ -782,8 +757,12 @@ std::vector<ResultPage> BuildCalculationReport(const InputForm& entered, const P
         w.TextRight(right - 20, 14,
                     "Seite " + std::to_string(number) + " von " + std::to_string(count));
         w.Line(left, 56, right, 56);
-        w.Text(left + 20, 66, "Entwurf: " + fileName);
-        w.TextRight(right - 20, 66, "Berechnet: " + source.calculatedAt);
+        // A long file name is shortened to leave the date its place on the line.
+        const std::string calculated = "Berechnet: " + source.calculatedAt;
+        const int room = (right - 20 - ReportTextWidth(calculated) - 2 * reportGlyphAdvance) -
+                         (left + 20 + ReportTextWidth("Entwurf: "));
+        w.Text(left + 20, 66, "Entwurf: " + ShortenedText(fileName, room / reportGlyphAdvance));
+        w.TextRight(right - 20, 66, calculated);
         w.Text(left + 20, 106, "Programm: Torvanel " + source.programVersion);
         for (const PagePrimitive& op : block.ops) {
             page.ops.push_back(Shifted(op, 0, reportMarginTop));

@@ -56,7 +56,7 @@ ReportBlock ShaftSketchBlock(const ProgramState& state, int width, int maxHeight
 // them ("Linie dort nicht bestätigt").
 std::vector<ReportBlock> CriticalSpeedBlocks(const CampbellDiagram& diagram);
 
-// The colour of mode `m`'s curve (0-based): the result page's three first, then others.
+// The colour of mode `m`'s curve (0-based): the modes' one palette (ModeColor).
 Rgb ReportModeColor(int m);
 
 // The curve of mode `m` (0-based) over the shaft's outline in a `width` × `height` box.

@@ -160,6 +160,24 @@ void BlockWriter::Rect(int x1, int y1, int x2, int y2, Rgb pen, Rgb brush) {
     m_block.ops.emplace_back(PageRect{x1, y1, x2, y2, pen, brush});
 }
 
+std::string ShortenedText(std::string_view text, int columns) {
+    const int characters = ReportCharacters(text);
+    if (characters <= columns) return std::string(text);
+    if (columns <= 0) return std::string();
+    // Byte offset of code point `n`.
+    const auto offset = [&text](int n) {
+        std::size_t i = 0;
+        for (int c = 0; i < text.size(); ++i) {
+            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && c++ == n) break;
+        }
+        return i;
+    };
+    const int head = (columns - 1) / 2;
+    const int tail = columns - 1 - head;
+    return std::string(text.substr(0, offset(head))) + "…" +
+           std::string(text.substr(offset(characters - tail)));
+}
+
 std::vector<std::string> WrapText(std::string_view text, int columns) {
     std::vector<std::string> lines;
     std::string line;

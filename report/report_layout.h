@@ -84,6 +84,10 @@ private:
     ReportBlock& m_block;
 };
 
+// `text` in at most `columns` characters: whole where it fits, else its start and its end with
+// "…" between them, so a file name keeps its extension.
+std::string ShortenedText(std::string_view text, int columns);
+
 // `text` cut into lines of at most `columns` characters at blanks; a word longer than a line
 // stands alone on its line, cut where it must be.
 std::vector<std::string> WrapText(std::string_view text, int columns);

@@ -8,6 +8,7 @@
 #include "model/number_text.h"
 #include "render/result_canvas.h"
 #include "report/calculation_report.h"
+#include "study/study_chart.h"
 
 namespace torvanel {
 namespace {
@@ -130,13 +131,8 @@ double ShapeAt(const RunModes& modes, int m, const BeamModel& model, int e, doub
 
 }  // namespace
 
-// The colours of the modes' curves: the page's three first, then further distinct ones.
-Rgb ReportModeColor(int m) {
-    constexpr Rgb colors[] = {{0, 0, 255},   {255, 0, 0},   {0, 128, 0},  {190, 0, 190},
-                              {230, 120, 0}, {0, 128, 128}, {128, 64, 0}, {90, 0, 170},
-                              {128, 128, 0}, {70, 70, 70}};
-    return colors[static_cast<std::size_t>(m) % std::size(colors)];
-}
+// The modes' one palette, the same as the Campbell chart's and the study's.
+Rgb ReportModeColor(int m) { return ModeColor(m + 1); }
 
 ReportBlock ShaftSketchBlock(const ProgramState& state, int width, int maxHeight) {
     const BeamModel& model = state.model;

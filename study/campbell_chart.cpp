@@ -1,8 +1,11 @@
 #include "study/campbell_chart.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/number_text.h"
@@ -18,9 +21,17 @@ constexpr Rgb white{255, 255, 255};
 constexpr Rgb operatingFill{255, 214, 170};
 constexpr Rgb marginFill{255, 238, 218};
 
-// Backward whirls are dashed: this many pixels drawn, then this many left out, along the line.
-constexpr double dashOn = 7.0;
-constexpr double dashOff = 5.0;
+// Line patterns, in pixels along the line: drawn, then left out. Backward whirls are dashed;
+// the running speed (1×) is dotted and grey, apart from every mode's line of either whirl.
+struct Dashes {
+    double on = 0.0;  // 0: solid
+    double off = 0.0;
+};
+constexpr Dashes solid{};
+constexpr Dashes backwardDashes{7.0, 5.0};
+constexpr Dashes runningSpeedDots{2.0, 3.0};
+constexpr Rgb runningSpeedGrey{96, 96, 96};
+constexpr Rgb leaderGrey{128, 128, 128};
 
 void Line(ResultPage& page, int x1, int y1, int x2, int y2, Rgb color) {
     page.ops.emplace_back(PageLine{x1, y1, x2, y2, color});
@@ -33,8 +44,8 @@ void Text(ResultPage& page, int x, int y, std::string text, Rgb color = black) {
 // line stays dashed however short its segments.
 class Polyline {
 public:
-    Polyline(ResultPage& page, Rgb color, bool dashed)
-        : m_page(page), m_color(color), m_dashed(dashed) {}
+    Polyline(ResultPage& page, Rgb color, Dashes dashes)
+        : m_page(page), m_color(color), m_dashes(dashes) {}
 
     void Break() { m_down = false; }
     void To(double x, double y) {
@@ -46,18 +57,18 @@ public:
 
 private:
     void Segment(double x1, double y1, double x2, double y2) {
-        if (!m_dashed) {
+        if (!(m_dashes.on > 0)) {
             Emit(x1, y1, x2, y2);
             return;
         }
         const double length = std::hypot(x2 - x1, y2 - y1);
         double at = 0.0;
         while (at < length) {
-            const double period = dashOn + dashOff;
+            const double period = m_dashes.on + m_dashes.off;
             const double inPeriod = std::fmod(m_phase, period);
-            const double left = inPeriod < dashOn ? dashOn - inPeriod : period - inPeriod;
+            const double left = inPeriod < m_dashes.on ? m_dashes.on - inPeriod : period - inPeriod;
             const double step = std::min(left, length - at);
-            if (inPeriod < dashOn) {
+            if (inPeriod < m_dashes.on) {
                 const double a = at / length, b = (at + step) / length;
                 Emit(x1 + a * (x2 - x1), y1 + a * (y2 - y1), x1 + b * (x2 - x1),
                      y1 + b * (y2 - y1));
@@ -73,7 +84,7 @@ private:
 
     ResultPage& m_page;
     Rgb m_color;
-    bool m_dashed;
+    Dashes m_dashes;
     bool m_down = false;
     double m_x = 0.0, m_y = 0.0;
     double m_phase = 0.0;
@@ -88,6 +99,99 @@ double PixelY(const ChartFrame& f, double hz) {
 
 std::string SpeedText(double rpm) { return FormatFixed(rpm, 0, 0) + " 1/min"; }
 
+// The box a text takes where the layout keeps texts apart: its glyphs with a few pixels to spare
+// on either side, so that two labels side by side read as two, and a line of the report's font
+// high. The report draws the chart 2.5 times as
+// wide and 2.7 times as high in a font whose glyph is then as wide as this one's and whose line
+// is 13 of these pixels, so what lies apart here lies apart there too.
+struct Box {
+    int x1, y1, x2, y2;
+};
+constexpr int textBoxHeight = fontPx + 1;
+Box TextBoxAt(int x, int y, const std::string& text) {
+    return {x - 4, y, x + ChartTextWidth(text) + 4, y + textBoxHeight};
+}
+bool Overlap(const Box& a, const Box& b) {
+    return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
+}
+
+// Whether a drawn line piece passes through a box: its part within the box's columns, a straight
+// piece, spans rows that meet the box's.
+bool Crosses(const PageLine& l, const Box& b) {
+    if (std::max(l.x1, l.x2) < b.x1 || std::min(l.x1, l.x2) >= b.x2) return false;
+    double yA = l.y1, yB = l.y2;
+    if (l.x1 != l.x2) {
+        const auto yAt = [&l](double x) {
+            return l.y1 + (l.y2 - l.y1) * (x - l.x1) / static_cast<double>(l.x2 - l.x1);
+        };
+        const double lo = std::min(l.x1, l.x2), hi = std::max(l.x1, l.x2);
+        yA = yAt(std::clamp<double>(b.x1, lo, hi));
+        yB = yAt(std::clamp<double>(b.x2 - 1, lo, hi));
+    }
+    return std::max(yA, yB) >= b.y1 && std::min(yA, yB) < b.y2;
+}
+
+constexpr int legendSpacing = 20;  // between one entry's text and the next entry's swatch
+
+// Where the labels of the critical speeds go: each as near its mark as it can stand without
+// covering another label or a mark, and where possible without crossing a line; a label that
+// had to move away from its mark is tied to it by a leader line.
+class LabelPlacer {
+public:
+    LabelPlacer(const ChartFrame& frame, std::vector<PageLine> lines)
+        : m_frame(frame), m_lines(std::move(lines)) {}
+
+    void AddMark(int x, int y) { m_marks.push_back({x - 4, y - 4, x + 5, y + 5}); }
+
+    // The label's top left corner for a mark at (x, y), clear of the labels placed before and
+    // of the marks, and with `avoidLines` of the lines too; `k` alternates the first choice
+    // between above left and below right, so labels of neighbouring marks start apart. Empty
+    // where no place is free.
+    std::optional<std::pair<int, int>> Place(int x, int y, const std::string& label, int k,
+                                             bool avoidLines, bool& leader) {
+        const int w = ChartTextWidth(label);
+        const int minX = m_frame.left + 3, maxX = std::max(m_frame.right - 3 - w, minX);
+        const int minY = m_frame.top + 2, maxY = std::max(m_frame.bottom - 2 - textBoxHeight, minY);
+        const int reach = m_frame.bottom - m_frame.top;
+        for (int dy = 0; dy <= reach; ++dy) {
+            const int above = y - 4 - textBoxHeight - dy, below = y + 4 + dy;
+            const int left = x - 6 - w, right = x + 6;
+            using Spots = std::array<std::pair<int, int>, 4>;
+            const Spots order =
+                k % 2 == 0 ? Spots{{{left, above}, {right, below}, {right, above}, {left, below}}}
+                           : Spots{{{right, below}, {left, above}, {left, below}, {right, above}}};
+            for (const auto& [cx, cy] : order) {
+                if (cy < minY || cy > maxY) continue;
+                const int px = std::clamp(cx, minX, maxX);
+                const Box box = TextBoxAt(px, cy, label);
+                if (!Free(box, avoidLines)) continue;
+                m_labels.push_back(box);
+                leader = dy > 0 || std::abs(px - cx) > 4;
+                return std::pair{px, cy};
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    bool Free(const Box& box, bool ofLines) const {
+        const auto hits = [&box](const Box& b) { return Overlap(box, b); };
+        if (std::any_of(m_labels.begin(), m_labels.end(), hits)) return false;
+        if (std::any_of(m_marks.begin(), m_marks.end(), hits)) return false;
+        if (ofLines) {
+            const Box inner{box.x1, box.y1 - 1, box.x2, box.y2 + 1};
+            for (const PageLine& l : m_lines)
+                if (Crosses(l, inner)) return false;
+        }
+        return true;
+    }
+
+    const ChartFrame& m_frame;
+    std::vector<PageLine> m_lines;
+    std::vector<Box> m_marks;
+    std::vector<Box> m_labels;
+};
+
 }  // namespace
 
 CampbellChart BuildCampbellChart(const CampbellDiagram& diagram, int width, int height) {
@@ -97,14 +201,35 @@ CampbellChart BuildCampbellChart(const CampbellDiagram& diagram, int width, int 
     ChartFrame& frame = chart.frame;
     const SpeedRange& range = diagram.range;
 
-    // 1. Ranges: the speeds across; from zero to the highest finite frequency up, out to round
+    // 1. The legend's rows above the plot: the modes' colours, then the line styles, 1× and the
+    // operating range, as many rows as the width needs.
+    std::vector<int> legendModes;
+    for (const CampbellLine& line : diagram.lines)
+        if (line.whirl == Whirl::Forward &&
+            std::find(legendModes.begin(), legendModes.end(), line.mode) == legendModes.end())
+            legendModes.push_back(line.mode);
+    std::vector<std::string> modeNames;
+    for (const int mode : legendModes) modeNames.push_back(std::to_string(mode) + ". Eigenform");
+    std::vector<std::string> styles{"Gleichlauf", "Gegenlauf", "Drehzahl (1x)"};
+    if (range.hasOperatingRange) styles.push_back("Betriebsbereich");
+    constexpr int legendTop = 4;
+    constexpr int legendPitch = fontPx + 6;
+    const std::vector<LegendPlace> modePlaces =
+        FlowLegend(modeNames, width - 8, width / 2, legendSpacing);
+    const int modeRows = modePlaces.empty() ? 0 : modePlaces.back().row + 1;
+    const std::vector<LegendPlace> stylePlaces =
+        FlowLegend(styles, width - 8, width / 2, legendSpacing);
+    const int legendRows = modeRows + stylePlaces.back().row + 1;
+    const int titleY = legendTop + (legendRows - 1) * legendPitch + textBoxHeight + 6;
+
+    // 2. Ranges: the speeds across; from zero to the highest finite frequency up, out to round
     // ticks, and at least to the running speed's frequency at the range's start.
     double highest = range.fromRpm / 60;
     for (const CampbellLine& line : diagram.lines)
         for (const double f : line.frequencyHz)
             if (std::isfinite(f)) highest = std::max(highest, f);
     if (!(highest > 0)) highest = 1.0;
-    frame.top = 4 * fontPx + 24;
+    frame.top = titleY + textBoxHeight + textRise + 3;
     frame.bottom = std::max(height - (3 * fontPx + 12), frame.top + 1);
     const int yTarget = std::clamp((frame.bottom - frame.top) / 60, 2, 10);
     const AxisTicks hz = RoundTicks(0.0, highest, yTarget, TickSpan::Covering);
@@ -124,7 +249,7 @@ CampbellChart BuildCampbellChart(const CampbellDiagram& diagram, int width, int 
     const int xTarget = std::clamp((frame.right - frame.left) / 110, 2, 10);
     const AxisTicks speeds = RoundTicks(frame.xMin, frame.xMax, xTarget, TickSpan::Inside);
 
-    // 2. Background, the operating range with its margin, frame and grid.
+    // 3. Background, the operating range with its margin, frame and grid.
     page.ops.emplace_back(PageRect{0, 0, width, height, white, white});
     page.ops.emplace_back(
         PageRect{frame.left, frame.top, frame.right + 1, frame.bottom + 1, black, white});
@@ -151,22 +276,23 @@ CampbellChart BuildCampbellChart(const CampbellDiagram& diagram, int width, int 
         if (y > frame.top && y < frame.bottom)
             Line(page, frame.left + 1, y, frame.right, y, chartGridGrey);
     }
+    const std::size_t firstLine = page.ops.size();
 
-    // 3. The running speed (1×), clipped to the frame.
+    // 4. The running speed (1×), dotted grey, clipped to the frame.
     {
         const double endRpm = std::min(frame.xMax, 60 * frame.yMax);
         if (endRpm > frame.xMin) {
-            Line(page, ToPixel(PixelX(frame, frame.xMin)), ToPixel(PixelY(frame, frame.xMin / 60)),
-                 ToPixel(PixelX(frame, endRpm)), ToPixel(PixelY(frame, endRpm / 60)), black);
+            Polyline oneTimes(page, runningSpeedGrey, runningSpeedDots);
+            oneTimes.To(PixelX(frame, frame.xMin), PixelY(frame, frame.xMin / 60));
+            oneTimes.To(PixelX(frame, endRpm), PixelY(frame, endRpm / 60));
         }
     }
 
-    // 4. The lines: forward solid, backward dashed, in their mode's colour; a frequency that is
+    // 5. The lines: forward solid, backward dashed, in their mode's colour; a frequency that is
     // not finite interrupts its line.
     for (const CampbellLine& line : diagram.lines) {
-        const Rgb color =
-            campbellModeColors[static_cast<std::size_t>(std::clamp(line.mode, 1, maxModes) - 1)];
-        Polyline path(page, color, line.whirl == Whirl::Backward);
+        Polyline path(page, ModeColor(line.mode),
+                      line.whirl == Whirl::Backward ? backwardDashes : solid);
         for (std::size_t i = 0; i < line.frequencyHz.size() && i < diagram.speedRpm.size(); ++i) {
             const double f = line.frequencyHz[i];
             if (!std::isfinite(f)) {
@@ -182,30 +308,69 @@ CampbellChart BuildCampbellChart(const CampbellDiagram& diagram, int width, int 
              (frame.top + frame.bottom) / 2 - textRise, text);
     }
 
-    // 5. The critical speeds on the 1× line, each labelled with its speed and whirl, the labels
-    // alternately above left and below right of their marks; those above the range lie off the
-    // chart.
-    int k = 0;
+    // 6. The critical speeds on the 1× line, each a mark labelled with its speed and whirl, the
+    // labels placed apart from each other, the marks and where possible the lines.
+    std::vector<PageLine> drawn;
+    for (std::size_t i = firstLine; i < page.ops.size(); ++i)
+        if (const auto* l = std::get_if<PageLine>(&page.ops[i])) drawn.push_back(*l);
+    struct Mark {
+        int x, y;
+        const CriticalSpeed* speed;
+        std::string label;
+    };
+    std::vector<Mark> marks;
     for (const CriticalSpeed& c : diagram.criticalSpeeds) {
-        if (!c.reachable || c.aboveRange || c.frequencyHz > frame.yMax) continue;
-        const int x = ToPixel(PixelX(frame, c.speedRpm));
-        const int y = ToPixel(PixelY(frame, c.frequencyHz));
-        const Rgb color =
-            campbellModeColors[static_cast<std::size_t>(std::clamp(c.mode, 1, maxModes) - 1)];
-        page.ops.emplace_back(PageRect{x - 3, y - 3, x + 4, y + 4, black, color});
-        const std::string label = SpeedText(c.speedRpm) + " " + std::string(WhirlTitle(c.whirl));
-        const int labelWidth = ChartTextWidth(label);
-        int textX = k % 2 == 0 ? x - 6 - labelWidth : x + 6;
-        int textY = k % 2 == 0 ? y - fontPx - 4 : y + 4;
-        textX = std::clamp(textX, frame.left + 2,
-                           std::max(frame.right - 2 - labelWidth, frame.left + 2));
-        textY =
-            std::clamp(textY, frame.top + 2, std::max(frame.bottom - 2 - fontPx, frame.top + 2));
-        Text(page, textX, textY, label);
-        ++k;
+        if (!c.reachable || c.aboveRange || c.frequencyHz > frame.yMax || c.speedRpm < frame.xMin ||
+            c.speedRpm > frame.xMax)
+            continue;
+        marks.push_back({ToPixel(PixelX(frame, c.speedRpm)), ToPixel(PixelY(frame, c.frequencyHz)),
+                         &c, SpeedText(c.speedRpm) + " " + std::string(WhirlTitle(c.whirl))});
     }
+    // Clear of the lines where every label finds such a place, else clear of labels and marks
+    // only; where even that fails (more labels than the plot holds) the rest stand beside their
+    // marks.
+    std::vector<PagePrimitive> labels;
+    for (const bool avoidLines : {true, false}) {
+        LabelPlacer placer(frame, drawn);
+        for (const Mark& m : marks) placer.AddMark(m.x, m.y);
+        labels.clear();
+        std::vector<PagePrimitive> leaders;
+        bool all = true;
+        int k = 0;
+        for (const Mark& m : marks) {
+            bool leader = false;
+            std::optional<std::pair<int, int>> at =
+                placer.Place(m.x, m.y, m.label, k++, avoidLines, leader);
+            if (!at) {
+                all = false;
+                if (avoidLines) break;
+                const int w = ChartTextWidth(m.label);
+                at = std::pair{
+                    std::clamp(m.x + 6, frame.left + 3,
+                               std::max(frame.right - 3 - w, frame.left + 3)),
+                    std::clamp(m.y + 4, frame.top + 2,
+                               std::max(frame.bottom - 2 - textBoxHeight, frame.top + 2))};
+            }
+            const auto [textX, textY] = *at;
+            if (leader) {
+                const int w = ChartTextWidth(m.label);
+                const int toX = std::clamp(m.x, textX - 1, textX + w + 1);
+                const int toY = std::clamp(m.y, textY - 1, textY + textBoxHeight);
+                leaders.emplace_back(PageLine{m.x, m.y, toX, toY, leaderGrey});
+            }
+            labels.emplace_back(PageText{textX, textY, m.label, black, false});
+        }
+        if (all || !avoidLines) {
+            page.ops.insert(page.ops.end(), leaders.begin(), leaders.end());
+            break;
+        }
+    }
+    for (const Mark& m : marks)
+        page.ops.emplace_back(
+            PageRect{m.x - 3, m.y - 3, m.x + 4, m.y + 4, black, ModeColor(m.speed->mode)});
+    page.ops.insert(page.ops.end(), labels.begin(), labels.end());
 
-    // 6. Ticks and labels: Hz on the left, the same frequency in 1/min on the right, the speed
+    // 7. Ticks and labels: Hz on the left, the same frequency in 1/min on the right, the speed
     // below; titles.
     for (std::size_t i = 0; i < hz.values.size(); ++i) {
         const int y = ToPixel(PixelY(frame, hz.values[i]));
@@ -230,46 +395,33 @@ CampbellChart BuildCampbellChart(const CampbellDiagram& diagram, int width, int 
          frame.bottom + chartTickLength + chartLabelGap + fontPx + 8, xTitle);
     const std::string hzTitle = "Frequenz [Hz]";
     const std::string rpmTitle = "Frequenz [1/min]";
-    Text(page, std::max(frame.left - ChartTextWidth(hzTitle) / 2, 4), frame.top - fontPx - 6,
-         hzTitle);
+    Text(page, std::max(frame.left - ChartTextWidth(hzTitle) / 2, 4), titleY, hzTitle);
     Text(page,
          std::min(frame.right - ChartTextWidth(rpmTitle) / 2, width - 4 - ChartTextWidth(rpmTitle)),
-         frame.top - fontPx - 6, rpmTitle);
+         titleY, rpmTitle);
 
-    // 7. Legend in two rows: the modes' colours; then the whirls' line styles, 1× and the
-    // operating range.
-    constexpr int swatch = 24;
-    const auto row = [&](const std::vector<std::string>& names, int y, auto drawSwatch) {
-        int total = 0;
-        for (const std::string& n : names) total += swatch + chartLabelGap + ChartTextWidth(n) + 20;
-        int x = std::max((frame.left + frame.right - total + 20) / 2, 4);
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            drawSwatch(i, x, y + textRise);
-            Text(page, x + swatch + chartLabelGap, y, names[i]);
-            x += swatch + chartLabelGap + ChartTextWidth(names[i]) + 20;
-        }
-    };
-    std::vector<std::string> modeNames;
-    for (const CampbellLine& line : diagram.lines)
-        if (line.whirl == Whirl::Forward)
-            modeNames.push_back(std::to_string(line.mode) + ". Eigenform");
-    row(modeNames, 4, [&](std::size_t i, int x, int y) {
-        const Rgb color = campbellModeColors[std::min<std::size_t>(i, maxModes - 1)];
-        Line(page, x, y, x + swatch, y, color);
-        Line(page, x, y + 1, x + swatch, y + 1, color);
-    });
-    std::vector<std::string> styles{"Gleichlauf", "Gegenlauf", "Drehzahl (1x)"};
-    if (range.hasOperatingRange) styles.push_back("Betriebsbereich");
-    row(styles, 4 + fontPx + 6, [&](std::size_t i, int x, int y) {
+    // 8. The legend, each style drawn as the chart draws it.
+    for (std::size_t i = 0; i < modeNames.size(); ++i) {
+        const int x = modePlaces[i].x, y = legendTop + modePlaces[i].row * legendPitch;
+        const Rgb color = ModeColor(legendModes[i]);
+        Line(page, x, y + textRise, x + legendSwatch, y + textRise, color);
+        Line(page, x, y + textRise + 1, x + legendSwatch, y + textRise + 1, color);
+        Text(page, x + legendSwatch + chartLabelGap, y, modeNames[i]);
+    }
+    for (std::size_t i = 0; i < styles.size(); ++i) {
+        const int x = stylePlaces[i].x;
+        const int y = legendTop + (modeRows + stylePlaces[i].row) * legendPitch;
         if (i == 3) {
-            page.ops.emplace_back(
-                PageRect{x, y - 4, x + swatch, y + 5, operatingFill, operatingFill});
-            return;
+            page.ops.emplace_back(PageRect{x, y + textRise - 4, x + legendSwatch, y + textRise + 5,
+                                           operatingFill, operatingFill});
+        } else {
+            const Dashes dashes[3] = {solid, backwardDashes, runningSpeedDots};
+            Polyline sample(page, i == 2 ? runningSpeedGrey : black, dashes[i]);
+            sample.To(x, y + textRise);
+            sample.To(x + legendSwatch, y + textRise);
         }
-        Polyline sample(page, black, i == 1);
-        sample.To(x, y);
-        sample.To(x + swatch, y);
-    });
+        Text(page, x + legendSwatch + chartLabelGap, y, styles[i]);
+    }
     return chart;
 }
 

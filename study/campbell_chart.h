@@ -8,18 +8,8 @@
 
 namespace torvanel {
 
-// Colours of the modes' lines: the result page's three mode colours first, then seven more that
-// stay apart from them and from each other on white.
-inline constexpr std::array<Rgb, maxModes> campbellModeColors{{{0, 0, 255},
-                                                               {255, 0, 0},
-                                                               {0, 128, 0},
-                                                               {255, 140, 0},
-                                                               {128, 0, 128},
-                                                               {0, 139, 139},
-                                                               {139, 69, 19},
-                                                               {255, 0, 255},
-                                                               {85, 107, 47},
-                                                               {70, 130, 180}}};
+// The modes' lines take the modes' one palette.
+inline constexpr const std::array<Rgb, maxModes>& campbellModeColors = modeColors;
 
 struct CampbellChart {
     ResultPage page;

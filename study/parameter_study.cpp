@@ -173,7 +173,7 @@ void SetStudyValue(InputForm& form, StudyMember member, int index, double value)
     if (StudyMemberIsWhole(member)) {
         WholeField(form, member) = static_cast<int>(value);
     } else {
-        StudyField(form, member, index) = ShortestText(value);
+        StudyField(form, member, index) = PlainNumberText(value);
     }
 }
 
@@ -213,7 +213,7 @@ std::optional<std::string> StudyProblem(const StudyDefinition& study) {
             if (bound != std::floor(bound) || bound < low || bound > high) {
                 return StudyFieldName(study.member, 1) + " nimmt ganze Zahlen von " +
                        std::to_string(low) + " bis " + std::to_string(high) + " an, nicht " +
-                       ShortestText(bound);
+                       PlainNumberText(bound);
             }
         }
     }

@@ -29,10 +29,10 @@ constexpr int labelGap = chartLabelGap;  // between a tick's end and its label
 
 int TextWidth(const std::string& text) { return ChartTextWidth(text); }
 
-// A tick's text: plain decimals for everyday steps, the shortest round-trip form (with an
-// exponent) where the step's decade `exponent` is very large or very small.
+// A tick's text: as many decimals as the step needs for everyday steps; where the step's decade
+// `exponent` is very large or very small, plain decimals as long as they fit.
 std::string TickLabel(double value, int exponent, int decimals) {
-    if (exponent >= 6 || exponent <= -5) return ShortestText(value);
+    if (exponent >= 6 || exponent <= -5) return PlainNumberText(value);
     return FormatFixed(value, 0, decimals);
 }
 
@@ -97,6 +97,32 @@ int ChartTextWidth(const std::string& text) {
         if ((ch & 0xC0) != 0x80) ++glyphs;
     }
     return ToPixel(glyphs * glyphAdvance * fontPx);
+}
+
+std::vector<LegendPlace> FlowLegend(const std::vector<std::string>& names, int available,
+                                    int centre, int spacing) {
+    std::vector<LegendPlace> places(names.size());
+    const auto entryWidth = [&](std::size_t i) {
+        return legendSwatch + chartLabelGap + ChartTextWidth(names[i]);
+    };
+    std::size_t first = 0;
+    int row = 0;
+    while (first < names.size()) {
+        std::size_t end = first + 1;
+        int total = entryWidth(first);
+        while (end < names.size() && total + spacing + entryWidth(end) <= available) {
+            total += spacing + entryWidth(end);
+            ++end;
+        }
+        int x = std::max(centre - total / 2, 0);
+        for (std::size_t i = first; i < end; ++i) {
+            places[i] = {x, row};
+            x += entryWidth(i) + spacing;
+        }
+        first = end;
+        ++row;
+    }
+    return places;
 }
 
 ResultPage ChartPage(int width, int height, std::string title) {
@@ -168,7 +194,7 @@ AxisTicks LogTicks(double lo, double hi) {
                 const double value = ReadNumber(std::string(mantissa) + "e" + std::to_string(e));
                 if (value < lo || value > hi) continue;
                 ticks.values.push_back(value);
-                ticks.labels.push_back(ShortestText(value));
+                ticks.labels.push_back(PlainNumberText(value));
             }
         }
         if (ticks.values.size() >= 2) break;
@@ -228,7 +254,20 @@ StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<Study
         }
     }
     if (highest == 0.0) highest = 1.0;
-    frame.top = 3 * fontPx + 12;
+    // The legend above takes as many rows as the width needs.
+    const char* const frequencyNames[4] = {"1. Eigenfrequenz", "2. Eigenfrequenz",
+                                           "3. Eigenfrequenz", "Wert ersetzt"};
+    const char* const criticalNames[4] = {"1. krit. Drehzahl", "2. krit. Drehzahl",
+                                          "3. krit. Drehzahl", "Wert ersetzt"};
+    const bool anyReplaced = std::any_of(points.begin(), points.end(),
+                                         [](const StudyPoint& p) { return p.valueReplaced; });
+    const std::vector<std::string> names(
+        study.criticalSpeeds ? criticalNames : frequencyNames,
+        (study.criticalSpeeds ? criticalNames : frequencyNames) + (anyReplaced ? 4 : 3));
+    constexpr int legendSpacing = 24;
+    constexpr int legendPitch = fontPx + 6;
+    const int legendRows = FlowLegend(names, width - 8, width / 2, legendSpacing).back().row + 1;
+    frame.top = 3 * fontPx + 12 + (legendRows - 1) * legendPitch;
     frame.bottom = std::max(height - (3 * fontPx + 12), frame.top + 1);
     const int hzTarget = std::clamp((frame.bottom - frame.top) / 60, 2, 10);
     const AxisTicks hz = RoundTicks(0.0, highest, hzTarget, TickSpan::Covering);
@@ -271,7 +310,6 @@ StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<Study
     // the curve passes instead of one per point. A segment to or from a point whose value the
     // input rules replaced is grey: it shows the start-up value's results, not the study's.
     std::vector<CurveSegment> segments[3];
-    bool anyReplaced = false;
     for (int m = 0; m < 3; ++m) {
         bool penDown = false;
         bool atReplaced = false;
@@ -295,7 +333,6 @@ StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<Study
             atX = x;
             atY = y;
             atReplaced = p.valueReplaced;
-            anyReplaced = anyReplaced || p.valueReplaced;
         }
     }
 
@@ -304,7 +341,7 @@ StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<Study
     if (currentValue && *currentValue >= frame.xMin && *currentValue <= frame.xMax) {
         const int x = ChartX(frame, *currentValue);
         paint.Line(x, frame.top + 1, x, frame.bottom, markGrey);
-        const std::string text = "Entwurf: " + ShortestText(*currentValue);
+        const std::string text = "Entwurf: " + PlainNumberText(*currentValue);
         const int textWidth = TextWidth(text);
         const int rightX = x + 4, leftX = x - 4 - textWidth;
         const bool rightFits = rightX + textWidth < frame.right;
@@ -365,31 +402,25 @@ StudyChart BuildStudyChart(const StudyDefinition& study, const std::vector<Study
     const std::string xTitle = StudyFieldLabel(study.member, study.index);
     paint.Text((frame.left + frame.right - TextWidth(xTitle)) / 2,
                frame.bottom + tickLength + labelGap + fontPx + 8, xTitle);
-    const std::string hzTitle = "Eigenfrequenz [Hz]";
+    // The left axis reads the curves in Hz: the frequencies at rest, or the critical speeds as
+    // revolutions per second, which the right axis reads in 1/min.
+    const std::string hzTitle =
+        study.criticalSpeeds ? "kritische Drehzahl [Hz]" : "Eigenfrequenz [Hz]";
     const std::string rpmTitle = "kritische Drehzahl [1/min]";
     paint.Text(std::max(frame.left - TextWidth(hzTitle) / 2, 4), frame.top - fontPx - 8, hzTitle);
     paint.Text(std::min(frame.right - TextWidth(rpmTitle) / 2, width - 4 - TextWidth(rpmTitle)),
                frame.top - fontPx - 8, rpmTitle);
 
-    const char* const frequencyNames[4] = {"1. Eigenfrequenz", "2. Eigenfrequenz",
-                                           "3. Eigenfrequenz", "Wert ersetzt"};
-    const char* const criticalNames[4] = {"1. krit. Drehzahl", "2. krit. Drehzahl",
-                                          "3. krit. Drehzahl", "Wert ersetzt"};
-    const char* const* names = study.criticalSpeeds ? criticalNames : frequencyNames;
     const Rgb colors[4] = {studyModeColors[0], studyModeColors[1], studyModeColors[2],
                            replacedGrey};
-    const int entries = anyReplaced ? 4 : 3;
-    constexpr int swatch = 24;
-    int legendWidth = 0;
-    for (int k = 0; k < entries; ++k) legendWidth += swatch + labelGap + TextWidth(names[k]) + 24;
-    int x = (frame.left + frame.right - legendWidth + 24) / 2;
-    const int legendY = 8;
-    for (int k = 0; k < entries; ++k) {
+    const std::vector<LegendPlace> legend =
+        FlowLegend(names, width - 8, (frame.left + frame.right) / 2, legendSpacing);
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const int x = legend[k].x, legendY = 8 + legend[k].row * legendPitch;
         const int midY = legendY + textRise;
-        paint.Line(x, midY, x + swatch, midY, colors[k]);
-        paint.Line(x, midY + 1, x + swatch, midY + 1, colors[k]);
-        paint.Text(x + swatch + labelGap, legendY, names[k]);
-        x += swatch + labelGap + TextWidth(names[k]) + 24;
+        paint.Line(x, midY, x + legendSwatch, midY, colors[k]);
+        paint.Line(x, midY + 1, x + legendSwatch, midY + 1, colors[k]);
+        paint.Text(x + legendSwatch + labelGap, legendY, names[k]);
     }
     return chart;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "render/mode_colors.h"
 #include "render/result_page.h"
 #include "study/parameter_study.h"
 
@@ -13,9 +14,8 @@ namespace torvanel {
 inline constexpr int studyChartWidth = 1024;
 inline constexpr int studyChartHeight = 640;
 
-// The curves' colours: those of the result page's mode curves (ResultCanvas::bluePen, redPen,
-// greenPen).
-inline constexpr Rgb studyModeColors[3] = {{0, 0, 255}, {255, 0, 0}, {0, 128, 0}};
+// The study's curves: the first three modes.
+inline constexpr Rgb studyModeColors[3] = {modeColors[0], modeColors[1], modeColors[2]};
 
 // What the charts share: their font's height (a Courier metric), the ticks' length, the gap
 // between a tick and its label, the grid's colour.
@@ -23,6 +23,17 @@ inline constexpr int chartFontPx = 12;
 inline constexpr int chartTickLength = 5;
 inline constexpr int chartLabelGap = 4;
 inline constexpr Rgb chartGridGrey{224, 224, 224};
+
+// A legend's entries, each a swatch of legendSwatch pixels, a gap and its name, in rows no wider
+// than `available` (a row holds one entry at least), each row centred on `centre`, `spacing`
+// pixels between an entry's name and the next swatch: each entry's left edge and row.
+inline constexpr int legendSwatch = 24;
+struct LegendPlace {
+    int x = 0;
+    int row = 0;
+};
+std::vector<LegendPlace> FlowLegend(const std::vector<std::string>& names, int available,
+                                    int centre, int spacing);
 
 // An empty chart page: its size, the charts' font, antialiased, titled (the PDF's title).
 ResultPage ChartPage(int width, int height, std::string title);

@@ -52,7 +52,7 @@ std::string StudyCsv(const std::vector<StudyPoint>& points, bool forwardCritical
     out += StudyCsvHeader(modes);
     out += "\r\n";
     for (const StudyPoint& p : points) {
-        out += ShortestText(p.value);
+        out += PlainNumberText(p.value);
         out += ',';
         AppendField(out, p.fieldText);
         for (int m = 0; m < modes; ++m) {
@@ -79,7 +79,7 @@ std::string StudyCsv(const std::vector<StudyPoint>& points, bool forwardCritical
 std::string StudyPointSummary(const StudyDefinition& study, const StudyPoint& point) {
     const std::string unit = StudyFieldUnit(study.member);
     std::string text = StudyFieldName(study.member, study.index) + ": " +
-                       ShortestText(point.value) + (unit.empty() ? "" : " " + unit);
+                       PlainNumberText(point.value) + (unit.empty() ? "" : " " + unit);
     for (int m = 0; m < point.modeCount; ++m) {
         const double f = point.frequencyHz[static_cast<std::size_t>(m)];
         text += '\n';

@@ -19,7 +19,8 @@ std::string StudyCsvHeader(int modes);
 // holds a comma, a quote or a line break; UTF-8), header row first, one row per point in study
 // order, with the columns of as many modes as the point with the most has (three at least). A
 // point with fewer modes leaves the others' cells empty, as it leaves the iteration counts of
-// modes solved directly. Numbers in their shortest round-trip form with a decimal point; a
+// modes solved directly. The value in plain decimals where they fit (PlainNumberText), the
+// results in their shortest round-trip form; every number with a decimal point; a
 // frequency that is not finite as "nan", "inf" or "-inf". With `forwardCriticalSpeeds` the
 // criticalSpeed<k>Rpm columns hold the points' forward critical speeds of the spinning shaft
 // (StudyPoint::criticalSpeedRpm) instead of 60 × the frequencies.

@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -79,6 +81,7 @@ private slots:
     void exportsWriteWhatTheReportToolWrites();
     void exportButtonsAskForAFile();
     void smallWindowAndKeyboard();
+    void fitsTheSmallScreen();
     void mapOfCriticalSpeeds();
 
 private:
@@ -191,7 +194,7 @@ void StudyDialogTest::extendedOptionsAreFieldsToo() {
     QCOMPARE(child<QComboBox>(dlg, "memberBox")->currentText(), "Radialsteifigkeit");
     QVERIFY(child<QCheckBox>(dlg, "logBox")->isChecked());
     QCOMPARE(child<QLineEdit>(dlg, "fromEdit")->text(), "10");
-    QCOMPARE(child<QLineEdit>(dlg, "toEdit")->text(), "1e+07");
+    QCOMPARE(child<QLineEdit>(dlg, "toEdit")->text(), "10000000");
     QCOMPARE(child<QLabel>(dlg, "unitLabel")->text(), "N/mm");
     QVERIFY(dlg.study().logarithmic);
     StudyDefinition expected{StudyMember::RadialStiffness, 1, 10, 1e7, 101, true};
@@ -432,6 +435,50 @@ void StudyDialogTest::smallWindowAndKeyboard() {
     for (const char* name : {"takeButton", "exportChartButton", "exportTableButton"}) {
         QVERIFY2(child<QPushButton>(dlg, name)->isEnabled(), name);
     }
+}
+
+// The window fits a screen of 800 × 600 (CTest runs this case on one too): with its frame it
+// lies on the screen, and at 800 × 600 every control lies inside it at no less than its smallest
+// size; the range's fields show a long preset and a value with decimals whole.
+void StudyDialogTest::fitsTheSmallScreen() {
+    CStudyDlg dlg(Design(), StudyMember::RadialStiffness, 2);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    const QRect available = dlg.screen()->availableGeometry();
+    if (dlg.screen()->size() == QSize(800, 600)) {
+        QVERIFY2(available.contains(dlg.frameGeometry()),
+                 qPrintable(QStringLiteral("%1 × %2")
+                                .arg(dlg.frameGeometry().width())
+                                .arg(dlg.frameGeometry().height())));
+    }
+    dlg.resize(800, 600);
+    QTRY_VERIFY(dlg.width() <= 800 && dlg.height() <= 600);
+    QVERIFY2(dlg.width() <= 800 && dlg.height() <= 600,
+             qPrintable(QStringLiteral("%1 × %2").arg(dlg.width()).arg(dlg.height())));
+    for (const char* name :
+         {"memberBox", "indexBox", "fromEdit", "toEdit", "unitLabel", "countBox", "logBox",
+          "criticalBox", "reportBox", "statusLabel", "chartView", "pointTable", "takeButton",
+          "exportChartButton", "exportTableButton", "closeButton"}) {
+        auto* w = child<QWidget>(dlg, name);
+        QVERIFY2(w != nullptr && w->isVisible(), name);
+        const QRect at(w->mapTo(&dlg, QPoint(0, 0)), w->size());
+        QVERIFY2(dlg.rect().contains(at), name);
+        if (qobject_cast<QAbstractButton*>(w) != nullptr) {
+            QVERIFY2(w->width() >= w->minimumSizeHint().width(), name);
+        }
+    }
+    for (const char* name : {"fromEdit", "toEdit"}) {
+        auto* edit = child<QLineEdit>(dlg, name);
+        const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+        const int room = edit->width() - 2 * frame - 4;  // the line edit's 2-pixel text margins
+        for (const char* text : {"10000000", "62.5", "1000000.25"}) {
+            QVERIFY2(edit->fontMetrics().horizontalAdvance(QString::fromLatin1(text)) <= room,
+                     qPrintable(QStringLiteral("%1: %2 in %3 pixels")
+                                    .arg(QString::fromLatin1(name), QString::fromLatin1(text))
+                                    .arg(room)));
+        }
+    }
+    QCOMPARE(child<QLineEdit>(dlg, "toEdit")->text(), "10000000");
 }
 
 // "kritische Drehzahlen" charts the forward critical speeds of the spinning shaft over a bearing

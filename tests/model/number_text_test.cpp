@@ -102,6 +102,26 @@ TEST(FormatFixed, WritesTheWholeNumberWithZerosBeyondSeventeenDigits) {
     EXPECT_EQ(text.substr(17), std::string(183, '0') + ".00");
 }
 
+// Plain decimals where they are short, the exponent only where they would be long; every text
+// reads back as exactly its value.
+TEST(PlainNumberText, WritesDecimalsAsPeopleDoWhereTheyFit) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{1e5, "100000"}, Case{2e5, "200000"}, Case{102000, "102000"}, Case{6e-4, "0.0006"},
+          Case{-6e-4, "-0.0006"}, Case{62.5, "62.5"}, Case{1e-7, "0.0000001"},
+          Case{1e11, "100000000000"}, Case{0.1, "0.1"}, Case{1e20, "1e+20"},
+          Case{1.5e-12, "1.5e-12"}, Case{123456789.125, "123456789.125"}, Case{-0.0, "-0"},
+          Case{INFINITY, "inf"}}) {
+        EXPECT_EQ(PlainNumberText(c.value), c.text) << c.text;
+        if (std::isfinite(c.value)) {
+            EXPECT_EQ(ReadNumber(PlainNumberText(c.value)), c.value) << c.text;
+        }
+    }
+}
+
 TEST(FormatInt, PadsLikePrintf) {
     EXPECT_EQ(FormatInt(1, 3), "  1");
     EXPECT_EQ(FormatInt(100, 3), "100");

@@ -131,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"modulus_letters", Field::YoungsModulus, "Stahl", 2.1e11, "210000.00", false},
         OptionCase{"modulus_fraction", Field::YoungsModulus, "0.125", 1e6 * 0.125, "0.125", true},
         OptionCase{"density_titanium", Field::Density, "4430", 4430, "4430.00", true},
-        OptionCase{"density_tiny", Field::Density, "1e-6", 1e-6, "1e-06", true},
+        // An exact value the extended fields write back in plain decimals, not "1e-06".
+        OptionCase{"density_tiny", Field::Density, "1e-6", 1e-6, "0.000001", true},
         OptionCase{"density_zero", Field::Density, "0", 7850, "7850.00", false},
         OptionCase{"poisson_aluminium", Field::PoissonRatio, "0.33", 0.33, "0.33", true},
         OptionCase{"poisson_negative", Field::PoissonRatio, "-0.99", -0.99, "-0.99", true},
@@ -153,6 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"tilting_soft", Field::Tilting, "0.001", 0.001, "0.001", true},
         OptionCase{"tilting_negative", Field::Tilting, "-3", 0.0, "0.00", false},
         OptionCase{"polar_disc", Field::Polar, "0.025", 0.025, "0.025", true},
+        OptionCase{"polar_small", Field::Polar, "0.0006", 0.0006, "0.0006", true},
         OptionCase{"polar_negative", Field::Polar, "-0.1", 0.0, "0.00", false},
         OptionCase{"polar_overflow", Field::Polar, "1e400", 0.0, "0.00", false}),
     [](const testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });

@@ -8,13 +8,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "design/design_file.h"
 #include "model/number_text.h"
 #include "model/read_inputs.h"
+#include "render/critical_speed_line.h"
+#include "rotor/campbell.h"
+#include "study/campbell_chart.h"
 
 namespace torvanel {
 namespace {
@@ -401,6 +407,131 @@ TEST(CalculationReport, CriticalSpeedsAboveTheRangeAndBackwardWarnings) {
     EXPECT_NE(quiet.find("Alle kritischen Drehzahlen halten den geforderten Abstand"),
               std::string::npos);
     EXPECT_EQ(quiet.find("Unwucht"), std::string::npos);
+}
+
+InputForm DesignFile(const std::string& name) {
+    std::ifstream in(std::string(TORVANEL_DESIGNS_DIR) + "/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    InputForm form;
+    ReadDesign(text.str(), form);
+    return form;
+}
+
+// The diagram the report's run gives, apart from the report.
+CampbellDiagram DiagramOf(const InputForm& form) {
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    state->form = form;
+    HeadlessHost host;
+    RunCalculation(*state, host);
+    auto work = std::make_unique<RotorAnalysis>();
+    CampbellDiagram diagram;
+    ComputeCampbell(state->model, state->extended,
+                    RunSpeedRange(state->modes, state->form.m_speedOptions), *work, diagram);
+    return diagram;
+}
+
+// The start-up shaft with a light disc: each mode's forward and backward critical speeds lie
+// within a per cent of each other.
+InputForm CloseCriticalSpeeds() {
+    return StartupForm([](InputForm& f) {
+        f.m_modelOptions.polarInertiaText[3] = "0.0002";
+        f.m_modelOptions.polarInertiaText[7] = "0.0002";
+        f.m_speedOptions.operatingFromText = "5000";
+        f.m_speedOptions.operatingToText = "6000";
+    });
+}
+
+// The Campbell chart of awkward designs in the report: ten modes (the overhung fan rotor),
+// critical speeds a per cent apart, a design file's name longer than its line. Every text lies
+// inside the margins and clear of every other, the legend names every mode and every critical
+// speed in the range is labelled.
+TEST(CalculationReport, CampbellChartOfAwkwardDesignsKeepsEveryTextApart) {
+    struct Case {
+        const char* name;
+        InputForm form;
+        int modes;
+        std::string fileName;
+    };
+    const std::string longName =
+        "ueberhaengender-luefterlaeufer-mit-zehn-eigenformen-und-einem-sehr-langen-namen.json";
+    const Case cases[] = {
+        {"ten modes", DesignFile("overhung-fan.json"), 10, "overhung-fan.json"},
+        {"critical speeds a per cent apart", CloseCriticalSpeeds(), 3, "welle.json"},
+        {"long file name", DesignFile("overhung-fan.json"), 10, longName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CampbellDiagram diagram = DiagramOf(c.form);
+        if (std::string(c.name) == "critical speeds a per cent apart") {
+            // The design shows what it is for: two critical speeds within 1 %.
+            bool close = false;
+            for (const CriticalSpeed& a : diagram.criticalSpeeds)
+                for (const CriticalSpeed& b : diagram.criticalSpeeds)
+                    close = close || (&a != &b && a.reachable && b.reachable &&
+                                      std::fabs(a.speedRpm / b.speedRpm - 1) < 0.01);
+            ASSERT_TRUE(close);
+        }
+        ReportSource named = source;
+        named.fileName = c.fileName;
+        const std::vector<ResultPage> pages = BuildCalculationReport(c.form, named);
+        for (std::size_t n = 0; n < pages.size(); ++n) {
+            for (const std::string& problem : TextLayoutProblems(pages[n]))
+                ADD_FAILURE() << "page " << n + 1 << ": " << problem;
+        }
+        const std::vector<std::string> texts = AllTexts(pages);
+        for (int m = 1; m <= c.modes; ++m)
+            EXPECT_TRUE(Contains(texts, std::to_string(m) + ". Eigenform")) << m;
+        int labelled = 0;
+        for (const CriticalSpeed& speed : diagram.criticalSpeeds) {
+            if (!speed.reachable || speed.aboveRange) continue;
+            const std::string label = FormatFixed(speed.speedRpm, 0, 0) + " 1/min " +
+                                      std::string(WhirlTitle(speed.whirl));
+            EXPECT_TRUE(Contains(texts, label)) << label;
+            ++labelled;
+        }
+        EXPECT_GE(labelled, 2);
+        // The title block names the design, a long name shortened in its middle.
+        if (c.fileName == longName) {
+            EXPECT_TRUE(AnyContaining(texts, "Entwurf: ueberhaengender"));
+            EXPECT_TRUE(AnyContaining(texts, "…"));
+            EXPECT_TRUE(AnyContaining(texts, "langen-namen.json"));
+        }
+    }
+}
+
+// The fan rotor's report: a label as wide as its column stands a blank apart from its text
+// ("Betriebsbereich: 1500.0 …"), and a deflection held by a support reads 0.0000 in every mode's
+// table, never -0.0000.
+TEST(CalculationReport, LabelsStandApartAndHeldDeflectionsReadZero) {
+    const std::vector<ResultPage> pages =
+        BuildCalculationReport(DesignFile("overhung-fan.json"), source);
+    const PageText* label = FindText(pages, "Betriebsbereich:");
+    ASSERT_NE(label, nullptr);
+    const PageText* text = nullptr;
+    for (const ResultPage& page : pages)
+        for (const PagePrimitive& op : page.ops)
+            if (const auto* t = std::get_if<PageText>(&op);
+                t && t->y == label->y && t->text.find("1500.0 bis 3000.0 1/min") == 0)
+                text = t;
+    ASSERT_NE(text, nullptr);
+    EXPECT_GE(text->x, ReportTextBox(*label).x2 + reportGlyphAdvance);
+    int heldRows = 0;
+    for (const std::string& row : AllTexts(pages)) {
+        // The mode tables' rows: " %3d  %11.4f  %11.2f ", nodes 2 and 9 held (Typ1).
+        if (row.size() != 31 || (row.substr(0, 6) != "   2  " && row.substr(0, 6) != "   9  "))
+            continue;
+        EXPECT_EQ(row.substr(6, 11), "     0.0000") << row;
+        ++heldRows;
+    }
+    EXPECT_EQ(heldRows, 2 * 10);
+}
+
+// A mode has one colour everywhere: the report's mode plots take the Campbell chart's.
+TEST(CalculationReport, ModePlotsAndCampbellChartShareTheModesColours) {
+    for (int m = 0; m < maxModes; ++m)
+        EXPECT_EQ(ReportModeColor(m), campbellModeColors[static_cast<std::size_t>(m)]) << m + 1;
 }
 
 TEST(ReportLayout, TextProblemsNameOverlapsAndTextsOffThePage) {

@@ -67,8 +67,14 @@ INSTANTIATE_TEST_SUITE_P(
              1e7,
              5,
              TickSpan::Inside,
-             {"0", "2e+06", "4e+06", "6e+06", "8e+06", "1e+07"}},
-        Tick{"small", 0, 4e-5, 4, TickSpan::Inside, {"0", "1e-05", "2e-05", "3e-05", "4e-05"}}),
+             {"0", "2000000", "4000000", "6000000", "8000000", "10000000"}},
+        Tick{"small",
+             0,
+             4e-5,
+             4,
+             TickSpan::Inside,
+             {"0", "0.00001", "0.00002", "0.00003", "0.00004"}},
+        Tick{"huge", 0, 4e20, 4, TickSpan::Inside, {"0", "1e+20", "2e+20", "3e+20", "4e+20"}}),
     [](const testing::TestParamInfo<Tick>& info) { return info.param.name; });
 
 // Diameter of element 3 from 0 to 10 mm in 11 points: f1 = 10·v, f2 = 100 + 5·v, f3 = 200 Hz.
@@ -152,7 +158,7 @@ TEST(StudyChartCurves, ALogarithmicStudyHasALogarithmicValueAxis) {
         EXPECT_NEAR(xs[i] - xs[i - 1], (chart.frame.right - chart.frame.left) / 6.0, 1.0) << i;
         EXPECT_EQ(NearestPointIndex(points, chart.frame, xs[i]), static_cast<int>(i));
     }
-    for (const char* label : {"10", "100", "1000", "10000", "1e+05", "1e+06", "1e+07"}) {
+    for (const char* label : {"10", "100", "1000", "10000", "100000", "1000000", "10000000"}) {
         EXPECT_NE(TextOf(chart.page, label), nullptr) << label;
     }
     EXPECT_NE(TextOf(chart.page, "Radialsteifigkeit Knoten 1 [N/mm]"), nullptr);
@@ -381,6 +387,60 @@ TEST(StudyChartCurves, SegmentsAtReplacedValuesAreGreyWithALegendEntry) {
     // The rest of each curve keeps its colour: 9 of the 10 segments (f3 is one level line of
     // segments that all differ in x).
     EXPECT_EQ(LinesIn(marked.page, blue).size(), LinesIn(plain.page, blue).size() - 1);
+}
+
+// A study of critical speeds draws them as revolutions per second: its left axis says so, not
+// "Eigenfrequenz".
+TEST(StudyChartAxes, ACriticalSpeedStudyTitlesItsLeftAxisAsCriticalSpeeds) {
+    StudyDefinition study = knownStudy;
+    study.criticalSpeeds = true;
+    std::vector<StudyPoint> points = KnownPoints();
+    for (StudyPoint& p : points) {
+        p.criticalSpeedCount = 3;
+        for (int m = 0; m < 3; ++m) p.criticalSpeedRpm[m] = 60 * p.frequencyHz[m];
+    }
+    const StudyChart chart = BuildStudyChart(study, points, std::nullopt);
+    EXPECT_NE(TextOf(chart.page, "kritische Drehzahl [Hz]"), nullptr);
+    EXPECT_NE(TextOf(chart.page, "kritische Drehzahl [1/min]"), nullptr);
+    EXPECT_EQ(TextOf(chart.page, "Eigenfrequenz [Hz]"), nullptr);
+    EXPECT_NE(TextOf(chart.page, "1. krit. Drehzahl"), nullptr);
+}
+
+// From the window's narrowest chart to the exported file's, every text lies on the chart and clear
+// of every other: the legend of four entries takes a second row where one is too narrow.
+TEST(StudyChart, LegendAndTitlesStayOnTheChartAndApartAtEveryWidth) {
+    StudyDefinition study = knownStudy;
+    study.criticalSpeeds = true;
+    std::vector<StudyPoint> points = KnownPoints();
+    for (StudyPoint& p : points) {
+        p.criticalSpeedCount = 3;
+        for (int m = 0; m < 3; ++m) p.criticalSpeedRpm[m] = 60 * p.frequencyHz[m];
+    }
+    points[4].valueReplaced = true;
+    for (const int width : {480, 560, 700, 1024}) {
+        SCOPED_TRACE(width);
+        const StudyChart chart = BuildStudyChart(study, points, 4.0, width, 320);
+        struct Box {
+            int x1, y1, x2, y2;
+            std::string text;
+        };
+        std::vector<Box> boxes;
+        for (const PagePrimitive& op : chart.page.ops)
+            if (const auto* t = std::get_if<PageText>(&op))
+                boxes.push_back(
+                    {t->x, t->y, t->x + ChartTextWidth(t->text) + 1, t->y + 13, t->text});
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const Box& a = boxes[i];
+            EXPECT_TRUE(a.x1 >= 0 && a.x2 <= width && a.y1 >= 0 && a.y2 <= 320) << a.text;
+            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                const Box& b = boxes[j];
+                EXPECT_FALSE(a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2)
+                    << a.text << " covers " << b.text;
+            }
+        }
+        for (const char* name : {"1. krit. Drehzahl", "3. krit. Drehzahl", "Wert ersetzt"})
+            EXPECT_NE(TextOf(chart.page, name), nullptr) << name;
+    }
 }
 
 TEST(StudyChart, IsSmoothedAndTitledAfterTheField) {

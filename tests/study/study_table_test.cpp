@@ -29,7 +29,7 @@ TEST(StudyCsv, WritesTheHeaderAndOneRowPerPointInShortestForm) {
               "value,fieldText,frequency1Hz,frequency2Hz,frequency3Hz,criticalSpeed1Rpm,"
               "criticalSpeed2Rpm,criticalSpeed3Rpm,iterations1,iterations2,iterations3\r\n"
               "0.1,0.10,40.5,163.25,0.3333333333333333,2430,9795,20,7,10,14\r\n"
-              "-2.5e-07,0.00,nan,inf,1000.5,nan,inf,60030,100,100,3\r\n");
+              "-0.00000025,0.00,nan,inf,1000.5,nan,inf,60030,100,100,3\r\n");
 }
 
 // The arithmetic that gives up on a point may leave a not-a-number with its sign set, which the
