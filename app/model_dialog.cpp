@@ -91,6 +91,11 @@ QTableWidget* FieldTable(const char* objectName, int rows, const char* rowName,
     table->setVerticalHeaderLabels(rowLabels);
     table->setTabKeyNavigation(false);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A single-item table ignores a click on a row's header ("Knoten 11"); the row it names
+    // becomes the current one, as a helper working on "the chosen node" expects.
+    QObject::connect(
+        table->verticalHeader(), &QHeaderView::sectionPressed, table,
+        [table](int row) { table->setCurrentCell(row, std::max(table->currentColumn(), 0)); });
     table->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                            QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -107,6 +108,7 @@ private slots:
     void standardGivesBackTheOriginalPage();
     void springsThatHoldTheShaftLeaveTheSupportsUnmarked();
     void discHelperFillsTheNode();
+    void discHelperStartsAtTheChosenNodeRow();
 
 private:
     // Ctrl+M on the main window; `act` works the dialog that opens. False if none opened.
@@ -703,6 +705,30 @@ void ModelDialogTest::discHelperFillsTheNode() {
         QVERIFY(!dialog.placedDiscs()[2]);
         QCOMPARE(Child<QTableWidget>(dialog, "stiffnessTable")->item(2, 2)->text(), "0.00");
         Press(Qt::Key_Escape);
+    }));
+}
+
+// A node row chosen by its header ("Knoten 11", the way a row is picked with the mouse) or by a
+// cell is the node the disc helper starts at.
+void ModelDialogTest::discHelperStartsAtTheChosenNodeRow() {
+    startDialog();
+    QVERIFY(WithModelDialog([](ModelDialog& dialog) {
+        auto* table = Child<QTableWidget>(dialog, "stiffnessTable");
+        auto* header = table->verticalHeader();
+        for (const int row : {10, 2}) {
+            const QPoint centre(header->width() / 2, header->sectionViewportPosition(row) +
+                                                         header->sectionSize(row) / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+            QVERIFY(WhileModal<DiscDialog>(
+                [&] {
+                    QTest::mouseClick(Child<QPushButton>(dialog, "discButton"), Qt::LeftButton);
+                },
+                [row](DiscDialog& disc) {
+                    QCOMPARE(Child<QSpinBox>(disc, "nodeBox")->value(), row + 1);
+                    disc.reject();
+                }));
+        }
+        dialog.reject();
     }));
 }
 
