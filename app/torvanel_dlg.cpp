@@ -196,12 +196,12 @@ CTorvanelDlg::CTorvanelDlg(QWidget* parent) : QDialog(parent), m_hIcon(Icon128()
                 [this, group] { ShowModesFrom(group * modeCapacity); });
         m_modeGroupButtons.append(button);
     }
-    for (const auto& [key, step] : {std::pair{Qt::Key_PageDown, 1}, std::pair{Qt::Key_PageUp, -1}}) {
+    for (const auto& [key, step] :
+         {std::pair{Qt::Key_PageDown, 1}, std::pair{Qt::Key_PageUp, -1}}) {
         auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | key), this);
         shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, step = step] {
-            ShowModesFrom(m_firstShownMode + step * modeCapacity);
-        });
+        connect(shortcut, &QShortcut::activated, this,
+                [this, step = step] { ShowModesFrom(m_firstShownMode + step * modeCapacity); });
     }
     connect(m_scaling, &FormScaling::changed, this, &CTorvanelDlg::PlaceModeSelector);
     PlaceModeSelector();
@@ -695,9 +695,9 @@ void CTorvanelDlg::PlaceModeSelector() {
     const QTransform page = m_scaling->pageTransform();
     m_modeGroupLabel->setGeometry(page.mapRect(modeGroupLabelRect));
     for (int group = 0; group < m_modeGroupButtons.size(); ++group) {
-        const QRect rect(QPoint(modeGroupLabelRect.left(),
-                                modeGroupButtonTop + group * modeGroupButtonPitch),
-                         modeGroupButtonSize);
+        const QRect rect(
+            QPoint(modeGroupLabelRect.left(), modeGroupButtonTop + group * modeGroupButtonPitch),
+            modeGroupButtonSize);
         m_modeGroupButtons[group]->setGeometry(page.mapRect(rect));
     }
 }

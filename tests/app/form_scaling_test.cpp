@@ -18,11 +18,14 @@
 #include <QtTest>
 #include <cmath>
 #include <memory>
+#include <set>
+#include <variant>
 
 #include "app/dialog_template.h"
 #include "app/torvanel_app.h"
 #include "app/torvanel_dlg.h"
 #include "form_test_support.h"
+#include "model/number_text.h"
 #include "render/qt_page_painter.h"
 
 using namespace torvanel;
@@ -85,6 +88,8 @@ private slots:
     void unchangedWhereThereIsRoom();
     void noFragmentsAfterResizing();
     void bottomBandShowsWhereTheFormLeavesRoom();
+    void everyModeCanBeBroughtIntoView_data();
+    void everyModeCanBeBroughtIntoView();
     void controlsWorkWhenScaled();
     void fillEntryInTheContextMenu();
     void restoredWindowWithinTheScreen();
@@ -442,6 +447,72 @@ void FormScalingTest::bottomBandShowsWhereTheFormLeavesRoom() {
     showAt(1024, 1000, false);
     QVERIFY(m_dlg->resultPage().ops == tall.ops);
     QVERIFY(PageShowsText(m_dlg->shownPage(), "kritische Drehzahl"));
+}
+
+void FormScalingTest::everyModeCanBeBroughtIntoView_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("1024 x 768") << 1024 << 768;
+    QTest::newRow("1024 x 749, maximised on a 1024 x 768 screen") << 1024 << 749;
+    QTest::newRow("800 x 600") << 800 << 600;
+    QTest::newRow("800 x 575, maximised on an 800 x 600 screen") << 800 << 575;
+}
+
+// A design of ten modes: each mode's frequency can be brought into view with what the window
+// offers (its visible, uncovered buttons), as a text of the page inside the client area that no
+// control covers.
+void FormScalingTest::everyModeCanBeBroughtIntoView() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    InputForm form = m_dlg->ControlsForm();
+    form.m_modelOptions.modes = 10;
+    m_dlg->ShowForm(form);
+    showAt(width, height, false);
+    m_dlg->RunCalculation();
+    const RunModes& modes = m_dlg->state().modes;
+    QCOMPARE(modes.modeCount, 10);
+
+    const auto visibleChildren = [this] {
+        QList<QRect> rects;
+        for (QWidget* w : m_dlg->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w->isVisible()) rects << w->geometry();
+        }
+        return rects;
+    };
+    const auto inView = [&](const QRectF& box) {
+        if (!QRectF(m_dlg->rect()).contains(box)) return false;
+        for (const QRect& control : visibleChildren()) {
+            if (QRectF(control).intersects(box)) return false;
+        }
+        return true;
+    };
+    std::set<int> seen;
+    const auto look = [&] {
+        const QTransform page = scaling().pageTransform();
+        for (const PagePrimitive& op : m_dlg->shownPage().ops) {
+            const auto* text = std::get_if<PageText>(&op);
+            if (text == nullptr) continue;
+            const double widthPx = 7.2 * QString::fromStdString(text->text).size();
+            if (!inView(page.mapRect(QRectF(text->x, text->y, widthPx, 12)))) continue;
+            for (int m = 0; m < modes.modeCount; ++m) {
+                if (text->text.find(FormatFixed(modes.frequencyHz[m], 0, 2)) != std::string::npos)
+                    seen.insert(m + 1);
+            }
+        }
+    };
+    look();
+    for (QPushButton* button : m_dlg->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+        if (!button->isVisible() || button->objectName().startsWith(QLatin1String("button")))
+            continue;
+        QVERIFY2(m_dlg->rect().contains(button->geometry()), qPrintable(button->objectName()));
+        QTest::mouseClick(button, Qt::LeftButton);
+        look();
+    }
+    QString missing;
+    for (int m = 1; m <= 10; ++m) {
+        if (!seen.count(m)) missing += QStringLiteral(" %1").arg(m);
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("modes never in view:") + missing));
 }
 
 QTEST_MAIN(FormScalingTest)
