@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QToolButton>
 #include <QWindow>
 #include <algorithm>
 #include <array>
@@ -184,7 +185,7 @@ CTorvanelDlg::CTorvanelDlg(QWidget* parent) : QDialog(parent), m_hIcon(Icon128()
     m_modeGroupLabel->setObjectName(QStringLiteral("modeGroupLabel"));
     m_modeGroupLabel->hide();
     for (int group = 0; group * modeCapacity < maxModes; ++group) {
-        auto* button = new QPushButton(this);
+        auto* button = new QToolButton(this);
         button->setObjectName(QStringLiteral("modeGroup%1").arg(group + 1));
         button->setCheckable(true);
         button->setAutoExclusive(true);
@@ -192,7 +193,7 @@ CTorvanelDlg::CTorvanelDlg(QWidget* parent) : QDialog(parent), m_hIcon(Icon128()
         // step through the groups from anywhere.
         button->setFocusPolicy(Qt::NoFocus);
         button->hide();
-        connect(button, &QPushButton::clicked, this,
+        connect(button, &QToolButton::clicked, this,
                 [this, group] { ShowModesFrom(group * modeCapacity); });
         m_modeGroupButtons.append(button);
     }
@@ -674,7 +675,7 @@ void CTorvanelDlg::UpdateModeSelector() {
     const int groups = ModeGroupCount(m_state.modes);
     const int count = std::clamp(m_state.modes.modeCount, 0, maxModes);
     for (int group = 0; group < m_modeGroupButtons.size(); ++group) {
-        QPushButton* button = m_modeGroupButtons[group];
+        QToolButton* button = m_modeGroupButtons[group];
         const int first = group * modeCapacity + 1;
         const int last = std::min(first + modeCapacity - 1, count);
         button->setText(first == last ? QString::number(first)

@@ -14,7 +14,7 @@
 
 class QAction;
 class QLabel;
-class QPushButton;
+class QToolButton;
 
 namespace torvanel {
 
@@ -165,7 +165,7 @@ private:
     void UpdateModeSelector();
     void PlaceModeSelector();
     QLabel* m_modeGroupLabel = nullptr;      // child of the dialog
-    QList<QPushButton*> m_modeGroupButtons;  // children of the dialog
+    QList<QToolButton*> m_modeGroupButtons;  // children of the dialog
     int m_firstShownMode = 0;
     // --- end of mode selector ---
 

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 #include <cmath>
 #include <memory>
@@ -501,9 +502,8 @@ void FormScalingTest::everyModeCanBeBroughtIntoView() {
         }
     };
     look();
-    for (QPushButton* button : m_dlg->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
-        if (!button->isVisible() || button->objectName().startsWith(QLatin1String("button")))
-            continue;
+    for (QToolButton* button : m_dlg->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        if (!button->isVisible()) continue;
         QVERIFY2(m_dlg->rect().contains(button->geometry()), qPrintable(button->objectName()));
         QTest::mouseClick(button, Qt::LeftButton);
         look();
