@@ -43,7 +43,10 @@ void DrawModeShapes(ResultCanvas& canvas, const BeamModel& model, const RunModes
 
     // 2. Curves, 40 segments per element; a positive deflection lies above the axis.
     const Pen* pens[3] = {&canvas.bluePen, &canvas.redPen, &canvas.greenPen};
-    const double amplitudePx = canvas.sketchHeight * 0.75;
+    // The extended page (whose modes are solved directly) carries the critical-speed line above
+    // the sketch (y = 367, its glyphs down to y = 381): its curves reach 0.7 of the sketch's
+    // height (to y = 384), not the original page's 0.75 (to y = 380), so they stay below it.
+    const double amplitudePx = canvas.sketchHeight * (modes.solvedDirectly ? 0.7 : 0.75);
     for (int m = firstMode; m < shown; ++m) {
         canvas.SelectPen(*pens[m - firstMode]);
         double s0 = 0.0;
