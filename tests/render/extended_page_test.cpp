@@ -310,6 +310,40 @@ TEST(ExtendedPage, ModeGroupsRedrawOnlyTheBlocksAndCurves) {
     }
 }
 
+// Where the page also states the spinning shaft's critical speeds (an operating range), the
+// model lines say that the table's critical speed is the shaft's at rest; without one, or without
+// the table, they do not.
+TEST(ExtendedPage, ModelLinesNameTheTablesCriticalSpeedBesideTheSpinningShafts) {
+    const auto spinning = [](int modes, bool operating) {
+        return [=](InputForm& f) {
+            Busiest(f);
+            f.m_modelOptions.modes = modes;
+            if (operating) {
+                f.m_speedOptions.operatingFromText = "2000";
+                f.m_speedOptions.operatingToText = "2500";
+            }
+        };
+    };
+    const PageRun withRange(spinning(10, true));
+    ASSERT_TRUE(HasText(withRange.page, "Kritische Drehzahl"));  // the spinning shaft's line
+    const std::vector<PageText> texts = Texts(withRange.page);
+    const auto note = std::find_if(texts.begin(), texts.end(), [](const PageText& t) {
+        return t.text == FurtherModesSpeedNote();
+    });
+    ASSERT_NE(note, texts.end());
+    EXPECT_NE(note->text.find("60 × Eigenfrequenz der stehenden Welle"), std::string::npos);
+    EXPECT_GE(BoxOf(*note).x1, 0);
+    EXPECT_LE(BoxOf(*note).x2, 1024);
+    EXPECT_EQ(withRange.page.bottomBandEnd - withRange.page.bottomBandBegin, 3u + 3u);
+    for (const PageText& t : texts) {
+        if (&t != &*note) {
+            EXPECT_FALSE(Overlap(BoxOf(*note), BoxOf(t))) << t.text;
+        }
+    }
+    EXPECT_FALSE(HasText(PageRun(spinning(10, false)).page, FurtherModesSpeedNote()));
+    EXPECT_FALSE(HasText(PageRun(spinning(3, true)).page, FurtherModesSpeedNote()));
+}
+
 // Back to the original options on the same program state: the original page, op for op.
 TEST(ExtendedPage, OriginalOptionsAfterAnExtendedRunGiveTheOriginalPage) {
     const PageRun original([](InputForm&) {});
