@@ -21,6 +21,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -46,6 +47,10 @@ constexpr std::array<int, 10> diameterIds{1013, 1015, 1017, 1018, 1019,
 // Each node's radio group, named by its first button.
 constexpr std::array<int, 11> supportGroupIds{1016, 1031, 1036, 1044, 1048, 1052,
                                               1056, 1065, 1069, 1073, 1077};
+
+// The form's lowest row ends where the highest information line starts when the window has
+// just the room the form needs; the bottom band shows only under it, from this page y on.
+constexpr int bottomBandLowestTop = formRoomHeight - 36 + 4;
 
 // The node fields in the order the form exchanges them.
 enum class NodeField { Mass, Inertia };
@@ -355,6 +360,11 @@ void CTorvanelDlg::RunCalculation() {
     m_markers->RunFinished(m_state.model);
     UpdateModelNotice();
     UpdateModeSelector();
+    // Filling the window leaves room for the bottom band under the form, as a tall window does.
+    const int band = BottomBandTop(m_page);
+    m_scaling->setFillRoomHeight(band == std::numeric_limits<int>::max()
+                                     ? formRoomHeight
+                                     : bottomBandLowestTop + (m_page.height - band));
     if (m_campbell != nullptr) m_campbell->SetDesign(m_state.form);
     update();
 }
@@ -387,12 +397,8 @@ void CTorvanelDlg::paintEvent(QPaintEvent*) {
     PaintResultPage(painter, shownPage());
 }
 
-// The form's lowest row ends where the highest information line starts when the window has
-// just the room the form needs; the bottom band shows only under it.
-bool CTorvanelDlg::BottomBandShown() const {
-    constexpr int formBottom = formRoomHeight - 36;
-    return BottomBandTop(m_page) >= formBottom + 4;
-}
+// The bottom band shows only under the form.
+bool CTorvanelDlg::BottomBandShown() const { return BottomBandTop(m_page) >= bottomBandLowestTop; }
 
 ResultPage CTorvanelDlg::shownPage() const {
     ResultPage page =

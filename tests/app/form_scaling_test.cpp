@@ -89,6 +89,7 @@ private slots:
     void unchangedWhereThereIsRoom();
     void noFragmentsAfterResizing();
     void bottomBandShowsWhereTheFormLeavesRoom();
+    void fillingTheWindowKeepsTheBottomBand();
     void everyModeCanBeBroughtIntoView_data();
     void everyModeCanBeBroughtIntoView();
     void controlsWorkWhenScaled();
@@ -448,6 +449,36 @@ void FormScalingTest::bottomBandShowsWhereTheFormLeavesRoom() {
     showAt(1024, 1000, false);
     QVERIFY(m_dlg->resultPage().ops == tall.ops);
     QVERIFY(PageShowsText(m_dlg->shownPage(), "kritische Drehzahl"));
+}
+
+// "An Fenstergröße anpassen" on a 1920 × 1080 screen: the content grows, and the further modes
+// and the model lines, which the unscaled page shows under the form, stay in view; a page without
+// a bottom band fills the window as before.
+void FormScalingTest::fillingTheWindowKeepsTheBottomBand() {
+    showAt(1920, 1050, true);
+    m_dlg->RunCalculation();
+    QCOMPARE(scaling().factor(), 1050.0 / 743);
+    InputForm form = m_dlg->ControlsForm();
+    form.m_modelOptions.modes = 10;
+    m_dlg->ShowForm(form);
+    m_dlg->RunCalculation();
+    QVERIFY2(scaling().factor() > 1.2, qPrintable(QString::number(scaling().factor())));
+    const ResultPage shown = m_dlg->shownPage();
+    QVERIFY(PageShowsText(shown, "kritische Drehzahl [1/min]:"));
+    QVERIFY(PageShowsText(shown, "Wellenmodell: Euler-Bernoulli"));
+    const QTransform page = scaling().pageTransform();
+    for (std::size_t i = shown.bottomBandBegin; i < shown.bottomBandEnd; ++i) {
+        const auto& text = std::get<PageText>(shown.ops[i]);
+        const QRectF box = page.mapRect(QRectF(text.x, text.y, 7.2 * text.text.size(), 12));
+        QVERIFY2(QRectF(m_dlg->rect()).contains(box), text.text.c_str());
+        for (QWidget* w : m_dlg->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            QVERIFY2(!w->isVisible() || !QRectF(w->geometry()).intersects(box),
+                     qPrintable(w->objectName()));
+        }
+    }
+    // Filling never makes the content smaller than the window shows it unfilled.
+    showAt(1024, 749, true);
+    QCOMPARE(scaling().factor(), 1.0);
 }
 
 void FormScalingTest::everyModeCanBeBroughtIntoView_data() {
