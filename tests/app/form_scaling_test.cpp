@@ -90,6 +90,7 @@ private slots:
     void noFragmentsAfterResizing();
     void bottomBandShowsWhereTheFormLeavesRoom();
     void fillingTheWindowKeepsTheBottomBand();
+    void modeSelectorFollowsTheRun();
     void everyModeCanBeBroughtIntoView_data();
     void everyModeCanBeBroughtIntoView();
     void controlsWorkWhenScaled();
@@ -479,6 +480,53 @@ void FormScalingTest::fillingTheWindowKeepsTheBottomBand() {
     // Filling never makes the content smaller than the window shows it unfilled.
     showAt(1024, 749, true);
     QCOMPARE(scaling().factor(), 1.0);
+}
+
+// The selector from the keyboard, and after runs with other numbers of modes: a group the run
+// still has stays chosen, one it has no longer goes back to modes 1-3, and three modes or fewer
+// need no selector.
+void FormScalingTest::modeSelectorFollowsTheRun() {
+    const auto visibleGroups = [this] {
+        int visible = 0;
+        for (QToolButton* b : m_dlg->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            if (b->isVisible()) ++visible;
+        }
+        return visible;
+    };
+    QCOMPARE(visibleGroups(), 0);
+    InputForm form = m_dlg->ControlsForm();
+    form.m_modelOptions.modes = 10;
+    m_dlg->ShowForm(form);
+    m_dlg->RunCalculation();
+    QCOMPARE(visibleGroups(), 4);
+    QCOMPARE(m_dlg->firstShownMode(), 0);
+    m_dlg->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
+    QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : m_dlg.get();
+    QTest::keyClick(focused, Qt::Key_PageDown, Qt::ControlModifier);
+    QTest::keyClick(focused, Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(m_dlg->firstShownMode(), 6);
+    QVERIFY(m_dlg->findChild<QToolButton*>("modeGroup3")->isChecked());
+    QVERIFY(PageShowsText(m_dlg->shownPage(), "  7. Eigenfrequenz [Hz]:"));
+    QVERIFY(!PageShowsText(m_dlg->shownPage(), "  1. Eigenfrequenz [Hz]:"));
+    QVERIFY(PageShowsText(m_dlg->resultPage(), "  1. Eigenfrequenz [Hz]:"));  // for export
+
+    form.m_modelOptions.modes = 8;
+    m_dlg->ShowForm(form);
+    m_dlg->RunCalculation();
+    QCOMPARE(visibleGroups(), 3);
+    QCOMPARE(m_dlg->firstShownMode(), 6);
+    QCOMPARE(m_dlg->findChild<QToolButton*>("modeGroup3")->text(), QString::fromUtf8("7–8"));
+    form.m_modelOptions.modes = 5;
+    m_dlg->ShowForm(form);
+    m_dlg->RunCalculation();
+    QCOMPARE(m_dlg->firstShownMode(), 3);
+    form.m_modelOptions.modes = 3;
+    m_dlg->ShowForm(form);
+    m_dlg->RunCalculation();
+    QCOMPARE(visibleGroups(), 0);
+    QCOMPARE(m_dlg->firstShownMode(), 0);
+    QVERIFY(m_dlg->shownPage().ops == m_dlg->resultPage().ops);
 }
 
 void FormScalingTest::everyModeCanBeBroughtIntoView_data() {
