@@ -431,6 +431,10 @@ void CCampbellDlg::MarkRefusedFields() {
         e->setPalette(palette);
         e->setToolTip(kept ? QString() : QString::fromUtf8(toolTip));
         e->setProperty(InputMarkers::replacedProperty, !kept);
+        e->setProperty(InputMarkers::partlyReadProperty, false);
+        // Kept, but read only in part ("12,5" as 12): marked as the form marks it.
+        const QString partly = kept ? PartlyReadToolTip(e->text().toStdString()) : QString();
+        if (!partly.isEmpty()) MarkPartlyReadField(e, partly);
     };
     mark(m_fromEdit, accepted.from,
          "Die Startdrehzahl muss eine Zahl ab 0 sein; verwendet wird 0 1/min.");

@@ -67,6 +67,15 @@ double FitFactor(QSize client, bool fill) {
     return std::max(smallestFactor, fill ? factor : std::min(factor, 1.0));
 }
 
+double FitFactor(QSize client, bool fill, int fillRoomHeight) {
+    const double unfilled = FitFactor(client, false);
+    if (!fill || client.isEmpty()) return unfilled;
+    const double room = std::max(fillRoomHeight, formRoomHeight);
+    const double factor = std::min(static_cast<double>(client.width()) / formRoomWidth,
+                                   static_cast<double>(client.height()) / room);
+    return std::max(unfilled, factor);
+}
+
 void KeepWithinScreen(QWidget& window) {
     QScreen* screen = window.screen();
     if (screen == nullptr) return;
@@ -133,6 +142,12 @@ void FormScaling::setFill(bool fill) {
     Apply();
 }
 
+void FormScaling::setFillRoomHeight(int height) {
+    if (height == m_fillRoomHeight) return;
+    m_fillRoomHeight = height;
+    Apply();
+}
+
 QTransform FormScaling::pageTransform() const {
     return QTransform::fromTranslate(m_offsetX, 0).scale(m_factor, m_factor);
 }
@@ -156,7 +171,7 @@ QRect FormScaling::Scaled(const QRect& r) const {
 
 void FormScaling::Apply() {
     const QSize client = m_dialog.size();
-    const double factor = FitFactor(client, m_fill);
+    const double factor = FitFactor(client, m_fill, m_fillRoomHeight);
     const double slack = client.width() - formRoomWidth * factor;
     const int offsetX = m_fill && slack > 0 ? static_cast<int>(slack / 2) : 0;
 

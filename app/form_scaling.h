@@ -27,6 +27,10 @@ inline constexpr int formRoomHeight = 743;
 // there, min(width / 1024, height / 743) where it is not, and that factor also above 1 when the
 // user asked the content to `fill` the window.
 double FitFactor(QSize client, bool fill);
+// The same where filling must leave `fillRoomHeight` page pixels of height (more than the form's
+// room, for a page whose bottom band shows under the form); never below the factor without
+// filling.
+double FitFactor(QSize client, bool fill, int fillRoomHeight);
 
 // Sizes and places a window that is not maximised so that it lies, frame included, within the
 // available area of its screen (without panels and docks), keeping its size where it fits. A
@@ -49,6 +53,9 @@ public:
     // Whether the content grows beyond factor 1 to fill the window. Off at start.
     bool fill() const { return m_fill; }
     void setFill(bool fill);
+    // The height in page pixels that filling leaves room for: the form's room, or more for a page
+    // whose bottom band should show under the form. formRoomHeight at start.
+    void setFillRoomHeight(int height);
 
     double factor() const { return m_factor; }
     // Page coordinates to the dialog's client pixels: the factor, and in the filling mode an
@@ -81,6 +88,7 @@ private:
     std::vector<QPointer<QRadioButton>> m_radios;
     RadioIndicatorStyle* m_radioStyle = nullptr;  // owned; set on the radios while factor ≠ 1
     bool m_fill = false;
+    int m_fillRoomHeight = formRoomHeight;
     double m_factor = 1.0;
     int m_offsetX = 0;
     bool m_placed = false;

@@ -18,6 +18,7 @@
 namespace torvanel {
 
 const QColor InputMarkers::replacedColor(255, 200, 200);
+const QColor InputMarkers::partlyReadColor(255, 224, 170);
 const QColor InputMarkers::staleColor(255, 240, 150);
 const char* const InputMarkers::staleToolTip = "Die Ergebnisse gehören nicht mehr zu den Eingaben";
 
@@ -134,6 +135,24 @@ QString ReplacedTextToolTip(const std::string& entered, const std::string& shown
         .arg(defaultText, QString::fromUtf8(unit), reason);
 }
 
+QString PartlyReadToolTip(const std::string& entered) {
+    const std::string_view unread = UnreadText(entered);
+    if (unread.empty()) return {};
+    const NumberReading reading = ReadLeadingNumber(entered);
+    const QString rest = Quoted(std::string(unread));
+    if (!reading.found) {
+        return QStringLiteral(
+                   "%1 wurde nicht gelesen: der Text beginnt mit keiner Zahl und wird "
+                   "als 0 gelesen.")
+            .arg(rest);
+    }
+    const QString why = unread.front() == ','
+                            ? QStringLiteral("das Dezimalzeichen ist der Punkt")
+                            : QStringLiteral("gelesen wird nur die Zahl am Anfang des Textes");
+    return QStringLiteral("%1 wurde nicht gelesen: %2. Eingegeben: %3, gelesen: %4.")
+        .arg(rest, why, Quoted(entered), FromUtf8(ShortestText(reading.value)));
+}
+
 InputMarkers::InputMarkers(const FormControls& controls, QPushButton& calculate, QWidget& dialog,
                            const ModelOptions& modelOptions)
     : QObject(&dialog),
@@ -195,6 +214,8 @@ void InputMarkers::RunFinished(const BeamModel& calculated) {
         for (std::size_t k = 0; k < edits.size(); ++k) {
             if (acceptedEntries[k]) {
                 UnmarkReplaced(edits[k]);
+                const QString partly = PartlyReadToolTip(entered[k]);
+                if (!partly.isEmpty()) MarkPartlyReadField(edits[k], partly);
             } else {
                 MarkReplacedField(edits[k], ReplacedFieldToolTip(kind, entered[k], written[k]));
             }
@@ -280,12 +301,24 @@ void InputMarkers::MarkSupportGroup(int node, const QString& toolTip) {
     }
 }
 
+void MarkPartlyReadField(QLineEdit* edit, const QString& toolTip) {
+    if (edit == nullptr) return;
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, InputMarkers::partlyReadColor);
+    edit->setPalette(palette);
+    edit->setToolTip(toolTip);
+    edit->setProperty(InputMarkers::partlyReadProperty, true);
+}
+
 void UnmarkReplaced(QWidget* widget) {
-    if (widget == nullptr || !widget->property(InputMarkers::replacedProperty).toBool()) return;
+    if (widget == nullptr || !(widget->property(InputMarkers::replacedProperty).toBool() ||
+                               widget->property(InputMarkers::partlyReadProperty).toBool()))
+        return;
     widget->setPalette(QPalette());  // inherited again
     widget->setAutoFillBackground(false);
     widget->setToolTip(QString());
     widget->setProperty(InputMarkers::replacedProperty, false);
+    widget->setProperty(InputMarkers::partlyReadProperty, false);
 }
 
 void InputMarkers::UnmarkSupportGroup(int node) {

@@ -33,11 +33,19 @@ struct FormControls {
 QString ReplacedTextToolTip(const std::string& entered, const std::string& shown, const char* unit,
                             const char* rule);
 
+// The tooltip of a text the input rules read only in part, naming what they ignored: "„,5“ wurde
+// nicht gelesen: das Dezimalzeichen ist der Punkt. Eingegeben: „12,5“, gelesen: 12." Empty where
+// the whole text was read (or it is blank).
+QString PartlyReadToolTip(const std::string& entered);
+
 // A field whose text the input rules replaced: light red, with `toolTip`, and the property
 // InputMarkers::replacedProperty true; UnmarkReplaced takes all of that back from a marked
 // widget (and leaves any other alone).
 void MarkReplacedField(QLineEdit* edit, const QString& toolTip);
 void UnmarkReplaced(QWidget* widget);
+// A field whose text was read only in part: light orange, with `toolTip`, and the property
+// InputMarkers::partlyReadProperty true; UnmarkReplaced takes it back too.
+void MarkPartlyReadField(QLineEdit* edit, const QString& toolTip);
 
 // Shows on the form whether the page belongs to it:
 // - while the controls would give a run other values than the page was calculated with, or hold
@@ -45,7 +53,10 @@ void UnmarkReplaced(QWidget* widget);
 //   light yellow face, with a tooltip saying so;
 // - after a run, each field whose text the input rules replaced by its default, and each support
 //   group after the support rule replaced the choices, is light red with a tooltip saying what
-//   was replaced and why, until its content changes or a run accepts it.
+//   was replaced and why, until its content changes or a run accepts it;
+// - after a run, each field whose text was kept but read only in part ("12,5" as 12) is light
+//   orange with a tooltip naming what was not read, until its content changes or a run reads
+//   all of it.
 // The verdicts are the input rules' own (CheckInputs); nothing is judged here. A child of the
 // dialog, living as long as it.
 class InputMarkers : public QObject {
@@ -67,7 +78,9 @@ public:
 
     // The marks, for anyone who looks: a marked control carries this property as true.
     static constexpr const char* replacedProperty = "inputReplaced";
+    static constexpr const char* partlyReadProperty = "inputPartlyRead";
     static const QColor replacedColor;
+    static const QColor partlyReadColor;
     static const QColor staleColor;  // the calculate button's face while the page is stale
     static const char* const staleToolTip;
 

@@ -91,6 +91,11 @@ QTableWidget* FieldTable(const char* objectName, int rows, const char* rowName,
     table->setVerticalHeaderLabels(rowLabels);
     table->setTabKeyNavigation(false);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A single-item table ignores a click on a row's header ("Knoten 11"); the row it names
+    // becomes the current one, as a helper working on "the chosen node" expects.
+    QObject::connect(
+        table->verticalHeader(), &QHeaderView::sectionPressed, table,
+        [table](int row) { table->setCurrentCell(row, std::max(table->currentColumn(), 0)); });
     table->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                            QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -433,6 +438,8 @@ void ModelDialog::MarkReplaced(const ModelOptions& entered,
                              const char* rule) {
         if (kept) {
             UnmarkReplaced(edit);
+            const QString partly = PartlyReadToolTip(typed);
+            if (!partly.isEmpty()) MarkPartlyReadField(edit, partly);
         } else {
             MarkReplacedField(edit,
                               ReplacedTextToolTip(typed, edit->text().toStdString(), unit, rule));
@@ -451,8 +458,13 @@ void ModelDialog::MarkReplaced(const ModelOptions& entered,
             const int row = static_cast<int>(k);
             if (kept[k]) {
                 UnmarkCell(table.item(row, column));
+                const QString partly = PartlyReadToolTip(typed[k]);
+                if (!partly.isEmpty()) {
+                    MarkCell(table, row, column, partly, InputMarkers::partlyReadColor);
+                }
             } else {
-                MarkCell(table, row, column, ReplacedTextToolTip(typed[k], used[k], unit, rule));
+                MarkCell(table, row, column, ReplacedTextToolTip(typed[k], used[k], unit, rule),
+                         InputMarkers::replacedColor);
             }
         }
     };
@@ -470,11 +482,12 @@ void ModelDialog::MarkReplaced(const ModelOptions& entered,
               "ein Massenträgheitsmoment darf aber nicht negativ sein");
 }
 
-void ModelDialog::MarkCell(QTableWidget& table, int row, int column, const QString& toolTip) {
+void ModelDialog::MarkCell(QTableWidget& table, int row, int column, const QString& toolTip,
+                           const QColor& color) {
     QTableWidgetItem* item = table.item(row, column);
     if (item == nullptr) return;
     m_marking = true;
-    item->setBackground(InputMarkers::replacedColor);
+    item->setBackground(color);
     item->setToolTip(toolTip);
     item->setData(replacedRole, true);
     m_marking = false;

@@ -69,7 +69,8 @@ signals:
 private:
     void OnMaterialChosen(int index);
     void OnMaterialEdited();
-    void MarkCell(QTableWidget& table, int row, int column, const QString& toolTip);
+    void MarkCell(QTableWidget& table, int row, int column, const QString& toolTip,
+                  const QColor& color);
     void UnmarkCell(QTableWidgetItem* item);
 
     bool m_marking = false;  // cells change because they are being marked, not edited

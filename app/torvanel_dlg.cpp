@@ -17,8 +17,11 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -44,6 +47,10 @@ constexpr std::array<int, 10> diameterIds{1013, 1015, 1017, 1018, 1019,
 // Each node's radio group, named by its first button.
 constexpr std::array<int, 11> supportGroupIds{1016, 1031, 1036, 1044, 1048, 1052,
                                               1056, 1065, 1069, 1073, 1077};
+
+// The form's lowest row ends where the highest information line starts when the window has
+// just the room the form needs; the bottom band shows only under it, from this page y on.
+constexpr int bottomBandLowestTop = formRoomHeight - 36 + 4;
 
 // The node fields in the order the form exchanges them.
 enum class NodeField { Mass, Inertia };
@@ -177,6 +184,33 @@ CTorvanelDlg::CTorvanelDlg(QWidget* parent) : QDialog(parent), m_hIcon(Icon128()
     m_modelNotice->setPalette(noticePalette);
     m_modelNotice->hide();
     PlaceModelNotice();
+
+    // The modes beyond the page's three blocks, a group of three at a time.
+    m_modeGroupLabel = new QLabel(QString::fromUtf8("Eigen-\nformen:"), this);
+    m_modeGroupLabel->setObjectName(QStringLiteral("modeGroupLabel"));
+    m_modeGroupLabel->hide();
+    for (int group = 0; group * modeCapacity < maxModes; ++group) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("modeGroup%1").arg(group + 1));
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
+        // Out of the form's tab chain, which follows the shaft; Ctrl+PgDown and Ctrl+PgUp
+        // step through the groups from anywhere.
+        button->setFocusPolicy(Qt::NoFocus);
+        button->hide();
+        connect(button, &QToolButton::clicked, this,
+                [this, group] { ShowModesFrom(group * modeCapacity); });
+        m_modeGroupButtons.append(button);
+    }
+    for (const auto& [key, step] :
+         {std::pair{Qt::Key_PageDown, 1}, std::pair{Qt::Key_PageUp, -1}}) {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this,
+                [this, step = step] { ShowModesFrom(m_firstShownMode + step * modeCapacity); });
+    }
+    connect(m_scaling, &FormScaling::changed, this, &CTorvanelDlg::PlaceModeSelector);
+    PlaceModeSelector();
 }
 
 CTorvanelDlg::~CTorvanelDlg() = default;
@@ -325,6 +359,12 @@ void CTorvanelDlg::RunCalculation() {
     m_document->FormCalculated(m_state.form);
     m_markers->RunFinished(m_state.model);
     UpdateModelNotice();
+    UpdateModeSelector();
+    // Filling the window leaves room for the bottom band under the form, as a tall window does.
+    const int band = BottomBandTop(m_page);
+    m_scaling->setFillRoomHeight(band == std::numeric_limits<int>::max()
+                                     ? formRoomHeight
+                                     : bottomBandLowestTop + (m_page.height - band));
     if (m_campbell != nullptr) m_campbell->SetDesign(m_state.form, &m_state);
     update();
 }
@@ -354,22 +394,16 @@ void CTorvanelDlg::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), QColor(pageBackground.r, pageBackground.g, pageBackground.b));
     // The same operations at the form's factor: the pens are cosmetic and stay one pixel wide.
     painter.setTransform(m_scaling->pageTransform());
-    if (BottomBandShown()) {
-        PaintResultPage(painter, m_page);
-    } else {
-        PaintResultPage(painter, WithoutBottomBand(m_page));
-    }
+    PaintResultPage(painter, shownPage());
 }
 
-// The form's lowest row ends where the highest information line starts when the window has
-// just the room the form needs; the bottom band shows only under it.
-bool CTorvanelDlg::BottomBandShown() const {
-    constexpr int formBottom = formRoomHeight - 36;
-    return BottomBandTop(m_page) >= formBottom + 4;
-}
+// The bottom band shows only under the form.
+bool CTorvanelDlg::BottomBandShown() const { return BottomBandTop(m_page) >= bottomBandLowestTop; }
 
 ResultPage CTorvanelDlg::shownPage() const {
-    return BottomBandShown() ? m_page : WithoutBottomBand(m_page);
+    ResultPage page =
+        WithModeGroup(m_page, m_state.model, m_state.modes, m_state.sketch, m_firstShownMode);
+    return BottomBandShown() ? page : WithoutBottomBand(std::move(page));
 }
 
 void CTorvanelDlg::keyPressEvent(QKeyEvent* event) {
@@ -614,6 +648,68 @@ void CTorvanelDlg::PlaceModelNotice() {
 }
 
 // --- end of extended shaft model ---
+
+// --- Mode selector ---
+
+namespace {
+
+// Where the selector lies on the page: left of the first mode table (from x = 80), under the
+// first block's heading lines (to y = 192), in the page's otherwise empty margin.
+constexpr QRect modeGroupLabelRect(4, 196, 70, 30);
+constexpr int modeGroupButtonTop = 230;
+constexpr int modeGroupButtonPitch = 28;
+constexpr QSize modeGroupButtonSize(70, 24);
+
+int ModeGroupCount(const RunModes& modes) {
+    const int count = std::clamp(modes.modeCount, 0, maxModes);
+    return count > modeCapacity ? (count + modeCapacity - 1) / modeCapacity : 0;
+}
+
+}  // namespace
+
+void CTorvanelDlg::ShowModesFrom(int firstMode) {
+    const int groups = ModeGroupCount(m_state.modes);
+    const int group = groups > 0 ? std::clamp(firstMode / modeCapacity, 0, groups - 1) : 0;
+    m_firstShownMode = group * modeCapacity;
+    if (group < m_modeGroupButtons.size()) m_modeGroupButtons[group]->setChecked(true);
+    update();
+}
+
+// After each run: a button for each group of the modes found, the chosen group kept where the
+// run still has it.
+void CTorvanelDlg::UpdateModeSelector() {
+    const int groups = ModeGroupCount(m_state.modes);
+    const int count = std::clamp(m_state.modes.modeCount, 0, maxModes);
+    for (int group = 0; group < m_modeGroupButtons.size(); ++group) {
+        QToolButton* button = m_modeGroupButtons[group];
+        const int first = group * modeCapacity + 1;
+        const int last = std::min(first + modeCapacity - 1, count);
+        button->setText(first == last ? QString::number(first)
+                                      : QString::fromUtf8("%1–%2").arg(first).arg(last));
+        button->setToolTip(QString::fromUtf8("Eigenformen %1 in den drei Frequenzblöcken und "
+                                             "als Kurven zeigen (Strg+Bild ab/auf: nächste, "
+                                             "vorige)")
+                               .arg(button->text()));
+        button->setVisible(group < groups);
+    }
+    m_modeGroupLabel->setVisible(groups > 0);
+    ShowModesFrom(m_firstShownMode);
+}
+
+// At the form's factor, as the template's controls: the dialog's font is already scaled.
+void CTorvanelDlg::PlaceModeSelector() {
+    if (m_modeGroupLabel == nullptr) return;
+    const QTransform page = m_scaling->pageTransform();
+    m_modeGroupLabel->setGeometry(page.mapRect(modeGroupLabelRect));
+    for (int group = 0; group < m_modeGroupButtons.size(); ++group) {
+        const QRect rect(
+            QPoint(modeGroupLabelRect.left(), modeGroupButtonTop + group * modeGroupButtonPitch),
+            modeGroupButtonSize);
+        m_modeGroupButtons[group]->setGeometry(page.mapRect(rect));
+    }
+}
+
+// --- end of mode selector ---
 
 // --- Campbell diagram (app/campbell_dialog.*) ---
 

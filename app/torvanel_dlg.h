@@ -14,6 +14,7 @@
 
 class QAction;
 class QLabel;
+class QToolButton;
 
 namespace torvanel {
 
@@ -150,6 +151,23 @@ public:
 private:
     CCampbellDlg* m_campbell = nullptr;  // child of the dialog, made on first use
     // --- end of Campbell diagram ---
+
+    // --- Mode selector: every mode of the run in the page's three frequency blocks ---
+public:
+    // The first mode (from 0) that the window's frequency blocks and curves show; 0 shows the
+    // page as the run drew it. Exported, printed and copied pages always start at mode 1.
+    int firstShownMode() const { return m_firstShownMode; }
+    void ShowModesFrom(int firstMode);
+
+private:
+    // Beside the first frequency block, one button per three modes ("1–3", "4–6", …), shown
+    // while the run found more modes than the blocks hold.
+    void UpdateModeSelector();
+    void PlaceModeSelector();
+    QLabel* m_modeGroupLabel = nullptr;      // child of the dialog
+    QList<QToolButton*> m_modeGroupButtons;  // children of the dialog
+    int m_firstShownMode = 0;
+    // --- end of mode selector ---
 
     ProgramState m_state;
     QIcon m_hIcon;

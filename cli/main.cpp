@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/replaced_speeds.h"
 #include "cli/report_campbell.h"
 #include "cli/report_error.h"
 #include "cli/report_input.h"
@@ -204,10 +205,25 @@ bool DesignSpins(const InputForm& typed, const ExtendedModel& extended) {
                        [](double v) { return v != 0.0; });
 }
 
+// The design's speed texts that the run replaced, with what it uses instead; the range and its
+// count only where the call does not give its own.
+std::vector<ReplacedSpeed> ReplacedSpeedsOf(const ProgramState& state, const SpeedOptions& typed,
+                                            const CampbellRequest& request = {}) {
+    return ReplacedSpeeds(typed, RunSpeedRange(state.modes, typed), !request.fromRpm);
+}
+
 int RunCampbellReport(ProgramState& state, const CampbellRequest& request, const SweepRequest& plot,
                       const ReportOptions& options) {
+    const std::vector<ReplacedSpeed> replaced =
+        ReplacedSpeedsOf(state, state.form.m_speedOptions, request);
     const CampbellDiagram& diagram = Campbell(state, request);
-    const std::string table = options.json ? CampbellJson(diagram) : CampbellCsv(diagram);
+    std::string table = options.json ? CampbellJson(diagram) : CampbellCsv(diagram);
+    if (options.json && !replaced.empty()) {
+        nlohmann::ordered_json document = nlohmann::ordered_json::parse(table);
+        document["campbell"]["replacedSpeeds"] = ReplacedSpeedsJson(replaced);
+        table =
+            document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    }
     OutputFiles files;
     if (plot.plotPath) {
         files.emplace_back(*plot.plotPath,
@@ -261,14 +277,20 @@ int Run(std::vector<std::string> args) {
     // text's place.
     std::string standardOutput;
     if (!StandardOutputOption(options)) {
-        standardOutput =
-            options.json
-                ? JsonReport(*state, options.page ? &page : nullptr)
-                          .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
-                      "\n"
-                : PlainReport(page);
-        if (!options.json && DesignSpins(typed, state->extended))
+        // A speed text the rules replaced is named, as the window marks its field.
+        const std::vector<ReplacedSpeed> replaced = ReplacedSpeedsOf(*state, typed.m_speedOptions);
+        if (options.json) {
+            nlohmann::ordered_json report = JsonReport(*state, options.page ? &page : nullptr);
+            if (!replaced.empty()) report["replacedSpeeds"] = ReplacedSpeedsJson(replaced);
+            standardOutput =
+                report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+        } else {
+            standardOutput = PlainReport(page);
+        }
+        if (!options.json && DesignSpins(typed, state->extended)) {
+            standardOutput += ReplacedSpeedText(replaced);
             standardOutput += CriticalSpeedText(Campbell(*state, campbell));
+        }
     }
     std::optional<std::string> svg, csv, png, pdf, report;
     if (options.svgPath) svg = WriteSvg(page);

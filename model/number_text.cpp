@@ -33,10 +33,12 @@ std::string PadLeft(std::string text, int width) {
 
 }  // namespace
 
-double ReadNumber(std::string_view text) {
+NumberReading ReadLeadingNumber(std::string_view text) {
+    NumberReading reading;
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n && IsSpace(text[i])) ++i;
+    reading.rest = text.substr(i);
 
     // The matched prefix is copied in the one spelling strtod understands the same way in
     // every locale: the exponent letters d and D become e.
@@ -54,7 +56,7 @@ double ReadNumber(std::string_view text) {
             ++mantissaDigits;
         }
     }
-    if (mantissaDigits == 0) return 0.0;
+    if (mantissaDigits == 0) return reading;
 
     if (i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
         std::size_t j = i + 1;
@@ -63,9 +65,22 @@ double ReadNumber(std::string_view text) {
         if (j < n && IsDigit(text[j])) {
             while (j < n && IsDigit(text[j])) exponent += text[j++];
             canonical += exponent;
+            i = j;
         }
     }
-    return strtod_l(canonical.c_str(), nullptr, CLocale());
+    reading.found = true;
+    reading.value = strtod_l(canonical.c_str(), nullptr, CLocale());
+    reading.rest = text.substr(i);
+    return reading;
+}
+
+double ReadNumber(std::string_view text) { return ReadLeadingNumber(text).value; }
+
+std::string_view UnreadText(std::string_view text) {
+    std::string_view rest = ReadLeadingNumber(text).rest;
+    while (!rest.empty() && IsSpace(rest.front())) rest.remove_prefix(1);
+    while (!rest.empty() && IsSpace(rest.back())) rest.remove_suffix(1);
+    return rest;
 }
 
 std::string FormatFixed(double value, int width, int decimals) {

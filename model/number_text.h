@@ -12,6 +12,19 @@ namespace torvanel {
 // point. Independent of the process locale.
 double ReadNumber(std::string_view text);
 
+// ReadNumber's reading of `text` in full: the value, whether the text starts with a number at
+// all (after white space), and what follows the part read.
+struct NumberReading {
+    double value = 0.0;
+    bool found = false;
+    std::string_view rest;  // a view into the text given
+};
+NumberReading ReadLeadingNumber(std::string_view text);
+
+// The part of `text` that ReadNumber leaves unread ("12,5": ",5"; "250mm": "mm"; "abc": "abc"),
+// without the white space around it; empty where the whole text was read or it is blank.
+std::string_view UnreadText(std::string_view text);
+
 // printf-style "%<width>.<decimals>f" with the program's rounding: the value's exact decimal
 // expansion is first rounded to 17 significant digits, then rounded half up in magnitude at the
 // last shown decimal (0.125 gives "0.13"). The whole number is always written; a negative value

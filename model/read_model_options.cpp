@@ -140,6 +140,9 @@ namespace {
 // A text of blanks only: the speeds' way of asking for a default or for nothing.
 bool Blank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
 
+// Whether a text starts with a number at all.
+bool Reads(const std::string& text) { return ReadLeadingNumber(text).found; }
+
 // The operating range's ends as the rules keep them: each a speed, the end not below the start.
 struct OperatingEnds {
     bool fromKept = false;
@@ -149,10 +152,23 @@ OperatingEnds CheckOperatingEnds(const SpeedOptions& options) {
     OperatingEnds ends;
     const double from = ReadNumber(options.operatingFromText);
     const double to = ReadNumber(options.operatingToText);
-    ends.fromKept = !Blank(options.operatingFromText) && AcceptSpeedRpm(from);
+    ends.fromKept = Reads(options.operatingFromText) && AcceptSpeedRpm(from);
     ends.toKept =
-        !Blank(options.operatingToText) && AcceptSpeedRpm(to) && !(ends.fromKept && to < from);
+        Reads(options.operatingToText) && AcceptSpeedRpm(to) && !(ends.fromKept && to < from);
     return ends;
+}
+
+// A speed or margin text read by the fields' rule, where it starts with a number; one that does
+// not ("abc", a blank margin) takes the default like a refused number, and is not read as the 0
+// that ReadNumber makes of it: a margin of 0 % would pass every rotor.
+template <typename Accept>
+bool ReadSpeedText(std::string& text, double& value, double fallback, Accept accept) {
+    if (!Reads(text)) {
+        value = fallback;
+        text = FormatFixed(fallback, 4, 2);
+        return false;
+    }
+    return ReadFieldText(text, value, fallback, accept, Identity, Identity);
 }
 
 // A speed text kept as entered, written back as the form's fields are; a refused one is emptied.
@@ -161,7 +177,7 @@ void ReadOptionalSpeed(std::string& text, bool kept, double& value) {
         text.clear();
         return;
     }
-    ReadFieldText(text, value, 0.0, AcceptSpeedRpm, Identity, Identity);
+    ReadSpeedText(text, value, 0.0, AcceptSpeedRpm);
 }
 
 }  // namespace
@@ -169,31 +185,32 @@ void ReadOptionalSpeed(std::string& text, bool kept, double& value) {
 SpeedOptionsAcceptance CheckSpeedOptions(const SpeedOptions& options) {
     SpeedOptionsAcceptance accepted;
     const double from = ReadNumber(options.fromText);
-    accepted.from = AcceptSpeedRpm(from);
+    accepted.from = Reads(options.fromText) && AcceptSpeedRpm(from);
     const double to = ReadNumber(options.toText);
-    accepted.to = Blank(options.toText) || (AcceptSpeedRpm(to) && to > (accepted.from ? from : 0));
+    accepted.to = Blank(options.toText) ||
+                  (Reads(options.toText) && AcceptSpeedRpm(to) && to > (accepted.from ? from : 0));
     accepted.count = AcceptSpeedCount(options.count);
     const OperatingEnds ends = CheckOperatingEnds(options);
     accepted.operatingFrom = Blank(options.operatingFromText) || ends.fromKept;
     accepted.operatingTo = Blank(options.operatingToText) || ends.toKept;
-    accepted.margin = AcceptMarginPercent(ReadNumber(options.marginText));
+    accepted.margin =
+        Reads(options.marginText) && AcceptMarginPercent(ReadNumber(options.marginText));
     return accepted;
 }
 
 void ReadSpeedOptions(SpeedOptions& options, double highestFrequencyHz, SpeedRange& range) {
     range = SpeedRange{};
     // 1. The range's start.
-    ReadFieldText(options.fromText, range.fromRpm, 0.0, AcceptSpeedRpm, Identity, Identity);
+    ReadSpeedText(options.fromText, range.fromRpm, 0.0, AcceptSpeedRpm);
 
     // 2. Its end: typed above the start, or the default, which follows the shaft.
     const double defaultTo =
         highestFrequencyHz > 0 && Finite(highestFrequencyHz) ? 1.2 * 60 * highestFrequencyHz : 0.0;
     const double from = range.fromRpm;
     const double typedTo = ReadNumber(options.toText);
-    if (!Blank(options.toText) && AcceptSpeedRpm(typedTo) && typedTo > from) {
-        ReadFieldText(
-            options.toText, range.toRpm, 0.0,
-            [from](double v) { return AcceptSpeedRpm(v) && v > from; }, Identity, Identity);
+    if (Reads(options.toText) && AcceptSpeedRpm(typedTo) && typedTo > from) {
+        ReadSpeedText(options.toText, range.toRpm, 0.0,
+                      [from](double v) { return AcceptSpeedRpm(v) && v > from; });
     } else {
         options.toText.clear();
         range.toRpm = defaultTo;
@@ -215,8 +232,7 @@ void ReadSpeedOptions(SpeedOptions& options, double highestFrequencyHz, SpeedRan
     if (!range.hasOperatingRange) range.operatingFromRpm = range.operatingToRpm = 0.0;
 
     // 5. The required margin.
-    ReadFieldText(options.marginText, range.marginPercent, 15.0, AcceptMarginPercent, Identity,
-                  Identity);
+    ReadSpeedText(options.marginText, range.marginPercent, 15.0, AcceptMarginPercent);
 }
 
 }  // namespace torvanel

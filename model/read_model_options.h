@@ -56,7 +56,8 @@ void ReadModelOptions(ModelOptions& options, const std::array<double, elementCap
 
 // The speeds' input rules, in 1/min and %: a speed is kept from 0 up, a margin from 0 up, a count
 // from minSpeedCount to maxSpeedCount; anything else (infinity and not-a-number included) takes
-// the default.
+// the default. A text that does not start with a number ("abc", a blank margin) is no 0 but
+// takes the default too; a margin of 0 % must be typed as a number.
 bool AcceptSpeedRpm(double rpm);
 bool AcceptMarginPercent(double percent);
 bool AcceptSpeedCount(int count);

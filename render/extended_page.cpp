@@ -6,6 +6,7 @@
 
 #include "model/material_presets.h"
 #include "model/number_text.h"
+#include "render/critical_speed_line.h"
 
 namespace torvanel {
 namespace {
@@ -239,15 +240,24 @@ std::vector<std::string> FurtherModeRows(const RunModes& modes) {
     return rows;
 }
 
+std::string FurtherModesSpeedNote() {
+    return "Tabelle: kritische Drehzahl = 60 × Eigenfrequenz der stehenden Welle; die der "
+           "drehenden Welle nennt die Zeile über der Skizze";
+}
+
 void DrawExtendedModelBlock(ResultCanvas& canvas, const BeamModel& model,
-                            const ExtendedModel& extended, const RunModes& modes) {
+                            const ExtendedModel& extended, const RunModes& modes,
+                            const SpeedOptions& speeds) {
     if (!extended.inUse) return;
     canvas.SetTextColor({0, 0, 0});
     canvas.SetBkMode(BkMode::Transparent);
     // 12 pixels apart, the tables' pitch, and clear of the highest information line at
     // clientHeight − 36; the table of further modes a line above them. Written top down.
-    const std::vector<std::string> lines = ModelLines(model, extended);
+    std::vector<std::string> lines = ModelLines(model, extended);
     const std::vector<std::string> rows = FurtherModeRows(modes);
+    if (!rows.empty() && RunSpeedRange(modes, speeds).hasOperatingRange) {
+        lines.push_back(FurtherModesSpeedNote());
+    }
     const int linesTop = canvas.clientHeight - 36 - 12 * static_cast<int>(lines.size()) - 2;
     const int tableTop = linesTop - 12 - 12 * static_cast<int>(rows.size());
     const int tableX = rows.empty() ? 0 : CentredX(canvas, rows[1]);

@@ -40,9 +40,16 @@ void DrawBoresAndSprings(ResultCanvas& canvas, const BeamModel& model,
 // Between the sketch and the information lines, where the report tool's page is empty: the
 // modes beyond the third in a table of three rows (mode, frequency in Hz with two decimals as
 // in the frequency blocks, critical speed in 1/min), and under it the two model lines. Placed
-// from the bottom edge, like the information lines, as the page's bottom band.
+// from the bottom edge, like the information lines, as the page's bottom band. Where `speeds`
+// give an operating range, so that the page also states the spinning shaft's critical speeds,
+// a third model line (FurtherModesSpeedNote) says what the table's critical speed is.
 void DrawExtendedModelBlock(ResultCanvas& canvas, const BeamModel& model,
-                            const ExtendedModel& extended, const RunModes& modes);
+                            const ExtendedModel& extended, const RunModes& modes,
+                            const SpeedOptions& speeds = {});
+
+// "Tabelle: kritische Drehzahl = 60 × Eigenfrequenz der stehenden Welle; …": the table's column
+// is the shaft at rest, the line above the sketch the spinning shaft.
+std::string FurtherModesSpeedNote();
 
 // The rows of the table of further modes as the block writes them; empty without such modes.
 std::vector<std::string> FurtherModeRows(const RunModes& modes);

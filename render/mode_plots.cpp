@@ -26,11 +26,12 @@ constexpr double sampleStep = 0.025;
 }  // namespace
 
 void DrawModeShapes(ResultCanvas& canvas, const BeamModel& model, const RunModes& modes,
-                    SketchScale& scale) {
-    const int shown = PageModeCount(modes);
+                    SketchScale& scale, int firstMode) {
+    const int shown = firstMode + PageModeCount(modes, firstMode);
+    canvas.page.modeCurvesBegin = canvas.page.ops.size();
     // 1. One amplitude for all three curves, over exactly the points they pass through.
     scale.maxAmplitude = 0.0;
-    for (int m = 0; m < shown; ++m) {
+    for (int m = firstMode; m < shown; ++m) {
         for (int e = 0; e < model.elementCount; ++e) {
             for (int k = 0; k <= samplesPerElement; ++k) {
                 const double w =
@@ -42,9 +43,12 @@ void DrawModeShapes(ResultCanvas& canvas, const BeamModel& model, const RunModes
 
     // 2. Curves, 40 segments per element; a positive deflection lies above the axis.
     const Pen* pens[3] = {&canvas.bluePen, &canvas.redPen, &canvas.greenPen};
-    const double amplitudePx = canvas.sketchHeight * 0.75;
-    for (int m = 0; m < shown; ++m) {
-        canvas.SelectPen(*pens[m]);
+    // The extended page (whose modes are solved directly) carries the critical-speed line above
+    // the sketch (y = 367, its glyphs down to y = 381): its curves reach 0.7 of the sketch's
+    // height (to y = 384), not the original page's 0.75 (to y = 380), so they stay below it.
+    const double amplitudePx = canvas.sketchHeight * (modes.solvedDirectly ? 0.7 : 0.75);
+    for (int m = firstMode; m < shown; ++m) {
+        canvas.SelectPen(*pens[m - firstMode]);
         double s0 = 0.0;
         for (int e = 0; e < model.elementCount; ++e) {
             const double L = model.elementLength[e];
@@ -65,6 +69,7 @@ void DrawModeShapes(ResultCanvas& canvas, const BeamModel& model, const RunModes
             s0 = s0 + L;
         }
     }
+    canvas.page.modeCurvesEnd = canvas.page.ops.size();
 }
 
 }  // namespace torvanel

@@ -25,12 +25,27 @@ void DrawResultTables(ResultCanvas& canvas, const BeamModel& model, const Analys
 void DrawBeamSketch(ResultCanvas& canvas, const BeamModel& model, SketchScale& scale);
 
 // Step 15: the curves of the first three modes (as many as there are) on a common scale; needs
-// beamLength from DrawBeamSketch.
+// beamLength from DrawBeamSketch. From `firstMode` (counted from 0) on where a window shows
+// later modes of the run instead.
 void DrawModeShapes(ResultCanvas& canvas, const BeamModel& model, const RunModes& modes,
-                    SketchScale& scale);
+                    SketchScale& scale, int firstMode = 0);
+
+// The frequency blocks of step 13, of up to three modes from `firstMode` (counted from 0) on,
+// each in its place's colour and with its mode's number.
+void DrawFrequencyBlocks(ResultCanvas& canvas, const BeamModel& model, const RunModes& modes,
+                         int firstMode = 0);
 
 // How many of a run's modes the page shows: the first three at most.
 int PageModeCount(const RunModes& modes);
+// How many a page shows from `firstMode` on: three at most, none beyond the run's modes.
+int PageModeCount(const RunModes& modes, int firstMode);
+
+// `page` as its run drew it, with the frequency blocks and the curves of the modes from
+// `firstMode` on in place of the first three: the same results, drawn for a window that lets
+// the user go through every mode of the run. `scale` is the run's sketch scale (beamLength);
+// the curves take an amplitude of their own. firstMode 0 gives `page` unchanged.
+ResultPage WithModeGroup(ResultPage page, const BeamModel& model, const RunModes& modes,
+                         SketchScale scale, int firstMode);
 
 // What a row of the element table and of a mode table shows, before formatting. The rows
 // format exactly these values, so an export that takes them shows what the page shows.

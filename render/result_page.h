@@ -60,6 +60,13 @@ struct ResultPage {
     // them leaves them out.
     std::size_t bottomBandBegin = 0;
     std::size_t bottomBandEnd = 0;
+    // ops[modeBlocksBegin, modeBlocksEnd) are the frequency blocks and ops[modeCurvesBegin,
+    // modeCurvesEnd) the mode curves: the parts a window redraws for other modes of the run
+    // (WithModeGroup). Empty ranges on a page that has neither.
+    std::size_t modeBlocksBegin = 0;
+    std::size_t modeBlocksEnd = 0;
+    std::size_t modeCurvesBegin = 0;
+    std::size_t modeCurvesEnd = 0;
 };
 
 inline constexpr Rgb pageBackground{192, 192, 192};

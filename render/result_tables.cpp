@@ -18,6 +18,10 @@ ModeTableValues ModeTableRow(int m, int n, const BeamModel& model, const RunMode
 
 int PageModeCount(const RunModes& modes) { return std::clamp(modes.modeCount, 0, modeCapacity); }
 
+int PageModeCount(const RunModes& modes, int firstMode) {
+    return std::clamp(std::min(modes.modeCount, maxModes) - firstMode, 0, modeCapacity);
+}
+
 // "%3d %9.2f %10.2f %12.2f %14.2f": number, length and diameter in mm, area in mm², second
 // moment of area in mm⁴.
 std::string ElementRow(int e, const BeamModel& model, const AnalysisState& fem) {
@@ -84,26 +88,35 @@ void DrawResultTables(ResultCanvas& canvas, const BeamModel& model, const Analys
     }
     canvas.SetBkMode(BkMode::Transparent);
 
-    // 3. Frequency blocks; the third block's text is teal although its curve is dark green.
+    // 3. Frequency blocks.
+    DrawFrequencyBlocks(canvas, model, modes);
+}
+
+// The third block's text is teal although its curve is dark green.
+void DrawFrequencyBlocks(ResultCanvas& canvas, const BeamModel& model, const RunModes& modes,
+                         int firstMode) {
+    constexpr Rgb black{0, 0, 0};
     constexpr Rgb blockColor[3] = {{0, 0, 255}, {255, 0, 0}, {0, 128, 128}};
-    for (int m = 0; m < PageModeCount(modes); ++m) {
-        const int x0 = 80 + 320 * m;
-        canvas.SetTextColor(blockColor[m]);
+    canvas.page.modeBlocksBegin = canvas.page.ops.size();
+    for (int slot = 0; slot < PageModeCount(modes, firstMode); ++slot) {
+        const int m = firstMode + slot;
+        const int x0 = 80 + 320 * slot;
+        canvas.SetTextColor(blockColor[slot]);
         canvas.SetBkMode(BkMode::Transparent);
         canvas.TextOut(x0, 168, FormatInt(m + 1, 3).append(". Eigenfrequenz [Hz]:"));
         canvas.SetBkMode(BkMode::Opaque);
-        canvas.TextOut(270 + 320 * m, 168, FormatFixed(modes.frequencyHz[m], 8, 2).append(" "));
+        canvas.TextOut(270 + 320 * slot, 168, FormatFixed(modes.frequencyHz[m], 8, 2).append(" "));
         canvas.SetBkMode(BkMode::Transparent);
         if (modes.solvedDirectly) {
             // No iteration count to show: the extended model's solver is direct.
-            canvas.TextOut(60 + 320 * m, 180, "direkt gelöst, ohne Iteration");
+            canvas.TextOut(60 + 320 * slot, 180, "direkt gelöst, ohne Iteration");
         } else {
-            canvas.TextOut(60 + 320 * m, 180, "Anzahl der Iterationsschritte:");
+            canvas.TextOut(60 + 320 * slot, 180, "Anzahl der Iterationsschritte:");
             canvas.SetBkMode(BkMode::Opaque);
             std::string count = "  ";
             count += FormatInt(modes.iterationCount[m], 3);
             count += "    ";
-            canvas.TextOut(270 + 320 * m, 180, count);
+            canvas.TextOut(270 + 320 * slot, 180, count);
             canvas.SetBkMode(BkMode::Transparent);
         }
         canvas.TextOut(x0, 195, "Knoten  Durchsenkung  Biegewinkel");
@@ -116,6 +129,7 @@ void DrawResultTables(ResultCanvas& canvas, const BeamModel& model, const Analys
         canvas.SetBkMode(BkMode::Transparent);
         canvas.SetTextColor(black);
     }
+    canvas.page.modeBlocksEnd = canvas.page.ops.size();
 }
 
 }  // namespace torvanel

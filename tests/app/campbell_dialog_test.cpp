@@ -121,6 +121,7 @@ private slots:
     void keyboardAloneAndTheSmallScreen();
     void typingNeverWaitsAndStaleResultsAreDropped();
     void backwardCriticalSpeedsOnlyWarn();
+    void typosInTheSpeedsAreMarkedNeverRelaxed();
 
 private:
     // The main window on the fan shaft, calculated, with the Campbell dialog opened by Ctrl+D.
@@ -289,6 +290,51 @@ void CampbellDialogTest::followsSpeedsAndRuns() {
     QCOMPARE(count->value(), defaultSpeedCount);
     QTRY_VERIFY(!campbell->diagram().clear.has_value());
     QVERIFY(!m_dlg->isWindowModified());
+}
+
+// A margin that does not read ("abc") is no margin of 0 %: the default 15 % judges the rotor and
+// the field is marked; "12,5" reads as 12 and says that ",5" was not read; a 0 typed on purpose
+// stays unmarked and is used.
+void CampbellDialogTest::typosInTheSpeedsAreMarkedNeverRelaxed() {
+    CCampbellDlg* campbell = OpenOnFanShaft();
+    QVERIFY(campbell != nullptr);
+    const double first = campbell->diagram().criticalSpeeds.front().speedRpm;
+    // An operating range 5 % above the first critical speed: kept at 0 %, not at 15 %.
+    Child<QLineEdit>(*campbell, "operatingFromEdit")
+        ->setText(QString::number(std::round(first * 1.05)));
+    Child<QLineEdit>(*campbell, "operatingToEdit")
+        ->setText(QString::number(std::round(first * 1.1)));
+    auto* margin = Child<QLineEdit>(*campbell, "marginEdit");
+    auto* status = Child<QLabel>(*campbell, "statusLabel");
+    const auto partly = [margin] {
+        return margin->property(InputMarkers::partlyReadProperty).toBool();
+    };
+    const auto replaced = [margin] {
+        return margin->property(InputMarkers::replacedProperty).toBool();
+    };
+
+    margin->setText("abc");
+    QTRY_VERIFY(replaced());
+    QTRY_COMPARE(campbell->diagram().range.marginPercent, 15.0);
+    QVERIFY(campbell->diagram().clear.has_value());
+    QVERIFY(!*campbell->diagram().clear);
+    QVERIFY(margin->toolTip().contains("15 %"));
+    QTRY_VERIFY(status->text().contains(QString::fromUtf8("Mindestabstand 15 %")));
+    QVERIFY(test::PageShowsText(m_dlg->resultPage(), "Mindestabstand 15 %: nicht eingehalten"));
+
+    margin->setText("12,5");
+    QTRY_VERIFY(partly());
+    QVERIFY(!replaced());
+    QTRY_COMPARE(campbell->diagram().range.marginPercent, 12.0);
+    QVERIFY2(margin->toolTip().contains(
+                 QString::fromUtf8("„,5“ wurde nicht gelesen: das Dezimalzeichen ist der Punkt")),
+             qPrintable(margin->toolTip()));
+
+    margin->setText("0");
+    QTRY_COMPARE(campbell->diagram().range.marginPercent, 0.0);
+    QTRY_VERIFY(!replaced() && !partly());
+    QVERIFY(margin->toolTip().isEmpty());
+    QTRY_VERIFY(campbell->diagram().clear.has_value() && *campbell->diagram().clear);
 }
 
 void CampbellDialogTest::hoverShowsEveryLineAtTheSpeed() {

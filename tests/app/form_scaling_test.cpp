@@ -15,14 +15,18 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 #include <cmath>
 #include <memory>
+#include <set>
+#include <variant>
 
 #include "app/dialog_template.h"
 #include "app/torvanel_app.h"
 #include "app/torvanel_dlg.h"
 #include "form_test_support.h"
+#include "model/number_text.h"
 #include "render/qt_page_painter.h"
 
 using namespace torvanel;
@@ -85,6 +89,10 @@ private slots:
     void unchangedWhereThereIsRoom();
     void noFragmentsAfterResizing();
     void bottomBandShowsWhereTheFormLeavesRoom();
+    void fillingTheWindowKeepsTheBottomBand();
+    void modeSelectorFollowsTheRun();
+    void everyModeCanBeBroughtIntoView_data();
+    void everyModeCanBeBroughtIntoView();
     void controlsWorkWhenScaled();
     void fillEntryInTheContextMenu();
     void restoredWindowWithinTheScreen();
@@ -442,6 +450,148 @@ void FormScalingTest::bottomBandShowsWhereTheFormLeavesRoom() {
     showAt(1024, 1000, false);
     QVERIFY(m_dlg->resultPage().ops == tall.ops);
     QVERIFY(PageShowsText(m_dlg->shownPage(), "kritische Drehzahl"));
+}
+
+// "An Fenstergröße anpassen" on a 1920 × 1080 screen: the content grows, and the further modes
+// and the model lines, which the unscaled page shows under the form, stay in view; a page without
+// a bottom band fills the window as before.
+void FormScalingTest::fillingTheWindowKeepsTheBottomBand() {
+    showAt(1920, 1050, true);
+    m_dlg->RunCalculation();
+    QCOMPARE(scaling().factor(), 1050.0 / 743);
+    InputForm form = m_dlg->ControlsForm();
+    form.m_modelOptions.modes = 10;
+    m_dlg->ShowForm(form);
+    m_dlg->RunCalculation();
+    QVERIFY2(scaling().factor() > 1.2, qPrintable(QString::number(scaling().factor())));
+    const ResultPage shown = m_dlg->shownPage();
+    QVERIFY(PageShowsText(shown, "kritische Drehzahl [1/min]:"));
+    QVERIFY(PageShowsText(shown, "Wellenmodell: Euler-Bernoulli"));
+    const QTransform page = scaling().pageTransform();
+    for (std::size_t i = shown.bottomBandBegin; i < shown.bottomBandEnd; ++i) {
+        const auto& text = std::get<PageText>(shown.ops[i]);
+        const QRectF box = page.mapRect(QRectF(text.x, text.y, 7.2 * text.text.size(), 12));
+        QVERIFY2(QRectF(m_dlg->rect()).contains(box), text.text.c_str());
+        for (QWidget* w : m_dlg->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            QVERIFY2(!w->isVisible() || !QRectF(w->geometry()).intersects(box),
+                     qPrintable(w->objectName()));
+        }
+    }
+    // Filling never makes the content smaller than the window shows it unfilled.
+    showAt(1024, 749, true);
+    QCOMPARE(scaling().factor(), 1.0);
+}
+
+// The selector from the keyboard, and after runs with other numbers of modes: a group the run
+// still has stays chosen, one it has no longer goes back to modes 1-3, and three modes or fewer
+// need no selector.
+void FormScalingTest::modeSelectorFollowsTheRun() {
+    const auto visibleGroups = [this] {
+        int visible = 0;
+        for (QToolButton* b : m_dlg->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            if (b->isVisible()) ++visible;
+        }
+        return visible;
+    };
+    QCOMPARE(visibleGroups(), 0);
+    InputForm form = m_dlg->ControlsForm();
+    form.m_modelOptions.modes = 10;
+    m_dlg->ShowForm(form);
+    m_dlg->RunCalculation();
+    QCOMPARE(visibleGroups(), 4);
+    QCOMPARE(m_dlg->firstShownMode(), 0);
+    m_dlg->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
+    QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : m_dlg.get();
+    QTest::keyClick(focused, Qt::Key_PageDown, Qt::ControlModifier);
+    QTest::keyClick(focused, Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(m_dlg->firstShownMode(), 6);
+    QVERIFY(m_dlg->findChild<QToolButton*>("modeGroup3")->isChecked());
+    QVERIFY(PageShowsText(m_dlg->shownPage(), "  7. Eigenfrequenz [Hz]:"));
+    QVERIFY(!PageShowsText(m_dlg->shownPage(), "  1. Eigenfrequenz [Hz]:"));
+    QVERIFY(PageShowsText(m_dlg->resultPage(), "  1. Eigenfrequenz [Hz]:"));  // for export
+
+    form.m_modelOptions.modes = 8;
+    m_dlg->ShowForm(form);
+    m_dlg->RunCalculation();
+    QCOMPARE(visibleGroups(), 3);
+    QCOMPARE(m_dlg->firstShownMode(), 6);
+    QCOMPARE(m_dlg->findChild<QToolButton*>("modeGroup3")->text(), QString::fromUtf8("7–8"));
+    form.m_modelOptions.modes = 5;
+    m_dlg->ShowForm(form);
+    m_dlg->RunCalculation();
+    QCOMPARE(m_dlg->firstShownMode(), 3);
+    form.m_modelOptions.modes = 3;
+    m_dlg->ShowForm(form);
+    m_dlg->RunCalculation();
+    QCOMPARE(visibleGroups(), 0);
+    QCOMPARE(m_dlg->firstShownMode(), 0);
+    QVERIFY(m_dlg->shownPage().ops == m_dlg->resultPage().ops);
+}
+
+void FormScalingTest::everyModeCanBeBroughtIntoView_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("1024 x 768") << 1024 << 768;
+    QTest::newRow("1024 x 749, maximised on a 1024 x 768 screen") << 1024 << 749;
+    QTest::newRow("800 x 600") << 800 << 600;
+    QTest::newRow("800 x 575, maximised on an 800 x 600 screen") << 800 << 575;
+}
+
+// A design of ten modes: each mode's frequency can be brought into view with what the window
+// offers (its visible, uncovered buttons), as a text of the page inside the client area that no
+// control covers.
+void FormScalingTest::everyModeCanBeBroughtIntoView() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    InputForm form = m_dlg->ControlsForm();
+    form.m_modelOptions.modes = 10;
+    m_dlg->ShowForm(form);
+    showAt(width, height, false);
+    m_dlg->RunCalculation();
+    const RunModes& modes = m_dlg->state().modes;
+    QCOMPARE(modes.modeCount, 10);
+
+    const auto visibleChildren = [this] {
+        QList<QRect> rects;
+        for (QWidget* w : m_dlg->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w->isVisible()) rects << w->geometry();
+        }
+        return rects;
+    };
+    const auto inView = [&](const QRectF& box) {
+        if (!QRectF(m_dlg->rect()).contains(box)) return false;
+        for (const QRect& control : visibleChildren()) {
+            if (QRectF(control).intersects(box)) return false;
+        }
+        return true;
+    };
+    std::set<int> seen;
+    const auto look = [&] {
+        const QTransform page = scaling().pageTransform();
+        for (const PagePrimitive& op : m_dlg->shownPage().ops) {
+            const auto* text = std::get_if<PageText>(&op);
+            if (text == nullptr) continue;
+            const double widthPx = 7.2 * QString::fromStdString(text->text).size();
+            if (!inView(page.mapRect(QRectF(text->x, text->y, widthPx, 12)))) continue;
+            for (int m = 0; m < modes.modeCount; ++m) {
+                if (text->text.find(FormatFixed(modes.frequencyHz[m], 0, 2)) != std::string::npos)
+                    seen.insert(m + 1);
+            }
+        }
+    };
+    look();
+    for (QToolButton* button : m_dlg->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        if (!button->isVisible()) continue;
+        QVERIFY2(m_dlg->rect().contains(button->geometry()), qPrintable(button->objectName()));
+        QTest::mouseClick(button, Qt::LeftButton);
+        look();
+    }
+    QString missing;
+    for (int m = 1; m <= 10; ++m) {
+        if (!seen.count(m)) missing += QStringLiteral(" %1").arg(m);
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("modes never in view:") + missing));
 }
 
 QTEST_MAIN(FormScalingTest)

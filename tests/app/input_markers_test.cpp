@@ -52,6 +52,8 @@ private slots:
     void staleWhileInputsDiffer_data();
     void staleWhileInputsDiffer();
     void replacedFieldsMarkedUntilEditedOrAccepted();
+    void partlyReadFieldsMarkedWithWhatWasIgnored_data();
+    void partlyReadFieldsMarkedWithWhatWasIgnored();
     void replacedSupportsMarkedAsAWhole();
     void replacedSupportsThatHoldTheShaftAreNotCalledLoose();
 
@@ -155,6 +157,72 @@ void InputMarkersTest::staleWhileInputsDiffer() {
     run();
     QCOMPARE(this->stale(), 0);
     QVERIFY(calculate()->toolTip().isEmpty());
+}
+
+void InputMarkersTest::partlyReadFieldsMarkedWithWhatWasIgnored_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");  // the value the rules give, written back
+    QTest::addColumn<QString>("toolTip");
+    QTest::newRow("decimal comma in a length")
+        << 1001 << "12,5"
+        << "12.00"
+        << QString::fromUtf8(
+               "„,5“ wurde nicht gelesen: das Dezimalzeichen ist der Punkt. "
+               "Eingegeben: „12,5“, gelesen: 12.");
+    QTest::newRow("unit after a diameter")
+        << 1013 << "25mm"
+        << "25.00"
+        << QString::fromUtf8(
+               "„mm“ wurde nicht gelesen: gelesen wird nur die Zahl am Anfang des "
+               "Textes. Eingegeben: „25mm“, gelesen: 25.");
+    QTest::newRow("decimal comma in a mass")
+        << 1032 << "0,25"
+        << "0.00"
+        << QString::fromUtf8(
+               "„,25“ wurde nicht gelesen: das Dezimalzeichen ist der Punkt. "
+               "Eingegeben: „0,25“, gelesen: 0.");
+    QTest::newRow("no number in an inertia")
+        << 1102 << "viel"
+        << "0.00"
+        << QString::fromUtf8(
+               "„viel“ wurde nicht gelesen: der Text beginnt mit keiner Zahl und "
+               "wird als 0 gelesen.");
+}
+
+// A text kept by the rules but read only in part keeps the value the rules give, and its field
+// says what was ignored, until it is edited or a run reads all of it; a text read whole, blanks
+// around it included, is not marked.
+void InputMarkersTest::partlyReadFieldsMarkedWithWhatWasIgnored() {
+    QFETCH(int, id);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, toolTip);
+    const QColor plain = shownInside(edit(id));
+    typeInto(id, typed);
+    typeInto(1004, " 250 ");
+    run();
+    QCOMPARE(edit(id)->text(), shown);
+    QVERIFY(edit(id)->property(InputMarkers::partlyReadProperty).toBool());
+    QVERIFY(!Marked(edit(id)));
+    QCOMPARE(edit(id)->toolTip(), toolTip);
+    QCOMPARE(shownInside(edit(id)), InputMarkers::partlyReadColor);
+    QVERIFY(!edit(1004)->property(InputMarkers::partlyReadProperty).toBool());
+    QVERIFY(edit(1004)->toolTip().isEmpty());
+
+    // The next run reads what it wrote back whole: the mark goes.
+    run();
+    QVERIFY(!edit(id)->property(InputMarkers::partlyReadProperty).toBool());
+    QVERIFY(edit(id)->toolTip().isEmpty());
+    QCOMPARE(shownInside(edit(id)), plain);
+
+    // So does an edit.
+    typeInto(id, typed);
+    run();
+    QVERIFY(edit(id)->property(InputMarkers::partlyReadProperty).toBool());
+    typeInto(id, shown);
+    QVERIFY(!edit(id)->property(InputMarkers::partlyReadProperty).toBool());
+    QCOMPARE(shownInside(edit(id)), plain);
 }
 
 void InputMarkersTest::replacedFieldsMarkedUntilEditedOrAccepted() {

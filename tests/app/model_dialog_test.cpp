@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -104,9 +105,11 @@ private slots:
     void fitsTheSmallScreen();
     void noticeStandsUnderTheButtons();
     void replacedTextsAreMarked();
+    void partlyReadTextsAreMarked();
     void standardGivesBackTheOriginalPage();
     void springsThatHoldTheShaftLeaveTheSupportsUnmarked();
     void discHelperFillsTheNode();
+    void discHelperStartsAtTheChosenNodeRow();
 
 private:
     // Ctrl+M on the main window; `act` works the dialog that opens. False if none opened.
@@ -524,6 +527,46 @@ bool CellMarked(const QTableWidget* table, int row, int column) {
 
 // A text the input rules replace is marked in the dialog as on the main form, with what was
 // typed and what was used; an edit takes the mark away, and the next run judges again.
+// Texts the rules keep but read only in part ("7850,5" as 7850) keep the value and say what was
+// not read, in the fields and the cells; a text read whole is not marked.
+void ModelDialogTest::partlyReadTextsAreMarked() {
+    startDialog();
+    QVERIFY(WithModelDialog([](ModelDialog& dialog) {
+        auto* density = Child<QLineEdit>(dialog, "densityEdit");
+        auto* poisson = Child<QLineEdit>(dialog, "poissonRatioEdit");
+        auto* bores = Child<QTableWidget>(dialog, "boreTable");
+        auto* springs = Child<QTableWidget>(dialog, "stiffnessTable");
+        density->setText("7850,5");
+        poisson->setText("0.29");
+        bores->item(1, 0)->setText("5 mm");
+        springs->item(4, 2)->setText("0,02");
+        QTest::mouseClick(Child<QPushButton>(dialog, "applyButton"), Qt::LeftButton);
+
+        QCOMPARE(density->text(), "7850.00");
+        QVERIFY(density->property(InputMarkers::partlyReadProperty).toBool());
+        QCOMPARE(density->palette().color(QPalette::Base), InputMarkers::partlyReadColor);
+        QVERIFY2(density->toolTip().startsWith(QString::fromUtf8(
+                     "„,5“ wurde nicht gelesen: das Dezimalzeichen ist der Punkt")),
+                 qPrintable(density->toolTip()));
+        QVERIFY(!poisson->property(InputMarkers::partlyReadProperty).toBool());
+        QVERIFY(poisson->toolTip().isEmpty());
+        QCOMPARE(bores->item(1, 0)->text(), "5.00");
+        QCOMPARE(bores->item(1, 0)->background().color(), InputMarkers::partlyReadColor);
+        QVERIFY(
+            bores->item(1, 0)->toolTip().contains(QString::fromUtf8("„mm“ wurde nicht gelesen")));
+        QCOMPARE(springs->item(4, 2)->background().color(), InputMarkers::partlyReadColor);
+        QVERIFY(springs->item(4, 2)->toolTip().contains(
+            QString::fromUtf8("„,02“ wurde nicht gelesen: das Dezimalzeichen ist der Punkt")));
+        QVERIFY(springs->item(4, 1)->toolTip().isEmpty());
+
+        // Written back whole, the next run leaves them unmarked.
+        QTest::mouseClick(Child<QPushButton>(dialog, "applyButton"), Qt::LeftButton);
+        QVERIFY(!density->property(InputMarkers::partlyReadProperty).toBool());
+        QVERIFY(bores->item(1, 0)->toolTip().isEmpty());
+        dialog.reject();
+    }));
+}
+
 void ModelDialogTest::replacedTextsAreMarked() {
     startDialog();
     QVERIFY(WithModelDialog([](ModelDialog& dialog) {
@@ -703,6 +746,30 @@ void ModelDialogTest::discHelperFillsTheNode() {
         QVERIFY(!dialog.placedDiscs()[2]);
         QCOMPARE(Child<QTableWidget>(dialog, "stiffnessTable")->item(2, 2)->text(), "0.00");
         Press(Qt::Key_Escape);
+    }));
+}
+
+// A node row chosen by its header ("Knoten 11", the way a row is picked with the mouse) or by a
+// cell is the node the disc helper starts at.
+void ModelDialogTest::discHelperStartsAtTheChosenNodeRow() {
+    startDialog();
+    QVERIFY(WithModelDialog([](ModelDialog& dialog) {
+        auto* table = Child<QTableWidget>(dialog, "stiffnessTable");
+        auto* header = table->verticalHeader();
+        for (const int row : {10, 2}) {
+            const QPoint centre(header->width() / 2, header->sectionViewportPosition(row) +
+                                                         header->sectionSize(row) / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+            QVERIFY(WhileModal<DiscDialog>(
+                [&] {
+                    QTest::mouseClick(Child<QPushButton>(dialog, "discButton"), Qt::LeftButton);
+                },
+                [row](DiscDialog& disc) {
+                    QCOMPARE(Child<QSpinBox>(disc, "nodeBox")->value(), row + 1);
+                    disc.reject();
+                }));
+        }
+        dialog.reject();
     }));
 }
 

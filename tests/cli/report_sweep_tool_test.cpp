@@ -640,8 +640,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"campbell_negative",
                 {"--campbell", "-5:100:3"},
                 "--campbell: die Startdrehzahl darf nicht negativ sein"},
-        BadCall{"campbell_falling",
+        BadCall{"campbell_end_equal_to_start",
                 {"--campbell", "100:100:3"},
+                "--campbell: die Enddrehzahl muss größer als die Startdrehzahl sein"},
+        BadCall{"campbell_end_below_start",
+                {"--campbell", "200:100:3"},
                 "--campbell: die Enddrehzahl muss größer als die Startdrehzahl sein"},
         BadCall{"campbell_repeated",
                 {"--campbell", "--campbell"},
@@ -654,6 +657,50 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--critical"},
                 "--critical ist nur zusammen mit --sweep möglich"}),
     [](const testing::TestParamInfo<BadCall>& info) { return info.param.name; });
+
+// A typo in the required margin is no margin of 0 %: the default 15 % judges the rotor, and text
+// and JSON name the replaced text; a 0 typed on purpose stays. The start-up shaft's first critical
+// speed (2437 1/min) lies 2.5 % below the operating range.
+TEST_F(SweepTool, AMarginThatDoesNotReadIsNamedAndTakesTheDefault) {
+    const auto design = [this](const char* margin) {
+        std::ofstream(m_folder / "speeds.json")
+            << R"({"format": "torvanel-design/2", "speeds": {"operatingFrom": "2500", )"
+            << R"("operatingTo": "2700", "margin": ")" << margin << R"("}})";
+    };
+    design("abc");
+    const ToolRun text = Run({"speeds.json"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("Mindestabstand: „abc“ ersetzt durch 15 %\n"), std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("Urteil: nicht alle kritischen Drehzahlen"), std::string::npos);
+    EXPECT_NE(text.out.find("Mindestabstand 15 %: nicht eingehalten"), std::string::npos);
+    for (const std::vector<std::string>& call :
+         {std::vector<std::string>{"--json", "speeds.json"},
+          std::vector<std::string>{"--json", "--campbell", "speeds.json"}}) {
+        const ToolRun run = Run(call);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto json = nlohmann::json::parse(run.out);
+        const auto& replaced =
+            call.size() == 2 ? json.at("replacedSpeeds") : json.at("campbell").at("replacedSpeeds");
+        ASSERT_EQ(replaced.size(), 1u) << run.out;
+        EXPECT_EQ(replaced[0].at("member"), "margin");
+        EXPECT_EQ(replaced[0].at("entered"), "abc");
+        EXPECT_EQ(replaced[0].at("used").get<double>(), 15.0);
+        if (call.size() == 3) {
+            EXPECT_EQ(json.at("campbell").at("requiredMarginPercent").get<double>(), 15.0);
+            EXPECT_EQ(json.at("campbell").at("clear"), false);
+        }
+    }
+
+    design("0");
+    const ToolRun zero = Run({"--json", "--campbell", "speeds.json"});
+    ASSERT_EQ(zero.status, 0) << zero.err;
+    const auto json = nlohmann::json::parse(zero.out);
+    EXPECT_FALSE(json.at("campbell").contains("replacedSpeeds"));
+    EXPECT_EQ(json.at("campbell").at("requiredMarginPercent").get<double>(), 0.0);
+    EXPECT_EQ(json.at("campbell").at("clear"), true);
+    EXPECT_EQ(Run({"speeds.json"}).out.find("ersetzt durch"), std::string::npos);
+}
 
 TEST_F(SweepTool, HelpDescribesTheStudy) {
     const ToolRun run = Run({"--help"});

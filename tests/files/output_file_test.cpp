@@ -21,6 +21,7 @@
 
 #include "files/file_identity.h"
 #include "files/input_file.h"
+#include "sync_failure.h"
 #include "write_failures.h"
 
 namespace torvanel {
@@ -98,6 +99,34 @@ TEST_F(OutputFileTest, AFullDiskSaysSoAndKeepsTheOldFile) {
               "auf dem Datenträger ist nicht genug Platz");
     EXPECT_EQ(Names(), std::vector<std::string>{"design.json"});
     EXPECT_EQ(Content(m_folder / "design.json"), "old design");
+}
+
+// Written is not yet on the disk: a sync that fails (a failing disk, a network file system that
+// lost the data) fails the write like a full disk, before the old file is replaced; and the
+// content is synced whole before the rename puts it in place.
+TEST_F(OutputFileTest, AFailedSyncLeavesTheOldFileAndNoTemporaryFile) {
+    Put("design.json", "old design");
+    int error = 0;
+    {
+        const test::SyncFailure failure(EIO);
+        EXPECT_FALSE(WriteOutputFile(Path("design.json"), "new design", error));
+        EXPECT_EQ(error, EIO);
+        EXPECT_FALSE(WriteOutputFile(Path("new.csv"), "a,b", error));
+    }
+    EXPECT_EQ(WriteFailureReason(Path("design.json"), EIO),
+              "der Datenträger meldet einen Ein-/Ausgabefehler");
+    EXPECT_EQ(Names(), std::vector<std::string>{"design.json"});
+    EXPECT_EQ(Content(m_folder / "design.json"), "old design");
+
+    test::ResetSyncRecord();
+    OutputFile file(Path("design.json"));
+    ASSERT_TRUE(file.Stage("new design"));
+    EXPECT_EQ(test::SyncsSeen().regularFileSyncs, 1);
+    EXPECT_EQ(test::SyncsSeen().lastSyncedSize,
+              static_cast<off_t>(std::string("new design").size()));
+    EXPECT_EQ(Content(m_folder / "design.json"), "old design");
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(Content(m_folder / "design.json"), "new design");
 }
 
 TEST_F(OutputFileTest, StagedContentAppearsOnlyOnCommit) {

@@ -122,6 +122,27 @@ TEST(PlainNumberText, WritesDecimalsAsPeopleDoWhereTheyFit) {
     }
 }
 
+// What the reading leaves unread, for the marks of partly read fields: the rest after the
+// number, without the blanks around it; all of a text without a number; nothing of one read whole.
+TEST(UnreadText, IsWhatFollowsTheNumberRead) {
+    struct Case {
+        const char* text;
+        const char* unread;
+        bool found;
+    };
+    for (const Case& c :
+         {Case{"12,5", ",5", true}, Case{"250mm", "mm", true}, Case{" 250 mm ", "mm", true},
+          Case{"1d1", "", true}, Case{" 7850\t", "", true}, Case{"1e", "e", true},
+          Case{"1e+", "e+", true}, Case{"2.5e2x", "x", true}, Case{"-.5", "", true},
+          Case{"abc", "abc", false}, Case{" . ", ".", false}, Case{"-", "-", false},
+          Case{"", "", false}, Case{"   ", "", false}}) {
+        EXPECT_EQ(UnreadText(c.text), c.unread) << '"' << c.text << '"';
+        const NumberReading reading = ReadLeadingNumber(c.text);
+        EXPECT_EQ(reading.found, c.found) << '"' << c.text << '"';
+        EXPECT_EQ(reading.value, ReadNumber(c.text)) << '"' << c.text << '"';
+    }
+}
+
 TEST(FormatInt, PadsLikePrintf) {
     EXPECT_EQ(FormatInt(1, 3), "  1");
     EXPECT_EQ(FormatInt(100, 3), "100");

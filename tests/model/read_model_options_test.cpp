@@ -346,6 +346,7 @@ struct SpeedCase {
     SpeedOptions shown;
     SpeedRange used;
     bool fromKept, toKept, operatingKept;
+    bool marginKept = true;
 };
 
 SpeedOptions Speeds(const char* from, const char* to, int count, const char* opFrom,
@@ -366,6 +367,7 @@ TEST_P(SpeedRules, ReadWriteBackAndJudge) {
     EXPECT_EQ(verdict.from, c.fromKept);
     EXPECT_EQ(verdict.to, c.toKept);
     EXPECT_EQ(verdict.operatingFrom && verdict.operatingTo, c.operatingKept);
+    EXPECT_EQ(verdict.margin, c.marginKept);
     SpeedRange range;
     ReadSpeedOptions(options, 100.0, range);
     EXPECT_EQ(options, c.shown);
@@ -416,7 +418,24 @@ INSTANTIATE_TEST_SUITE_P(
                   Speeds("0.00", "", 201, "", "2000.00", "15.00"), Range(0, 7200, 201), true, true,
                   false},
         SpeedCase{"margin_negative", Speeds("0", "", 201, "", "", "-3"),
-                  Speeds("0.00", "", 201, "", "", "15.00"), Range(0, 7200, 201), true, true, true},
+                  Speeds("0.00", "", 201, "", "", "15.00"), Range(0, 7200, 201), true, true, true,
+                  false},
+        // A text that is no number at all is no margin of 0 % (which every rotor keeps): the
+        // default, marked; a 0 typed as a number stays.
+        SpeedCase{"margin_not_a_number", Speeds("0", "", 201, "2900", "3100", "abc"),
+                  Speeds("0.00", "", 201, "2900.00", "3100.00", "15.00"),
+                  Range(0, 7200, 201, true, 2900, 3100, 15), true, true, true, false},
+        SpeedCase{"margin_blank", Speeds("0", "", 201, "2900", "3100", " "),
+                  Speeds("0.00", "", 201, "2900.00", "3100.00", "15.00"),
+                  Range(0, 7200, 201, true, 2900, 3100, 15), true, true, true, false},
+        SpeedCase{"margin_zero_typed", Speeds("0", "", 201, "2900", "3100", "0"),
+                  Speeds("0.00", "", 201, "2900.00", "3100.00", "0.00"),
+                  Range(0, 7200, 201, true, 2900, 3100, 0), true, true, true},
+        SpeedCase{"speeds_not_numbers", Speeds("abc", "x", 201, "abc", "3100", "15"),
+                  Speeds("0.00", "", 201, "", "3100.00", "15.00"), Range(0, 7200, 201), false,
+                  false, false},
+        SpeedCase{"start_blank", Speeds("", "", 201, "", "", "15"),
+                  Speeds("0.00", "", 201, "", "", "15.00"), Range(0, 7200, 201), false, true, true},
         SpeedCase{"margin_fraction", Speeds("0", "", 201, "", "", "12.125"),
                   Speeds("0.00", "", 201, "", "", "12.125"),
                   Range(0, 7200, 201, false, 0, 0, 12.125), true, true, true}),

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/number_text.h"
+#include "render/result_drawing.h"
 #include "run/calculation_run.h"
 #include "run/run_result.h"
 
@@ -265,6 +266,82 @@ TEST(ExtendedPage, FurtherModesAndModelLinesAreTheBottomBand) {
     // The original page has no band.
     const PageRun original([](InputForm&) {});
     EXPECT_EQ(WithoutBottomBand(original.page).ops, original.page.ops);
+}
+
+// The window's other modes: the same page with the blocks and curves of modes 4-6 or 10 in place
+// of 1-3, everything else (tables, sketch, the bottom band and the lines after it) op for op as
+// the run drew it; from mode 1 on, the page itself.
+TEST(ExtendedPage, ModeGroupsRedrawOnlyTheBlocksAndCurves) {
+    const PageRun run(Busiest);
+    const ProgramState& s = *run.state;
+    EXPECT_EQ(WithModeGroup(run.page, s.model, s.modes, s.sketch, 0).ops, run.page.ops);
+    struct Case {
+        int firstMode;
+        std::vector<int> shown;
+    };
+    for (const Case& c : {Case{3, {4, 5, 6}}, Case{9, {10}}}) {
+        const ResultPage group = WithModeGroup(run.page, s.model, s.modes, s.sketch, c.firstMode);
+        for (int m = 1; m <= 10; ++m) {
+            const bool shown = std::find(c.shown.begin(), c.shown.end(), m) != c.shown.end();
+            EXPECT_EQ(HasText(group, FormatInt(m, 3) + ". Eigenfrequenz [Hz]:"), shown) << m;
+            // In a block the frequency stands in a field of its own.
+            const std::string field = FormatFixed(s.modes.frequencyHz[m - 1], 8, 2) + " ";
+            const std::vector<PageText> texts = Texts(group);
+            EXPECT_EQ(std::any_of(texts.begin(), texts.end(),
+                                  [&](const PageText& t) { return t.text == field; }),
+                      shown)
+                << m;
+        }
+        // One curve of 40 segments per element and mode shown.
+        EXPECT_EQ(group.modeCurvesEnd - group.modeCurvesBegin, c.shown.size() * 10 * 40);
+        const auto same = [&](std::size_t a0, std::size_t a1, std::size_t b0) {
+            return std::equal(run.page.ops.begin() + static_cast<std::ptrdiff_t>(a0),
+                              run.page.ops.begin() + static_cast<std::ptrdiff_t>(a1),
+                              group.ops.begin() + static_cast<std::ptrdiff_t>(b0));
+        };
+        EXPECT_TRUE(same(0, run.page.modeBlocksBegin, 0));
+        EXPECT_TRUE(same(run.page.modeBlocksEnd, run.page.modeCurvesBegin, group.modeBlocksEnd));
+        EXPECT_EQ(run.page.ops.size() - run.page.modeCurvesEnd,
+                  group.ops.size() - group.modeCurvesEnd);
+        EXPECT_TRUE(same(run.page.modeCurvesEnd, run.page.ops.size(), group.modeCurvesEnd));
+        EXPECT_EQ(WithoutBottomBand(group).ops.size(),
+                  group.ops.size() - (run.page.bottomBandEnd - run.page.bottomBandBegin));
+        EXPECT_EQ(BottomBandTop(group), BottomBandTop(run.page));
+    }
+}
+
+// Where the page also states the spinning shaft's critical speeds (an operating range), the
+// model lines say that the table's critical speed is the shaft's at rest; without one, or without
+// the table, they do not.
+TEST(ExtendedPage, ModelLinesNameTheTablesCriticalSpeedBesideTheSpinningShafts) {
+    const auto spinning = [](int modes, bool operating) {
+        return [=](InputForm& f) {
+            Busiest(f);
+            f.m_modelOptions.modes = modes;
+            if (operating) {
+                f.m_speedOptions.operatingFromText = "2000";
+                f.m_speedOptions.operatingToText = "2500";
+            }
+        };
+    };
+    const PageRun withRange(spinning(10, true));
+    ASSERT_TRUE(HasText(withRange.page, "Kritische Drehzahl"));  // the spinning shaft's line
+    const std::vector<PageText> texts = Texts(withRange.page);
+    const auto note = std::find_if(texts.begin(), texts.end(), [](const PageText& t) {
+        return t.text == FurtherModesSpeedNote();
+    });
+    ASSERT_NE(note, texts.end());
+    EXPECT_NE(note->text.find("60 × Eigenfrequenz der stehenden Welle"), std::string::npos);
+    EXPECT_GE(BoxOf(*note).x1, 0);
+    EXPECT_LE(BoxOf(*note).x2, 1024);
+    EXPECT_EQ(withRange.page.bottomBandEnd - withRange.page.bottomBandBegin, 3u + 3u);
+    for (const PageText& t : texts) {
+        if (&t != &*note) {
+            EXPECT_FALSE(Overlap(BoxOf(*note), BoxOf(t))) << t.text;
+        }
+    }
+    EXPECT_FALSE(HasText(PageRun(spinning(10, false)).page, FurtherModesSpeedNote()));
+    EXPECT_FALSE(HasText(PageRun(spinning(3, true)).page, FurtherModesSpeedNote()));
 }
 
 // Back to the original options on the same program state: the original page, op for op.

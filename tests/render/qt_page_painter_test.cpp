@@ -194,5 +194,40 @@ TEST(SvgWriter, EscapesMarkupInTexts) {
     EXPECT_FALSE(xml.hasError());
 }
 
+// On the extended page the mode curves stay below the line above the sketch: no pixel of a curve
+// within the text cell of the critical-speed line as the painter lays the page font out. The
+// start-up shaft's first mode has its highest point under the line's middle.
+TEST_F(PaintedPage, ExtendedCurvesStayBelowTheLineAboveTheSketch) {
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    state->form.m_modelOptions.subdivision = 2;
+    state->form.m_speedOptions.operatingFromText = "1000";
+    state->form.m_speedOptions.operatingToText = "2000";
+    HeadlessHost host;
+    const ResultPage extended = RunCalculation(*state, host);
+    ASSERT_TRUE(state->extended.inUse);
+    const PageText* line = nullptr;
+    for (const PagePrimitive& op : extended.ops) {
+        const auto* t = std::get_if<PageText>(&op);
+        if (t != nullptr && t->text.find("Mindestabstand") != std::string::npos) line = t;
+    }
+    ASSERT_NE(line, nullptr);
+    QFont font(QString::fromStdString(extended.fontFamily));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize(extended.fontHeightPx);
+    const QFontMetrics metrics(font);
+    const QString text = QString::fromStdString(line->text);
+    const QImage painted = RenderResultPage(extended);
+    int curvePixels = 0;
+    for (int y = line->y; y < line->y + metrics.height(); ++y) {
+        for (int x = line->x; x < line->x + metrics.horizontalAdvance(text); ++x) {
+            const QColor c = painted.pixelColor(x, y);
+            if (c == QColor(0, 0, 255) || c == QColor(255, 0, 0) || c == QColor(0, 128, 0))
+                ++curvePixels;
+        }
+    }
+    EXPECT_EQ(curvePixels, 0) << "text cell " << line->y << " to " << line->y + metrics.height();
+}
+
 }  // namespace
 }  // namespace torvanel
