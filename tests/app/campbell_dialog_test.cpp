@@ -298,6 +298,8 @@ void CampbellDialogTest::followsSpeedsAndRuns() {
 void CampbellDialogTest::typosInTheSpeedsAreMarkedNeverRelaxed() {
     CCampbellDlg* campbell = OpenOnFanShaft();
     QVERIFY(campbell != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!campbell->calculating(), computationTimeoutMs);
+    QVERIFY(!campbell->diagram().criticalSpeeds.empty());
     const double first = campbell->diagram().criticalSpeeds.front().speedRpm;
     // An operating range 5 % above the first critical speed: kept at 0 %, not at 15 %.
     Child<QLineEdit>(*campbell, "operatingFromEdit")
@@ -315,23 +317,26 @@ void CampbellDialogTest::typosInTheSpeedsAreMarkedNeverRelaxed() {
 
     margin->setText("abc");
     QTRY_VERIFY(replaced());
-    QTRY_COMPARE(campbell->diagram().range.marginPercent, 15.0);
+    QTRY_VERIFY_WITH_TIMEOUT(!campbell->calculating(), computationTimeoutMs);
+    QCOMPARE(campbell->diagram().range.marginPercent, 15.0);
     QVERIFY(campbell->diagram().clear.has_value());
     QVERIFY(!*campbell->diagram().clear);
     QVERIFY(margin->toolTip().contains("15 %"));
     QTRY_VERIFY(status->text().contains(QString::fromUtf8("Mindestabstand 15 %")));
-    QVERIFY(test::PageShowsText(m_dlg->resultPage(), "Mindestabstand 15 %: nicht eingehalten"));
+    QTRY_VERIFY(test::PageShowsText(m_dlg->resultPage(), "Mindestabstand 15 %: nicht eingehalten"));
 
     margin->setText("12,5");
     QTRY_VERIFY(partly());
     QVERIFY(!replaced());
-    QTRY_COMPARE(campbell->diagram().range.marginPercent, 12.0);
+    QTRY_VERIFY_WITH_TIMEOUT(!campbell->calculating(), computationTimeoutMs);
+    QCOMPARE(campbell->diagram().range.marginPercent, 12.0);
     QVERIFY2(margin->toolTip().contains(
                  QString::fromUtf8("„,5“ wurde nicht gelesen: das Dezimalzeichen ist der Punkt")),
              qPrintable(margin->toolTip()));
 
     margin->setText("0");
-    QTRY_COMPARE(campbell->diagram().range.marginPercent, 0.0);
+    QTRY_VERIFY_WITH_TIMEOUT(!campbell->calculating(), computationTimeoutMs);
+    QCOMPARE(campbell->diagram().range.marginPercent, 0.0);
     QTRY_VERIFY(!replaced() && !partly());
     QVERIFY(margin->toolTip().isEmpty());
     QTRY_VERIFY(campbell->diagram().clear.has_value() && *campbell->diagram().clear);
