@@ -123,6 +123,15 @@ void BandEigenSolver::reserve(int maxOrder, int superDiagonals, int maxPairs) {
     m_tridiagonalWork.assign(std::max<std::size_t>(1, 2 * steps), 0.0);
     m_u.assign(n, 0.0);
     m_w.assign(n, 0.0);
+    m_countLong.assign(rows * (n + 1), 0.0L);
+    m_countQuad.assign(rows * (n + 1), Quad(0));
+    const std::size_t pairs = Size(std::min(m_maxPairs, m_maxOrder));
+    m_low.assign(pairs, 0.0);
+    m_high.assign(pairs, 0.0);
+    m_quadNeeded.assign(pairs, false);
+    m_luQuad.assign(Size(3 * m_superDiagonals + 1) * n, Quad(0));
+    m_yQuad.assign(n, Quad(0));
+    m_xQuad.assign(n, Quad(0));
 }
 
 BandEigenSolver& BandEigenSolver::compute(const double* a, const double* b, int order,
@@ -147,22 +156,14 @@ BandEigenSolver& BandEigenSolver::compute(const double* a, const double* b, int 
     }
 
     // 1. The fast path, for the largest eigenvalues (the lowest frequencies).
+    m_accuracy = confirmTolerance;
     if (which == Which::Largest && count < order) {
         m_method = Method::Lanczos;
         bool exact = false;
         if (Lanczos(a, b, superDiagonals, count) && refine(a, b, superDiagonals, true, exact) &&
-            exact) {
-            // σ between the smallest pair found and the next eigenvalue below it, far enough
-            // from both that rounding in the factors cannot move an eigenvalue across it.
-            const double lowest = m_values[0];
-            const double next = m_below;
-            const bool separated =
-                lowest - next > 1e-6 * std::max(std::fabs(lowest), std::fabs(next));
-            const long double shift = (static_cast<long double>(lowest) + next) / 2;
-            if (separated && SturmCountAbove(a, b, superDiagonals, shift, count)) {
-                m_status = Status::Success;
-                return *this;
-            }
+            exact && Confirm(a, b, superDiagonals, count, which)) {
+            m_status = Status::Success;
+            return *this;
         }
     }
 
@@ -183,17 +184,25 @@ BandEigenSolver& BandEigenSolver::compute(const double* a, const double* b, int 
             if (info == 0) refine(a, b, superDiagonals, true, exact);
         }
     }
-    if (info == 0) {
-        m_status = Status::Success;
-    } else if (info > order) {
+    if (info > order) {
         m_status = Status::NotPositiveDefinite;
         m_found = 0;
-    } else if (info > 0) {
-        m_status = Status::NoConvergence;
-    } else {
+        return *this;
+    }
+    if (info < 0) {
         m_status = Status::InvalidInput;
         m_found = 0;
+        return *this;
     }
+    if (info == 0 && Confirm(a, b, superDiagonals, count, which)) {
+        m_status = Status::Success;
+        return *this;
+    }
+
+    // 3. What the counts did not confirm is never returned: bisection on the counts themselves.
+    m_method = Method::Bisection;
+    m_status = Bisect(a, b, superDiagonals, count, which) ? Status::Success : Status::NoConvergence;
+    if (m_status != Status::Success) m_found = 0;
     return *this;
 }
 
@@ -538,34 +547,259 @@ bool BandEigenSolver::Lanczos(const double* a, const double* b, int kd, int coun
     return true;
 }
 
-// Sylvester's law of inertia: A − σ·B = Vᵀ·D·V with V unit upper triangular has as many positive
-// pivots in D as A·x = λ·B·x has eigenvalues above σ (B positive definite). The factorisation
-// without pivoting keeps the band, and in extended precision its rounding moves the eigenvalues
-// by far less than the distance the caller keeps σ from them. An exact zero pivot says nothing
-// and counts as disagreement.
-bool BandEigenSolver::SturmCountAbove(const double* a, const double* b, int kd, long double shift,
-                                      int expected) {
+// The rounding of the elimination is that of a componentwise relative change of the entries by
+// the unit roundoff times its diagonal growth, which moves an eigenvalue by that times its
+// condition; countSafety for the constants of the error bound.
+SturmCount BandEigenSolver::CountAbove(const double* a, const double* b, int kd, double shift,
+                                       double resolution, double condition, bool* quad) {
+    const std::size_t column = Size(kd + 1) * Size(m_order);
+    if (quad != nullptr) *quad = false;
+    if (condition > 0) {
+        SturmCount count = CountAboveIn(a, b, m_order, kd, shift, m_countLong.data(),
+                                        m_countLong.data() + column);
+        count.error =
+            countSafety * UnitRoundoff<long double>() * count.diagonalGrowth * condition;
+        if (count.zeros == 0 && count.error <= resolution) return count;
+    }
+    if (quad != nullptr) *quad = true;
+    SturmCount count =
+        CountAboveIn(a, b, m_order, kd, shift, m_countQuad.data(), m_countQuad.data() + column);
+    if (condition > 0 && count.zeros == 0)
+        count.error = countSafety * UnitRoundoff<Quad>() * count.diagonalGrowth * condition;
+    return count;
+}
+
+double BandEigenSolver::Condition(const double* a, const double* b, int kd, int r) const {
     const int n = m_order;
-    long double* v = m_lu.data();      // V in the upper band layout; free after the refinement
-    long double* column = m_y.data();  // D·V of the current column
-    int above = 0;
+    const double* x = m_vectors.data() + Size(r) * Size(n);
+    const double value = std::fabs(m_values[Size(r)]);
+    double size = 0.0;
+    double energy = 0.0;
     for (int j = 0; j < n; ++j) {
-        const int top = std::max(0, j - kd);
-        for (int i = top; i <= j; ++i) {
-            long double sum = static_cast<long double>(Upper(a, kd, i, j)) -
-                              shift * static_cast<long double>(Upper(b, kd, i, j));
-            for (int k = top; k < i; ++k) sum -= Upper(v, kd, k, i) * column[k - top];
-            if (i < j) {
-                column[i - top] = sum;
-                Upper(v, kd, i, j) = sum / Upper(v, kd, i, i);
-            } else {
-                if (sum == 0.0L || !std::isfinite(static_cast<double>(sum))) return false;
-                Upper(v, kd, j, j) = sum;  // D on the diagonal
-                if (sum > 0) ++above;
-            }
+        for (int i = std::max(0, j - kd); i <= j; ++i) {
+            const double factor = i == j ? 1.0 : 2.0;
+            const double aij = Upper(a, kd, i, j);
+            const double bij = Upper(b, kd, i, j);
+            size += factor * std::fabs(x[i] * x[j]) * (std::fabs(aij) + value * std::fabs(bij));
+            energy += factor * x[i] * x[j] * bij;
         }
     }
-    return above == expected;
+    const double condition = size / (value * std::fabs(energy));
+    return std::isfinite(condition) ? std::max(condition, 1.0) : 0.0;
+}
+
+namespace {
+
+// The shifts just below and just above an eigenvalue found, at confirmTolerance of it (of the
+// set's largest magnitude for an eigenvalue at zero).
+double Below(double value, double scale) {
+    return value - BandEigenSolver::confirmTolerance * std::max(std::fabs(value), 1e-12 * scale);
+}
+double Above(double value, double scale) {
+    return value + BandEigenSolver::confirmTolerance * std::max(std::fabs(value), 1e-12 * scale);
+}
+
+}  // namespace
+
+// The pairs found, ascending, are the eigenvalues of index base … base + count − 1 in the whole
+// spectrum (base = order − count for the largest). Pairs whose brackets overlap form a group,
+// counted together: for group i … i + m − 1 exactly base + i eigenvalues lie below its lower
+// shift and base + i + m below its upper one. At the edge of the wanted set the group may have
+// equal eigenvalues beyond it (a double eigenvalue cut by the count asked for): there only the
+// inner side is exact.
+bool BandEigenSolver::Confirm(const double* a, const double* b, int kd, int count, Which which) {
+    const int n = m_order;
+    if (m_found != count) return false;
+    const int base = which == Which::Largest ? n - count : 0;
+    double scale = 0.0;
+    for (int r = 0; r < count; ++r) scale = std::max(scale, std::fabs(m_values[Size(r)]));
+    // Each count exact to a sixteenth of the distance of its shift from the eigenvalue.
+    const double resolution = confirmTolerance / 16;
+    double error = 0.0;
+    for (int i = 0; i < count;) {
+        int end = i + 1;
+        while (end < count && Below(m_values[Size(end)], scale) <=
+                                  Above(m_values[Size(end - 1)], scale))
+            ++end;
+        double condition = 0.0;
+        for (int r = i; r < end; ++r) condition = std::max(condition, Condition(a, b, kd, r));
+        const SturmCount low =
+            CountAbove(a, b, kd, Below(m_values[Size(i)], scale), resolution, condition);
+        const SturmCount high =
+            CountAbove(a, b, kd, Above(m_values[Size(end - 1)], scale), resolution, condition);
+        error = std::max({error, low.error, high.error});
+        const int belowLow = n - low.above - low.zeros;
+        const int belowHigh = n - high.above;
+        const bool lowEdge = which == Which::Largest && i == 0;
+        const bool highEdge = which == Which::Smallest && end == count;
+        if (low.zeros != 0 || high.zeros != 0) return false;
+        if (lowEdge ? belowLow > base : belowLow != base + i) return false;
+        if (highEdge ? belowHigh < base + end : belowHigh != base + end) return false;
+        i = end;
+    }
+    // A count that even quadruple precision cannot make exact enough proves nothing: the
+    // bisection, which uses the same counts, at least says how far they hold.
+    if (!(error <= resolution)) return false;
+    m_accuracy = confirmTolerance + error;
+    return true;
+}
+
+// y = S·x for S symmetric, given by its upper band.
+template <typename Real>
+void MultiplyBand(const double* s, int kd, int n, const Real* x, Real* y) {
+    for (int i = 0; i < n; ++i) y[i] = Real(0);
+    for (int j = 0; j < n; ++j) {
+        y[j] += Real(Upper(s, kd, j, j)) * x[j];
+        for (int i = std::max(0, j - kd); i < j; ++i) {
+            const Real sij = Upper(s, kd, i, j);
+            y[i] += sij * x[j];
+            y[j] += sij * x[i];
+        }
+    }
+}
+
+// Pair r's vector by inverse iteration with A − λ_r·B, λ_r as the bisection placed it: three
+// steps, each B-orthogonal to the pairs before it with nearly the same eigenvalue (for a double
+// eigenvalue, the second vector of its space). lu holds (3·kd + 1)·n entries, y and x n each.
+template <typename Real>
+void BandEigenSolver::InverseIteration(const double* a, const double* b, int kd, int r, Real* lu,
+                                       Real* y, Real* x) {
+    const int n = m_order;
+    const BandLu<Real> factors(lu, m_pivot.data(), n, kd);
+    const Real shift = m_values[Size(r)];
+    std::fill(lu, lu + Size(BandLu<Real>::Rows(kd)) * Size(n), Real(0));
+    Real scale = 0;
+    for (int j = 0; j < n; ++j) {
+        for (int i = std::max(0, j - kd); i <= j; ++i) {
+            const Real entry = Real(Upper(a, kd, i, j)) - shift * Real(Upper(b, kd, i, j));
+            factors(i, j) = entry;
+            factors(j, i) = entry;
+            scale = std::max(scale, Abs(entry));
+        }
+    }
+    factors.Factor(scale);
+    double* start = m_w.data();
+    StartVector(static_cast<std::uint64_t>(r) + 1, n, start);
+    for (int i = 0; i < n; ++i) y[i] = start[i];
+    const double value = m_values[Size(r)];
+    for (int step = 0; step < 3; ++step) {
+        MultiplyBand(b, kd, n, y, x);
+        factors.Solve(x);
+        // Scaled to a largest entry of 1, so that repeated solves with a nearly singular matrix
+        // cannot overflow.
+        Real largest = 0;
+        for (int i = 0; i < n; ++i) largest = std::max(largest, Abs(x[i]));
+        if (!(largest > 0)) largest = 1;
+        for (int i = 0; i < n; ++i) y[i] = x[i] / largest;
+        for (int q = 0; q < r; ++q) {
+            if (std::fabs(m_values[Size(q)] - value) > 1e-6 * std::fabs(value)) continue;
+            const double* lower = m_vectors.data() + Size(q) * Size(n);
+            MultiplyBand(b, kd, n, y, x);
+            Real projection = 0;
+            for (int i = 0; i < n; ++i) projection += Real(lower[i]) * x[i];
+            for (int i = 0; i < n; ++i) y[i] -= projection * Real(lower[i]);
+        }
+    }
+    MultiplyBand(b, kd, n, y, x);
+    Real yBy = 0;
+    for (int i = 0; i < n; ++i) yBy += y[i] * x[i];
+    const long double norm = std::sqrt(static_cast<long double>(yBy));
+    double* vector = m_vectors.data() + Size(r) * Size(n);
+    for (int i = 0; i < n; ++i)
+        vector[i] = static_cast<double>(static_cast<long double>(y[i]) / norm);
+}
+
+// Bisection on Sturm counts for eigenvalues base … base + count − 1 (ascending in the whole
+// spectrum), all brackets narrowed by every count, each eigenvalue to bisectionWidth of itself;
+// then its vector by inverse iteration, in quadruple precision where a count near it needed
+// that. A count is made in the precision that resolves the bracket it halves; where not even
+// quadruple precision does, the bracket stays as wide as the counts can place it, and
+// m_accuracy says so. False when no bracket of the wanted eigenvalues is found (matrices whose
+// eigenvalues overflow).
+bool BandEigenSolver::Bisect(const double* a, const double* b, int kd, int count, Which which) {
+    constexpr double bisectionWidth = 1e-12;
+    const int n = m_order;
+    const int base = which == Which::Largest ? n - count : 0;
+    // 1. One bracket of them all, from the values found so far where there are any.
+    double low = -1.0;
+    double high = 1.0;
+    if (m_found > 0) {
+        double scale = 0.0;
+        for (int r = 0; r < m_found; ++r) scale = std::max(scale, std::fabs(m_values[Size(r)]));
+        if (std::isfinite(scale) && scale > 0) {
+            low = -scale;
+            high = scale;
+        }
+    }
+    auto below = [&](const SturmCount& c) { return n - c.above - c.zeros; };
+    int belowLow = below(CountAbove(a, b, kd, low, HUGE_VAL, 0.0));
+    for (int step = 0; belowLow > base; ++step) {
+        if (step == 2000 || !std::isfinite(low)) return false;
+        low -= high - low;
+        belowLow = below(CountAbove(a, b, kd, low, HUGE_VAL, 0.0));
+    }
+    int belowHigh = below(CountAbove(a, b, kd, high, HUGE_VAL, 0.0));
+    for (int step = 0; belowHigh < base + count; ++step) {
+        if (step == 2000 || !std::isfinite(high)) return false;
+        high += high - low;
+        belowHigh = below(CountAbove(a, b, kd, high, HUGE_VAL, 0.0));
+    }
+    for (int r = 0; r < count; ++r) {
+        m_low[Size(r)] = low;
+        m_high[Size(r)] = high;
+        m_quadNeeded[Size(r)] = false;
+    }
+    // 2. Eigenvalue base + r lies in (m_low[r], m_high[r]]: fewer than base + r + 1 below the
+    // one end, at least that many below the other.
+    m_accuracy = 0.0;
+    for (int r = 0; r < count; ++r) {
+        double placed = 0.0;  // how far the counts could place it, relative
+        for (int step = 0; step < 4000; ++step) {
+            const double l = m_low[Size(r)];
+            const double h = m_high[Size(r)];
+            const double middle = l + (h - l) / 2;
+            const double magnitude = std::max(std::fabs(l), std::fabs(h));
+            if (!(h - l > bisectionWidth * magnitude) || middle <= l || middle >= h) break;
+            // The count is exact for eigenvalues moved by up to its error: it places them
+            // below middle + error or above middle − error, which narrows the bracket as long
+            // as the error stays well within it.
+            const double resolution = (h - l) / 8 / std::max(std::fabs(middle), 1e-300);
+            bool quad = false;
+            const SturmCount c = CountAbove(a, b, kd, middle, resolution, 0.0, &quad);
+            if (!(c.error <= resolution)) {
+                placed = c.error;
+                break;
+            }
+            const double margin = c.error * std::fabs(middle);
+            const int belowMiddle = below(c);
+            for (int q = r; q < count; ++q) {
+                if (belowMiddle >= base + q + 1) {
+                    if (middle + margin < m_high[Size(q)]) {
+                        m_high[Size(q)] = middle + margin;
+                        m_quadNeeded[Size(q)] = m_quadNeeded[Size(q)] || quad;
+                    }
+                } else if (middle - margin > m_low[Size(q)]) {
+                    m_low[Size(q)] = middle - margin;
+                    m_quadNeeded[Size(q)] = m_quadNeeded[Size(q)] || quad;
+                }
+            }
+        }
+        const double l = m_low[Size(r)];
+        const double h = m_high[Size(r)];
+        m_values[Size(r)] = l + (h - l) / 2;
+        const double magnitude = std::fabs(m_values[Size(r)]);
+        const double width = magnitude > 0 ? (h - l) / 2 / magnitude : HUGE_VAL;
+        m_accuracy = std::max({m_accuracy, width, placed});
+        if (m_quadNeeded[Size(r)]) {
+            InverseIteration(a, b, kd, r, m_luQuad.data(), m_yQuad.data(), m_xQuad.data());
+        } else {
+            InverseIteration(a, b, kd, r, m_lu.data(), m_rhs.data(), m_y.data());
+        }
+        // The counts were in quadruple precision; how far they hold for this eigenvalue.
+        m_accuracy = std::max(m_accuracy, countSafety * UnitRoundoff<Quad>() * Condition(a, b, kd, r));
+    }
+    m_found = count;
+    return true;
 }
 
 }  // namespace torvanel
