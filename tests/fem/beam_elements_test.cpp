@@ -32,8 +32,8 @@ struct CowperCase {
 class CowperShear : public ::testing::TestWithParam<CowperCase> {};
 
 // The solid circle's 6(1+ν)/(7+6ν) and the thin tube's limit 2(1+ν)/(4+3ν), both in Cowper's
-// table; the formula must pass through them.
-TEST_P(CowperShear, MeetsTheKnownLimits) {
+// table, and the closed form between them (below).
+TEST_P(CowperShear, MeetsTheClosedForm) {
     const CowperCase& c = GetParam();
     EXPECT_NEAR(CowperShearCoefficient(c.poissonRatio, c.diameterRatio), c.expected, 1e-15);
 }
