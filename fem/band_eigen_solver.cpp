@@ -123,6 +123,7 @@ void BandEigenSolver::reserve(int maxOrder, int superDiagonals, int maxPairs) {
     m_tridiagonalWork.assign(std::max<std::size_t>(1, 2 * steps), 0.0);
     m_u.assign(n, 0.0);
     m_w.assign(n, 0.0);
+    m_countDouble.assign(rows * (n + 1), 0.0);
     m_countLong.assign(rows * (n + 1), 0.0L);
     m_countQuad.assign(rows * (n + 1), Quad(0));
     const std::size_t pairs = Size(std::min(m_maxPairs, m_maxOrder));
@@ -555,8 +556,14 @@ SturmCount BandEigenSolver::CountAbove(const double* a, const double* b, int kd,
     const std::size_t column = Size(kd + 1) * Size(m_order);
     if (quad != nullptr) *quad = false;
     if (condition > 0) {
-        SturmCount count = CountAboveIn(a, b, m_order, kd, shift, m_countLong.data(),
-                                        m_countLong.data() + column);
+        // Double first: on a shaft of ordinary proportions it resolves the shifts of the
+        // confirmation, at a third of the cost of extended precision.
+        SturmCount count = CountAboveIn(a, b, m_order, kd, shift, m_countDouble.data(),
+                                        m_countDouble.data() + column);
+        count.error = countSafety * UnitRoundoff<double>() * count.diagonalGrowth * condition;
+        if (count.zeros == 0 && count.error <= resolution) return count;
+        count = CountAboveIn(a, b, m_order, kd, shift, m_countLong.data(),
+                             m_countLong.data() + column);
         count.error =
             countSafety * UnitRoundoff<long double>() * count.diagonalGrowth * condition;
         if (count.zeros == 0 && count.error <= resolution) return count;

@@ -24,7 +24,7 @@ namespace torvanel {
 // precision (long double) and again in quadruple precision where its pivots' growth shows that
 // extended precision cannot be trusted: a stiff short element beside long slender ones and soft
 // springs make the matrices so ill-conditioned that a factorisation in double loses the lowest
-// eigenvalues altogether. When Lanczos does not converge, a pair does not settle or the counts
+// eigenvalues altogether. (Double suffices where the eigenvalues' condition is small.) When Lanczos does not converge, a pair does not settle or the counts
 // disagree, the solver falls back on LAPACK's dsbgvx (split Cholesky factorisation of B,
 // reduction to tridiagonal form, bisection and inverse iteration), refines and counts the same
 // way; and when those pairs are not confirmed either, on bisection with the counts themselves
@@ -118,6 +118,7 @@ private:
     std::vector<double> m_w;
     // Counts and bisection: V of each precision with a column, the bisection intervals and the
     // counts at their ends, and the quadruple-precision refinement's factors and vectors.
+    std::vector<double> m_countDouble;
     std::vector<long double> m_countLong;
     std::vector<Quad> m_countQuad;
     std::vector<double> m_low;
@@ -130,8 +131,8 @@ private:
     int CallDriver(bool vectors, int order, int kd, int il, int iu, const double* a,
                    const double* b);
     bool Lanczos(const double* a, const double* b, int kd, int count);
-    // The count at `shift` in extended precision or, where its error would exceed `resolution`
-    // (relative to the shift), in quadruple; `quad` says which. `condition` is that of the
+    // The count at `shift` in double, extended or quadruple precision, the first whose error
+    // stays within `resolution` (relative to the shift); `quad` says whether it took quadruple. `condition` is that of the
     // eigenvalues near the shift (Condition()), 0 where unknown: then quadruple precision.
     SturmCount CountAbove(const double* a, const double* b, int kd, double shift,
                           double resolution, double condition, bool* quad = nullptr);
