@@ -106,8 +106,8 @@ private:
 // Ten elements of 20–460 mm and Ø 30–90 mm, one or two of them 1–3 mm long and up to Ø 110 mm
 // (a groove, a collar), sometimes a bore; held by bearings or by springs, with soft radial
 // (1–10⁴ N/m) and tilting (10²–10⁵ N·m/rad) springs beside them; 1–16 sub-elements, either
-// theory, 1–10 modes. Measured: the matrices' condition reaches 10²⁴; before the counts
-// confirmed every pair, a third of these designs had a frequency off by more than 1e-8.
+// theory, 1–10 modes. Measured: with the counts skipped, three of these designs have a
+// frequency off by more than 1e-8 (up to 2.5e-6); the counts send 15 of them to the bisection.
 TEST(GeneratedDesigns, FrequenciesAreTheMatricesOwn) {
     Designs random(25);
     const int subdivisions[] = {1, 2, 3, 5, 8, 16};
