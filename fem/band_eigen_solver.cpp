@@ -74,6 +74,28 @@ void SolveUpperTransposed(const double* u, int kd, int n, double* x) {
     }
 }
 
+// The same two solves with U in a wider precision, x and y in double, t a buffer of n: the
+// solves of a stiffness matrix whose factor in double has lost its lowest eigenvalues.
+template <typename Real>
+void SolveUpperPrecise(const Real* u, int kd, int n, const double* x, double* y, Real* t) {
+    for (int i = n - 1; i >= 0; --i) {
+        Real sum = x[i];
+        for (int j = i + 1; j <= std::min(n - 1, i + kd); ++j) sum -= Upper(u, kd, i, j) * t[j];
+        t[i] = sum / Upper(u, kd, i, i);
+    }
+    for (int i = 0; i < n; ++i) y[i] = static_cast<double>(t[i]);
+}
+
+template <typename Real>
+void SolveUpperTransposedPrecise(const Real* u, int kd, int n, double* x, Real* t) {
+    for (int j = 0; j < n; ++j) {
+        Real sum = x[j];
+        for (int i = std::max(0, j - kd); i < j; ++i) sum -= Upper(u, kd, i, j) * t[i];
+        t[j] = sum / Upper(u, kd, j, j);
+    }
+    for (int j = 0; j < n; ++j) x[j] = static_cast<double>(t[j]);
+}
+
 // A start vector with a share of every eigenvector: a fixed sequence, the same on every
 // machine, with no structure a shaft's mode could be orthogonal to.
 void StartVector(std::uint64_t seed, int n, double* x) {
@@ -123,14 +145,13 @@ void BandEigenSolver::reserve(int maxOrder, int superDiagonals, int maxPairs) {
     m_tridiagonalWork.assign(std::max<std::size_t>(1, 2 * steps), 0.0);
     m_u.assign(n, 0.0);
     m_w.assign(n, 0.0);
-    m_countDouble.assign(rows * (n + 1), 0.0);
-    m_countLong.assign(rows * (n + 1), 0.0L);
-    m_countQuad.assign(rows * (n + 1), Quad(0));
+    m_counter.reserve(m_maxOrder, m_superDiagonals);
     const std::size_t pairs = Size(std::min(m_maxPairs, m_maxOrder));
     m_low.assign(pairs, 0.0);
     m_high.assign(pairs, 0.0);
     m_quadNeeded.assign(pairs, false);
     m_luQuad.assign(Size(3 * m_superDiagonals + 1) * n, Quad(0));
+    m_factorQuad.assign(rows * n, Quad(0));
     m_yQuad.assign(n, Quad(0));
     m_xQuad.assign(n, Quad(0));
 }
@@ -158,13 +179,27 @@ BandEigenSolver& BandEigenSolver::compute(const double* a, const double* b, int 
 
     // 1. The fast path, for the largest eigenvalues (the lowest frequencies).
     m_accuracy = confirmTolerance;
+    m_conditionSeen = 0.0;
     if (which == Which::Largest && count < order) {
         m_method = Method::Lanczos;
         bool exact = false;
-        if (Lanczos(a, b, superDiagonals, count) && refine(a, b, superDiagonals, true, exact) &&
-            exact && Confirm(a, b, superDiagonals, count, which)) {
+        if (Lanczos(a, b, superDiagonals, count, false) &&
+            refine(a, b, superDiagonals, true, exact) && exact &&
+            Confirm(a, b, superDiagonals, count, which)) {
             m_status = Status::Success;
             return *this;
+        }
+        // Where K's factor in double cannot resolve the eigenvalues (the counts needed more
+        // than double, or never came to count), Lanczos again with K factored in quadruple
+        // precision. Its Ritz pairs stand as they are: the refinement in extended precision
+        // would lose what the factor won.
+        if (!(m_conditionSeen > 0) ||
+            countSafety * UnitRoundoff<double>() * m_conditionSeen > confirmTolerance / 16) {
+            if (Lanczos(a, b, superDiagonals, count, true) &&
+                Confirm(a, b, superDiagonals, count, which)) {
+                m_status = Status::Success;
+                return *this;
+            }
         }
     }
 
@@ -202,6 +237,24 @@ BandEigenSolver& BandEigenSolver::compute(const double* a, const double* b, int 
 
     // 3. What the counts did not confirm is never returned: bisection on the counts themselves.
     m_method = Method::Bisection;
+    m_status = Bisect(a, b, superDiagonals, count, which) ? Status::Success : Status::NoConvergence;
+    if (m_status != Status::Success) m_found = 0;
+    return *this;
+}
+
+BandEigenSolver& BandEigenSolver::computeByBisection(const double* a, const double* b,
+                                                     int order, int superDiagonals, int count,
+                                                     Which which) {
+    m_order = order;
+    m_found = 0;
+    m_method = Method::Bisection;
+    count = std::min(count, order);
+    m_status = Status::InvalidInput;
+    if (order < 1 || superDiagonals < 0 || count < 1) return *this;
+    reserve(order, superDiagonals, count);
+    const std::size_t cells = Size(superDiagonals + 1) * Size(order);
+    for (std::size_t c = 0; c < cells; ++c)
+        if (!std::isfinite(a[c]) || !std::isfinite(b[c])) return *this;
     m_status = Bisect(a, b, superDiagonals, count, which) ? Status::Success : Status::NoConvergence;
     if (m_status != Status::Success) m_found = 0;
     return *this;
@@ -423,11 +476,14 @@ bool BandEigenSolver::settledAsGiven(int r, int kd, long double* y, long double*
 // pairs in m_values and m_vectors (ascending, xᵀ·B·x = 1) and in m_below an estimate from above
 // of the eigenvalue below them. False when B has no Cholesky factor or the pairs did not settle
 // within m_maxSteps steps.
-bool BandEigenSolver::Lanczos(const double* a, const double* b, int kd, int count) {
+bool BandEigenSolver::Lanczos(const double* a, const double* b, int kd, int count,
+                              bool precise) {
     const int n = m_order;
     double* u = m_factor.data();
+    Quad* uq = m_factorQuad.data();
+    Quad* t = m_yQuad.data();
     // 1. B = UᵀU, column by column.
-    for (int j = 0; j < n; ++j) {
+    for (int j = 0; j < n && !precise; ++j) {
         const int top = std::max(0, j - kd);
         for (int i = top; i <= j; ++i) {
             double sum = Upper(b, kd, i, j);
@@ -440,10 +496,30 @@ bool BandEigenSolver::Lanczos(const double* a, const double* b, int kd, int coun
             }
         }
     }
+    for (int j = 0; j < n && precise; ++j) {
+        const int top = std::max(0, j - kd);
+        for (int i = top; i <= j; ++i) {
+            Quad sum = Upper(b, kd, i, j);
+            for (int k = top; k < i; ++k) sum -= Upper(uq, kd, k, i) * Upper(uq, kd, k, j);
+            if (i < j) {
+                Upper(uq, kd, i, j) = sum / Upper(uq, kd, i, i);
+            } else {
+                if (!(sum > 0) || !std::isfinite(static_cast<double>(sum))) return false;
+                // The square root in extended precision, then one Newton step in quadruple.
+                Quad root = std::sqrt(static_cast<long double>(sum));
+                root = (root + sum / root) / 2;
+                Upper(uq, kd, j, j) = root;
+            }
+        }
+    }
     // w = C·q = U⁻ᵀ·A·U⁻¹·q, through m_u.
     auto apply = [&](const double* q, double* w) {
         double* v = m_u.data();
-        SolveUpper(u, kd, n, q, v);
+        if (precise) {
+            SolveUpperPrecise(uq, kd, n, q, v, t);
+        } else {
+            SolveUpper(u, kd, n, q, v);
+        }
         for (int i = 0; i < n; ++i) w[i] = 0.0;
         for (int j = 0; j < n; ++j) {
             w[j] += Upper(a, kd, j, j) * v[j];
@@ -452,7 +528,11 @@ bool BandEigenSolver::Lanczos(const double* a, const double* b, int kd, int coun
                 w[j] += Upper(a, kd, i, j) * v[i];
             }
         }
-        SolveUpperTransposed(u, kd, n, w);
+        if (precise) {
+            SolveUpperTransposedPrecise(uq, kd, n, w, t);
+        } else {
+            SolveUpperTransposed(u, kd, n, w);
+        }
     };
 
     // 2. Lanczos steps. Column j of the basis is q_j; T has α on its diagonal, β beside it.
@@ -541,7 +621,12 @@ bool BandEigenSolver::Lanczos(const double* a, const double* b, int kd, int coun
             const double* q = column(j);
             for (int i = 0; i < n; ++i) w[i] += s[j] * q[i];
         }
-        SolveUpper(u, kd, n, w, m_vectors.data() + Size(r) * Size(n));
+        double* vector = m_vectors.data() + Size(r) * Size(n);
+        if (precise) {
+            SolveUpperPrecise(uq, kd, n, w, vector, t);
+        } else {
+            SolveUpper(u, kd, n, w, vector);
+        }
         m_values[Size(r)] = m_diagonal[Size(index)];
     }
     m_found = count;
@@ -551,48 +636,16 @@ bool BandEigenSolver::Lanczos(const double* a, const double* b, int kd, int coun
 // The rounding of the elimination is that of a componentwise relative change of the entries by
 // the unit roundoff times its diagonal growth, which moves an eigenvalue by that times its
 // condition; countSafety for the constants of the error bound.
-SturmCount BandEigenSolver::CountAbove(const double* a, const double* b, int kd, double shift,
+SturmCount BandEigenSolver::CountAbove(const double* a, const double* b, int kd, double& shift,
                                        double resolution, double condition, bool* quad) {
-    const std::size_t column = Size(kd + 1) * Size(m_order);
-    if (quad != nullptr) *quad = false;
-    if (condition > 0) {
-        // Double first: on a shaft of ordinary proportions it resolves the shifts of the
-        // confirmation, at a third of the cost of extended precision.
-        SturmCount count = CountAboveIn(a, b, m_order, kd, shift, m_countDouble.data(),
-                                        m_countDouble.data() + column);
-        count.error = countSafety * UnitRoundoff<double>() * count.diagonalGrowth * condition;
-        if (count.zeros == 0 && count.error <= resolution) return count;
-        count = CountAboveIn(a, b, m_order, kd, shift, m_countLong.data(),
-                             m_countLong.data() + column);
-        count.error =
-            countSafety * UnitRoundoff<long double>() * count.diagonalGrowth * condition;
-        if (count.zeros == 0 && count.error <= resolution) return count;
-    }
-    if (quad != nullptr) *quad = true;
-    SturmCount count =
-        CountAboveIn(a, b, m_order, kd, shift, m_countQuad.data(), m_countQuad.data() + column);
-    if (condition > 0 && count.zeros == 0)
-        count.error = countSafety * UnitRoundoff<Quad>() * count.diagonalGrowth * condition;
+    const SturmCount count = m_counter.count(a, b, m_order, kd, shift, resolution, condition);
+    if (quad != nullptr) *quad = count.precision == SturmCount::Precision::Quadruple;
     return count;
 }
 
 double BandEigenSolver::Condition(const double* a, const double* b, int kd, int r) const {
-    const int n = m_order;
-    const double* x = m_vectors.data() + Size(r) * Size(n);
-    const double value = std::fabs(m_values[Size(r)]);
-    double size = 0.0;
-    double energy = 0.0;
-    for (int j = 0; j < n; ++j) {
-        for (int i = std::max(0, j - kd); i <= j; ++i) {
-            const double factor = i == j ? 1.0 : 2.0;
-            const double aij = Upper(a, kd, i, j);
-            const double bij = Upper(b, kd, i, j);
-            size += factor * std::fabs(x[i] * x[j]) * (std::fabs(aij) + value * std::fabs(bij));
-            energy += factor * x[i] * x[j] * bij;
-        }
-    }
-    const double condition = size / (value * std::fabs(energy));
-    return std::isfinite(condition) ? std::max(condition, 1.0) : 0.0;
+    return EigenvalueCondition(a, b, m_order, kd, m_values[Size(r)],
+                               m_vectors.data() + Size(r) * Size(m_order));
 }
 
 namespace {
@@ -630,10 +683,11 @@ bool BandEigenSolver::Confirm(const double* a, const double* b, int kd, int coun
             ++end;
         double condition = 0.0;
         for (int r = i; r < end; ++r) condition = std::max(condition, Condition(a, b, kd, r));
-        const SturmCount low =
-            CountAbove(a, b, kd, Below(m_values[Size(i)], scale), resolution, condition);
-        const SturmCount high =
-            CountAbove(a, b, kd, Above(m_values[Size(end - 1)], scale), resolution, condition);
+        m_conditionSeen = std::max(m_conditionSeen, condition);
+        double lowShift = Below(m_values[Size(i)], scale);
+        double highShift = Above(m_values[Size(end - 1)], scale);
+        const SturmCount low = CountAbove(a, b, kd, lowShift, resolution, condition);
+        const SturmCount high = CountAbove(a, b, kd, highShift, resolution, condition);
         error = std::max({error, low.error, high.error});
         const int belowLow = n - low.above - low.zeros;
         const int belowHigh = n - high.above;
@@ -764,7 +818,7 @@ bool BandEigenSolver::Bisect(const double* a, const double* b, int kd, int count
         for (int step = 0; step < 4000; ++step) {
             const double l = m_low[Size(r)];
             const double h = m_high[Size(r)];
-            const double middle = l + (h - l) / 2;
+            double middle = l + (h - l) / 2;
             const double magnitude = std::max(std::fabs(l), std::fabs(h));
             if (!(h - l > bisectionWidth * magnitude) || middle <= l || middle >= h) break;
             // The count is exact for eigenvalues moved by up to its error: it places them

@@ -62,6 +62,12 @@ public:
     BandEigenSolver& compute(const double* a, const double* b, int order, int superDiagonals,
                              int count, Which which);
 
+    // The same eigenpairs by the last resort alone: bisection on Sturm counts and inverse
+    // iteration (Method::Bisection), slower by a factor of ten to a hundred; what compute()
+    // falls back on where nothing faster is confirmed.
+    BandEigenSolver& computeByBisection(const double* a, const double* b, int order,
+                                        int superDiagonals, int count, Which which);
+
     Status info() const noexcept { return m_status; }
     int order() const noexcept { return m_order; }
     Method method() const noexcept { return m_method; }
@@ -87,6 +93,7 @@ private:
     int m_maxSteps = 0;       // Lanczos steps at most
     double m_below = 0.0;     // Lanczos: estimate from above of the eigenvalue below those found
     double m_accuracy = 0.0;
+    double m_conditionSeen = 0.0;  // largest condition of a pair the counts met so far
     std::vector<double> m_a;  // copies, overwritten by LAPACK
     std::vector<double> m_b;
     std::vector<double> m_q;  // order × order transformation to tridiagonal form
@@ -116,28 +123,28 @@ private:
     std::vector<double> m_tridiagonalWork;
     std::vector<double> m_u;
     std::vector<double> m_w;
-    // Counts and bisection: V of each precision with a column, the bisection intervals and the
-    // counts at their ends, and the quadruple-precision refinement's factors and vectors.
-    std::vector<double> m_countDouble;
-    std::vector<long double> m_countLong;
-    std::vector<Quad> m_countQuad;
+    // Counts and bisection: the counts' workspace, the brackets and whether a count near each
+    // needed quadruple precision, and the quadruple-precision factors and vectors.
+    SturmCounter m_counter;
     std::vector<double> m_low;
     std::vector<double> m_high;
     std::vector<bool> m_quadNeeded;
     std::vector<Quad> m_luQuad;
+    std::vector<Quad> m_factorQuad;
     std::vector<Quad> m_yQuad;
     std::vector<Quad> m_xQuad;
 
     int CallDriver(bool vectors, int order, int kd, int il, int iu, const double* a,
                    const double* b);
-    bool Lanczos(const double* a, const double* b, int kd, int count);
+    // `precise`: B factored and its solves in quadruple precision.
+    bool Lanczos(const double* a, const double* b, int kd, int count, bool precise);
     // The count at `shift` in double, extended or quadruple precision, the first whose error
     // stays within `resolution` (relative to the shift); `quad` says whether it took quadruple. `condition` is that of the
     // eigenvalues near the shift (Condition()), 0 where unknown: then quadruple precision.
-    SturmCount CountAbove(const double* a, const double* b, int kd, double shift,
+    // (SturmCounter::count.)
+    SturmCount CountAbove(const double* a, const double* b, int kd, double& shift,
                           double resolution, double condition, bool* quad = nullptr);
-    // |x|ᵀ(|A| + |λ||B|)|x| / |λ·xᵀBx| for pair r: how much componentwise relative changes of
-    // the matrices' entries move its eigenvalue, relative.
+    // EigenvalueCondition of pair r.
     double Condition(const double* a, const double* b, int kd, int r) const;
     // True when counts confirm the m_found pairs as the wanted ones (see the class comment).
     bool Confirm(const double* a, const double* b, int kd, int count, Which which);

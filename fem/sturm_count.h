@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <vector>
 
 #include "fem/extended_precision.h"
 
@@ -19,6 +20,7 @@ struct SturmCount {
     // of the given ones: countSafety × growth × the unit roundoff (infinite after a zero pivot),
     // or as the caller estimates it from the eigenvalues' condition.
     double error = 0.0;
+    enum class Precision { Double, Extended, Quadruple } precision = Precision::Double;
 };
 
 // The growth says how many digits the elimination cancelled away, so that its rounding moves the
@@ -85,5 +87,36 @@ SturmCount CountAboveIn(const double* a, const double* b, int n, int kd, double 
     count.error = countSafety * growth * UnitRoundoff<Real>();
     return count;
 }
+
+// |x|ᵀ(|A| + |λ||B|)|x| / |λ·xᵀBx| for an eigenpair (λ, x) (at least 1, 0 when not finite):
+// how much componentwise relative changes of the matrices' entries move the eigenvalue,
+// relative.
+double EigenvalueCondition(const double* a, const double* b, int order, int superDiagonals,
+                           double value, const double* x);
+
+// The count in the precision it needs, with its workspace (allocated by reserve() only).
+class SturmCounter {
+public:
+    void reserve(int order, int superDiagonals);
+
+    // The count of the eigenvalues of A·x = λ·B·x above `shift` in double, extended or
+    // quadruple precision: the first whose error, countSafety × its unit roundoff × the
+    // diagonal growth × `condition`, stays within `resolution` (relative to the shift). The
+    // rounding of the elimination is that of a componentwise relative change of the entries by
+    // the unit roundoff times its diagonal growth, which moves an eigenvalue by that times its
+    // condition |x|ᵀ(|A| + |λ||B|)|x| / |λ·xᵀBx|. `condition` 0 (not known) counts in
+    // quadruple precision at once, its error estimated from the pivot growth. An exact zero
+    // pivot (a leading block singular at this very shift: matrices of small integers, binary
+    // shifts) moves the shift a few units of its last place; `shift` says where it was made.
+    SturmCount count(const double* a, const double* b, int order, int superDiagonals,
+                     double& shift, double resolution, double condition);
+
+private:
+    SturmCount once(const double* a, const double* b, int order, int kd, double shift,
+                    double resolution, double condition);
+    std::vector<double> m_double;
+    std::vector<long double> m_extended;
+    std::vector<Quad> m_quad;
+};
 
 }  // namespace torvanel

@@ -14,6 +14,7 @@
 
 #include "design/design_file.h"
 #include "fem/extended_analysis.h"
+#include "fem/sturm_count.h"
 #include "run/calculation_run.h"
 #include "sturm_judge.h"
 
@@ -87,6 +88,48 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"SoftSpringTenModes", "precision-soft-spring.json", 4, 10}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The counts that confirm a set, one by one, on the groove's matrices (eight sub-elements, ten
+// modes): just above and just below each eigenvalue of M·x = μ·K·x as the judge places it, the
+// count must say how many lie above, in whatever precision it takes (in double, as in the
+// factorisation that lost these modes, the counts are wrong here).
+TEST(SturmCounter, CountsRightBesideEachEigenvalueOfTheGroove) {
+    std::ifstream in(std::string(TORVANEL_DESIGNS_DIR) + "/wrong-frequencies-groove.json");
+    ASSERT_TRUE(in);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    ReadDesign(text.str(), state->form);
+    state->form.m_modelOptions.subdivision = 8;
+    state->form.m_modelOptions.modes = 10;
+    HeadlessHost host;
+    RunCalculation(*state, host);
+    const ExtendedAnalysis& work = state->extendedAnalysis;
+    const BandEigenSolver& solver = work.solver;
+    const int n = work.freeDofCount;
+    ASSERT_EQ(solver.eigenvalueCount(), 10);
+    SturmCounter counter;
+    const double tau = BandEigenSolver::confirmTolerance;
+    for (int k = 1; k <= 10; ++k) {
+        const double hz = femtest::JudgeFrequency(work, k, state->modes.frequencyHz[k - 1]).hz;
+        const double omega = 2 * std::numbers::pi * hz;
+        const double mu = 1 / (omega * omega);
+        const int pair = 10 - k;  // ascending in μ
+        const double condition =
+            EigenvalueCondition(work.massBand.data(), work.stiffnessBand.data(), n,
+                                extendedSuperDiagonals, solver.eigenvalue(pair),
+                                solver.eigenvector(pair));
+        for (const double side : {-1.0, 1.0}) {
+            double shift = mu * (1 + side * tau);
+            const SturmCount count =
+                counter.count(work.massBand.data(), work.stiffnessBand.data(), n,
+                              extendedSuperDiagonals, shift, tau / 16, condition);
+            EXPECT_EQ(count.above, side > 0 ? k - 1 : k) << "mode " << k << ", side " << side;
+            EXPECT_LE(count.error, tau / 16) << "mode " << k;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Generated designs of the same kinds.
 
@@ -107,55 +150,69 @@ private:
 // (a groove, a collar), sometimes a bore; held by bearings or by springs, with soft radial
 // (1–10⁴ N/m) and tilting (10²–10⁵ N·m/rad) springs beside them; 1–16 sub-elements, either
 // theory, 1–10 modes. Measured: with the counts skipped, three of these designs have a
-// frequency off by more than 1e-8 (up to 2.5e-6); the counts send 15 of them to the bisection.
+// frequency off by more than 1e-8 (by 4.7e-7, 2.5e-6 and a factor of 10⁴); the counts send
+// 15 of them to the bisection.
+struct Design {
+    BeamModel model;
+    ExtendedModel extended;
+};
+
+Design Generate(Designs& random) {
+    Design d;
+    BeamModel& model = d.model;
+    ExtendedModel& extended = d.extended;
+    const int subdivisions[] = {1, 2, 3, 5, 8, 16};
+    model.elementCount = 10;
+    model.nodeCount = 11;
+    extended.youngsModulus = 2.1e11;
+    extended.density = 7850;
+    extended.poissonRatio = 0.3;
+    extended.theory = random.Below(2) ? BeamTheory::Timoshenko : BeamTheory::EulerBernoulli;
+    extended.subdivision = subdivisions[random.Below(6)];
+    extended.modes = 1 + random.Below(10);
+    for (int e = 0; e < 10; ++e) {
+        model.elementLength[e] = random.Uniform(0.02, 0.46);
+        model.elementDiameter[e] = random.Uniform(0.03, 0.09);
+        if (random.Below(5) == 0)
+            extended.boreDiameter[e] = random.Uniform(0.1, 0.8) * model.elementDiameter[e];
+    }
+    for (int s = 0; s < 1 + random.Below(2); ++s) {
+        const int e = random.Below(10);
+        model.elementLength[e] = random.Uniform(0.001, 0.003);
+        model.elementDiameter[e] = random.Uniform(0.08, 0.11);
+        extended.boreDiameter[e] = 0;
+    }
+    for (int j = 0; j < 11; ++j) {
+        if (random.Below(4) == 0) extended.radialStiffness[j] = std::pow(10, random.Uniform(0, 4));
+        if (random.Below(4) == 0)
+            extended.tiltingStiffness[j] = std::pow(10, random.Uniform(2, 5));
+        if (random.Below(5) == 0) model.nodeMass[j] = random.Uniform(0, 20);
+    }
+    const int first = random.Below(4);
+    const int second = 7 + random.Below(4);
+    switch (random.Below(3)) {
+        case 0:
+            model.supportType[first] = model.supportType[second] = 1;
+            break;
+        case 1:
+            model.supportType[first] = 3;
+            break;
+        default:
+            extended.radialStiffness[first] = std::pow(10, random.Uniform(5, 9));
+            extended.radialStiffness[second] = std::pow(10, random.Uniform(5, 9));
+            break;
+    }
+    return d;
+}
+
 TEST(GeneratedDesigns, FrequenciesAreTheMatricesOwn) {
     Designs random(25);
-    const int subdivisions[] = {1, 2, 3, 5, 8, 16};
     double worst = 0.0;
     for (int design = 0; design < 36; ++design) {
         SCOPED_TRACE(::testing::Message() << "design " << design);
-        BeamModel model;
-        model.elementCount = 10;
-        model.nodeCount = 11;
-        ExtendedModel extended;
-        extended.youngsModulus = 2.1e11;
-        extended.density = 7850;
-        extended.poissonRatio = 0.3;
-        extended.theory = random.Below(2) ? BeamTheory::Timoshenko : BeamTheory::EulerBernoulli;
-        extended.subdivision = subdivisions[random.Below(6)];
-        extended.modes = 1 + random.Below(10);
-        for (int e = 0; e < 10; ++e) {
-            model.elementLength[e] = random.Uniform(0.02, 0.46);
-            model.elementDiameter[e] = random.Uniform(0.03, 0.09);
-            if (random.Below(5) == 0)
-                extended.boreDiameter[e] = random.Uniform(0.1, 0.8) * model.elementDiameter[e];
-        }
-        for (int s = 0; s < 1 + random.Below(2); ++s) {
-            const int e = random.Below(10);
-            model.elementLength[e] = random.Uniform(0.001, 0.003);
-            model.elementDiameter[e] = random.Uniform(0.08, 0.11);
-            extended.boreDiameter[e] = 0;
-        }
-        for (int j = 0; j < 11; ++j) {
-            if (random.Below(4) == 0) extended.radialStiffness[j] = std::pow(10, random.Uniform(0, 4));
-            if (random.Below(4) == 0)
-                extended.tiltingStiffness[j] = std::pow(10, random.Uniform(2, 5));
-            if (random.Below(5) == 0) model.nodeMass[j] = random.Uniform(0, 20);
-        }
-        const int first = random.Below(4);
-        const int second = 7 + random.Below(4);
-        switch (random.Below(3)) {
-            case 0:
-                model.supportType[first] = model.supportType[second] = 1;
-                break;
-            case 1:
-                model.supportType[first] = 3;
-                break;
-            default:
-                extended.radialStiffness[first] = std::pow(10, random.Uniform(5, 9));
-                extended.radialStiffness[second] = std::pow(10, random.Uniform(5, 9));
-                break;
-        }
+        const Design d = Generate(random);
+        const BeamModel& model = d.model;
+        const ExtendedModel& extended = d.extended;
         auto work = std::make_unique<ExtendedAnalysis>();
         RunModes modes;
         RunExtendedAnalysis(model, extended, *work, modes);
@@ -165,6 +222,86 @@ TEST(GeneratedDesigns, FrequenciesAreTheMatricesOwn) {
     RecordProperty("worstRelativeError", std::to_string(worst));
 }
 
+
+// The same matrices posed the other way round, K·x = ω²·M·x for the smallest ω² (as the
+// analysis poses them when K has no factor): the driver's reduction with M's factor resolves
+// the lowest eigenvalues of an ill-conditioned K only against the largest, so here the counts
+// must reject what the fast paths give and be exact enough to do so.
+TEST(GeneratedDesigns, StiffnessOverMassGivesTheSameFrequencies) {
+    Designs random(25);
+    BandEigenSolver solver;
+    for (int design = 0; design < 36; ++design) {
+        SCOPED_TRACE(::testing::Message() << "design " << design);
+        const Design d = Generate(random);
+        auto work = std::make_unique<ExtendedAnalysis>();
+        RunModes modes;
+        RunExtendedAnalysis(d.model, d.extended, *work, modes);
+        const int count = modes.modeCount;
+        solver.compute(work->stiffnessBand.data(), work->massBand.data(), work->freeDofCount,
+                       extendedSuperDiagonals, count, BandEigenSolver::Which::Smallest);
+        ASSERT_EQ(solver.info(), BandEigenSolver::Status::Success);
+        ASSERT_EQ(solver.eigenvalueCount(), count);
+        for (int p = 0; p < count; ++p) {
+            const double hz = std::sqrt(solver.eigenvalue(p)) / (2 * std::numbers::pi);
+            const double judged = femtest::JudgeFrequency(*work, p + 1, hz).hz;
+            EXPECT_LT(Relative(hz, judged), tolerance) << "mode " << p + 1 << ": " << hz
+                                                       << " Hz against " << judged;
+        }
+    }
+}
+
+// The last resort on its own, on the groove and a dozen generated designs: bisection on the
+// counts and inverse iteration give the judge's frequencies and vectors that solve the problem.
+TEST(Bisection, GivesTheMatricesOwnPairs) {
+    Designs random(7);
+    BandEigenSolver solver;
+    for (int design = 0; design < 12; ++design) {
+        SCOPED_TRACE(::testing::Message() << "design " << design);
+        const Design d = Generate(random);
+        auto work = std::make_unique<ExtendedAnalysis>();
+        RunModes modes;
+        RunExtendedAnalysis(d.model, d.extended, *work, modes);
+        const int n = work->freeDofCount;
+        const int count = modes.modeCount;
+        solver.computeByBisection(work->massBand.data(), work->stiffnessBand.data(), n,
+                                  extendedSuperDiagonals, count, BandEigenSolver::Which::Largest);
+        ASSERT_EQ(solver.info(), BandEigenSolver::Status::Success);
+        ASSERT_EQ(solver.eigenvalueCount(), count);
+        EXPECT_LE(solver.relativeAccuracy(), 1e-11);
+        for (int p = 0; p < count; ++p) {
+            const int r = count - 1 - p;
+            const double mu = solver.eigenvalue(r);
+            const double hz = 1 / (2 * std::numbers::pi * std::sqrt(mu));
+            const double judged = femtest::JudgeFrequency(*work, p + 1, hz).hz;
+            EXPECT_LT(Relative(hz, judged), 1e-10) << "mode " << p + 1;
+            // M·x − μ·K·x against the sizes of its terms; K-normalised (xᵀKx in quadruple
+            // precision: in double its cancellation would leave 1e-4 on the groove).
+            const double* x = solver.eigenvector(r);
+            double residual = 0.0;
+            double size = 0.0;
+            __float128 energy = 0;
+            for (int i = 0; i < n; ++i) {
+                double mx = 0.0;
+                double kx = 0.0;
+                __float128 exactKx = 0;
+                double scale = 0.0;
+                for (int j = std::max(0, i - 3); j <= std::min(n - 1, i + 3); ++j) {
+                    const double m = ExtendedBandEntry(work->massBand, i, j);
+                    const double k = ExtendedBandEntry(work->stiffnessBand, i, j);
+                    mx += m * x[j];
+                    kx += k * x[j];
+                    exactKx += __float128(k) * __float128(x[j]);
+                    scale += (std::fabs(m) + mu * std::fabs(k)) * std::fabs(x[j]);
+                }
+                residual = std::max(residual, std::fabs(mx - mu * kx));
+                size = std::max(size, scale);
+                energy += __float128(x[i]) * exactKx;
+            }
+            EXPECT_LT(residual, 1e-9 * size) << "mode " << p + 1;
+            EXPECT_NEAR(static_cast<double>(energy), 1.0, 1e-12) << "mode " << p + 1;
+        }
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // The counts themselves, where a solver started from one vector sees too little.
@@ -195,12 +332,18 @@ TEST(SturmCounts, DoubleEigenvaluesOfTwoIdenticalHalves) {
     }
     std::sort(spectrum.begin(), spectrum.end());
     BandEigenSolver solver;
+    for (const bool bisection : {false, true})
     for (const auto which : {BandEigenSolver::Which::Largest, BandEigenSolver::Which::Smallest}) {
         for (int count = 1; count <= 10; ++count) {
             SCOPED_TRACE(::testing::Message()
                          << count << (which == BandEigenSolver::Which::Largest ? " largest"
-                                                                                : " smallest"));
-            solver.compute(a.data(), b.data(), n, kd, count, which);
+                                                                                : " smallest")
+                         << (bisection ? ", bisection" : ""));
+            if (bisection) {
+                solver.computeByBisection(a.data(), b.data(), n, kd, count, which);
+            } else {
+                solver.compute(a.data(), b.data(), n, kd, count, which);
+            }
             ASSERT_EQ(solver.info(), BandEigenSolver::Status::Success);
             ASSERT_EQ(solver.eigenvalueCount(), count);
             const int first = which == BandEigenSolver::Which::Largest ? n - count : 0;
