@@ -82,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"GrooveEightSubElements", "wrong-frequencies-groove.json", 8, 0},
                       FaultCase{"GrooveFourModes", "wrong-frequencies-groove.json", 8, 4},
                       FaultCase{"GrooveTenModes", "wrong-frequencies-groove.json", 16, 10},
+                      FaultCase{"GrooveFinestMesh", "wrong-frequencies-groove.json", 64, 3},
                       FaultCase{"ShortEndElement", "wrong-frequencies-2.json", 0, 0},
                       FaultCase{"ShortEndElementTenModes", "wrong-frequencies-2.json", 8, 10},
                       FaultCase{"SoftSpring", "precision-soft-spring.json", 0, 0},
