@@ -20,12 +20,14 @@ namespace torvanel {
 // Sturm counts then prove every pair: the inertia of A − σ·B says how many eigenvalues lie above
 // σ, and at shifts just below and just above each eigenvalue found (a relative distance of
 // confirmTolerance) the counts must say that exactly the pairs found lie above each, none
-// skipped, none twice (equal eigenvalues confirmed together). Each count is made in extended
-// precision (long double) and again in quadruple precision where its pivots' growth shows that
-// extended precision cannot be trusted: a stiff short element beside long slender ones and soft
-// springs make the matrices so ill-conditioned that a factorisation in double loses the lowest
-// eigenvalues altogether. (Double suffices where the eigenvalues' condition is small.) When Lanczos does not converge, a pair does not settle or the counts
-// disagree, the solver falls back on LAPACK's dsbgvx (split Cholesky factorisation of B,
+// skipped, none twice (equal eigenvalues confirmed together). Each count is made in double,
+// extended (long double) or quadruple precision, the first that its error estimate (the
+// elimination's growth times the pair's condition, SturmCounter) shows exact enough: a stiff
+// short element beside long slender ones and soft springs make the matrices so ill-conditioned
+// that a factorisation in double loses the lowest eigenvalues altogether. Where the counts
+// needed more than double, Lanczos runs again with B factored and solved in quadruple
+// precision, and the counts judge its pairs. When that does not converge or is not confirmed
+// either, the solver falls back on LAPACK's dsbgvx (split Cholesky factorisation of B,
 // reduction to tridiagonal form, bisection and inverse iteration), refines and counts the same
 // way; and when those pairs are not confirmed either, on bisection with the counts themselves
 // (each eigenvalue to 1e-12 of itself) and inverse iteration for its vector, in the precision the
