@@ -209,6 +209,72 @@ void BM_ExtendedAnalysis(benchmark::State& bench) {
         p.state->extendedAnalysis.solver.method() == BandEigenSolver::Method::Lanczos;
 }
 
+// A groove: a 1.33 mm element of Ø 102 mm among 20–460 mm elements of Ø 40–87 mm, simply
+// supported, Euler–Bernoulli, eight sub-elements, ten modes. Its stiffness matrix is so
+// ill-conditioned that the counts (in quadruple precision) reject the pairs of the fast path,
+// whose factor of K is in double, and Lanczos runs again with K factored in quadruple
+// precision: the cost of the exact path. BM_ExtendedBisectionGroove times the last resort,
+// bisection on the counts, on the same matrices.
+void BM_ExtendedAnalysisGroove(benchmark::State& bench) {
+    auto state = std::make_unique<ProgramState>();
+    BeamModel& model = state->model;
+    model.elementCount = 10;
+    model.nodeCount = 11;
+    const double lengths[] = {290, 460, 100, 100, 460, 20, 1.33, 33.8, 7.03, 47.9};
+    const double diameters[] = {40, 87, 40, 54, 52, 40, 102, 40, 40, 40};
+    for (int e = 0; e < 10; ++e) {
+        model.elementLength[e] = lengths[e] * 1e-3;
+        model.elementDiameter[e] = diameters[e] * 1e-3;
+    }
+    model.supportType.fill(0);
+    model.supportType[0] = model.supportType[10] = 1;
+    ExtendedModel x;
+    x.inUse = true;
+    x.youngsModulus = 2.1e11;
+    x.density = 7850;
+    x.poissonRatio = 0.3;
+    x.subdivision = 8;
+    x.modes = maxModes;
+    for (auto _ : bench) {
+        RunExtendedAnalysis(model, x, state->extendedAnalysis, state->modes);
+        benchmark::DoNotOptimize(state->modes.frequencyHz.data());
+        benchmark::ClobberMemory();
+    }
+    bench.counters["lanczos"] =
+        state->extendedAnalysis.solver.method() == BandEigenSolver::Method::Lanczos;
+}
+
+void BM_ExtendedBisectionGroove(benchmark::State& bench) {
+    auto state = std::make_unique<ProgramState>();
+    BeamModel& model = state->model;
+    model.elementCount = 10;
+    model.nodeCount = 11;
+    const double lengths[] = {290, 460, 100, 100, 460, 20, 1.33, 33.8, 7.03, 47.9};
+    const double diameters[] = {40, 87, 40, 54, 52, 40, 102, 40, 40, 40};
+    for (int e = 0; e < 10; ++e) {
+        model.elementLength[e] = lengths[e] * 1e-3;
+        model.elementDiameter[e] = diameters[e] * 1e-3;
+    }
+    model.supportType.fill(0);
+    model.supportType[0] = model.supportType[10] = 1;
+    ExtendedModel x;
+    x.inUse = true;
+    x.youngsModulus = 2.1e11;
+    x.density = 7850;
+    x.poissonRatio = 0.3;
+    x.subdivision = 8;
+    x.modes = maxModes;
+    ExtendedAnalysis& work = state->extendedAnalysis;
+    RunExtendedAnalysis(model, x, work, state->modes);
+    BandEigenSolver solver;
+    for (auto _ : bench) {
+        solver.computeByBisection(work.massBand.data(), work.stiffnessBand.data(),
+                                  work.freeDofCount, extendedSuperDiagonals, maxModes,
+                                  BandEigenSolver::Which::Largest);
+        benchmark::DoNotOptimize(solver.eigenvalue(0));
+    }
+}
+
 void BM_ExtendedEigenReference(benchmark::State& bench) {
     ExtendedProblem p = PreparedExtended();
     const ExtendedAnalysis& work = p.state->extendedAnalysis;
@@ -457,6 +523,10 @@ void RegisterAll() {
 
 void RegisterExtended() {
     benchmark::RegisterBenchmark("BM_ExtendedAnalysis", BM_ExtendedAnalysis)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_ExtendedAnalysisGroove", BM_ExtendedAnalysisGroove)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_ExtendedBisectionGroove", BM_ExtendedBisectionGroove)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_ExtendedEigenReference", BM_ExtendedEigenReference)
         ->Unit(benchmark::kMicrosecond);

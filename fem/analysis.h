@@ -70,6 +70,12 @@ struct RunModes {
     std::array<double, maxModes> frequencyHz{};
     std::array<int, maxModes> iterationCount{};  // meaningful only when !solvedDirectly
     double sectionShape[maxModes][22]{};
+    // Extended model only: every frequency lies within this relative distance of the exact
+    // eigenvalues of the assembled matrices, as Sturm counts proved (1e-9 or better where they
+    // did); infinite where even quadruple precision could not make the counts trustworthy, so
+    // that an output can say how far the digits hold. 0 on the original model's path, whose
+    // vector iteration proves nothing of the kind.
+    double relativeAccuracy = 0.0;
 };
 
 // The analysis steps of a run, in this order. Each works on the program-wide arrays only.

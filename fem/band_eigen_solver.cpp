@@ -74,6 +74,28 @@ void SolveUpperTransposed(const double* u, int kd, int n, double* x) {
     }
 }
 
+// The same two solves with U in a wider precision, x and y in double, t a buffer of n: the
+// solves of a stiffness matrix whose factor in double has lost its lowest eigenvalues.
+template <typename Real>
+void SolveUpperPrecise(const Real* u, int kd, int n, const double* x, double* y, Real* t) {
+    for (int i = n - 1; i >= 0; --i) {
+        Real sum = x[i];
+        for (int j = i + 1; j <= std::min(n - 1, i + kd); ++j) sum -= Upper(u, kd, i, j) * t[j];
+        t[i] = sum / Upper(u, kd, i, i);
+    }
+    for (int i = 0; i < n; ++i) y[i] = static_cast<double>(t[i]);
+}
+
+template <typename Real>
+void SolveUpperTransposedPrecise(const Real* u, int kd, int n, double* x, Real* t) {
+    for (int j = 0; j < n; ++j) {
+        Real sum = x[j];
+        for (int i = std::max(0, j - kd); i < j; ++i) sum -= Upper(u, kd, i, j) * t[i];
+        t[j] = sum / Upper(u, kd, j, j);
+    }
+    for (int j = 0; j < n; ++j) x[j] = static_cast<double>(t[j]);
+}
+
 // A start vector with a share of every eigenvector: a fixed sequence, the same on every
 // machine, with no structure a shaft's mode could be orthogonal to.
 void StartVector(std::uint64_t seed, int n, double* x) {
@@ -123,6 +145,15 @@ void BandEigenSolver::reserve(int maxOrder, int superDiagonals, int maxPairs) {
     m_tridiagonalWork.assign(std::max<std::size_t>(1, 2 * steps), 0.0);
     m_u.assign(n, 0.0);
     m_w.assign(n, 0.0);
+    m_counter.reserve(m_maxOrder, m_superDiagonals);
+    const std::size_t pairs = Size(std::min(m_maxPairs, m_maxOrder));
+    m_low.assign(pairs, 0.0);
+    m_high.assign(pairs, 0.0);
+    m_quadNeeded.assign(pairs, false);
+    m_luQuad.assign(Size(3 * m_superDiagonals + 1) * n, Quad(0));
+    m_factorQuad.assign(rows * n, Quad(0));
+    m_yQuad.assign(n, Quad(0));
+    m_xQuad.assign(n, Quad(0));
 }
 
 BandEigenSolver& BandEigenSolver::compute(const double* a, const double* b, int order,
@@ -147,19 +178,25 @@ BandEigenSolver& BandEigenSolver::compute(const double* a, const double* b, int 
     }
 
     // 1. The fast path, for the largest eigenvalues (the lowest frequencies).
+    m_accuracy = confirmTolerance;
+    m_conditionSeen = 0.0;
     if (which == Which::Largest && count < order) {
         m_method = Method::Lanczos;
         bool exact = false;
-        if (Lanczos(a, b, superDiagonals, count) && refine(a, b, superDiagonals, true, exact) &&
-            exact) {
-            // σ between the smallest pair found and the next eigenvalue below it, far enough
-            // from both that rounding in the factors cannot move an eigenvalue across it.
-            const double lowest = m_values[0];
-            const double next = m_below;
-            const bool separated =
-                lowest - next > 1e-6 * std::max(std::fabs(lowest), std::fabs(next));
-            const long double shift = (static_cast<long double>(lowest) + next) / 2;
-            if (separated && SturmCountAbove(a, b, superDiagonals, shift, count)) {
+        if (Lanczos(a, b, superDiagonals, count, false) &&
+            refine(a, b, superDiagonals, true, exact) && exact &&
+            Confirm(a, b, superDiagonals, count, which)) {
+            m_status = Status::Success;
+            return *this;
+        }
+        // Where K's factor in double cannot resolve the eigenvalues (the counts needed more
+        // than double, or never came to count), Lanczos again with K factored in quadruple
+        // precision. Its Ritz pairs stand as they are: the refinement in extended precision
+        // would lose what the factor won.
+        if (!(m_conditionSeen > 0) ||
+            countSafety * UnitRoundoff<double>() * m_conditionSeen > confirmTolerance / 16) {
+            if (Lanczos(a, b, superDiagonals, count, true) &&
+                Confirm(a, b, superDiagonals, count, which)) {
                 m_status = Status::Success;
                 return *this;
             }
@@ -183,17 +220,43 @@ BandEigenSolver& BandEigenSolver::compute(const double* a, const double* b, int 
             if (info == 0) refine(a, b, superDiagonals, true, exact);
         }
     }
-    if (info == 0) {
-        m_status = Status::Success;
-    } else if (info > order) {
+    if (info > order) {
         m_status = Status::NotPositiveDefinite;
         m_found = 0;
-    } else if (info > 0) {
-        m_status = Status::NoConvergence;
-    } else {
+        return *this;
+    }
+    if (info < 0) {
         m_status = Status::InvalidInput;
         m_found = 0;
+        return *this;
     }
+    if (info == 0 && Confirm(a, b, superDiagonals, count, which)) {
+        m_status = Status::Success;
+        return *this;
+    }
+
+    // 3. What the counts did not confirm is never returned: bisection on the counts themselves.
+    m_method = Method::Bisection;
+    m_status = Bisect(a, b, superDiagonals, count, which) ? Status::Success : Status::NoConvergence;
+    if (m_status != Status::Success) m_found = 0;
+    return *this;
+}
+
+BandEigenSolver& BandEigenSolver::computeByBisection(const double* a, const double* b,
+                                                     int order, int superDiagonals, int count,
+                                                     Which which) {
+    m_order = order;
+    m_found = 0;
+    m_method = Method::Bisection;
+    count = std::min(count, order);
+    m_status = Status::InvalidInput;
+    if (order < 1 || superDiagonals < 0 || count < 1) return *this;
+    reserve(order, superDiagonals, count);
+    const std::size_t cells = Size(superDiagonals + 1) * Size(order);
+    for (std::size_t c = 0; c < cells; ++c)
+        if (!std::isfinite(a[c]) || !std::isfinite(b[c])) return *this;
+    m_status = Bisect(a, b, superDiagonals, count, which) ? Status::Success : Status::NoConvergence;
+    if (m_status != Status::Success) m_found = 0;
     return *this;
 }
 
@@ -413,11 +476,14 @@ bool BandEigenSolver::settledAsGiven(int r, int kd, long double* y, long double*
 // pairs in m_values and m_vectors (ascending, xᵀ·B·x = 1) and in m_below an estimate from above
 // of the eigenvalue below them. False when B has no Cholesky factor or the pairs did not settle
 // within m_maxSteps steps.
-bool BandEigenSolver::Lanczos(const double* a, const double* b, int kd, int count) {
+bool BandEigenSolver::Lanczos(const double* a, const double* b, int kd, int count,
+                              bool precise) {
     const int n = m_order;
     double* u = m_factor.data();
+    Quad* uq = m_factorQuad.data();
+    Quad* t = m_yQuad.data();
     // 1. B = UᵀU, column by column.
-    for (int j = 0; j < n; ++j) {
+    for (int j = 0; j < n && !precise; ++j) {
         const int top = std::max(0, j - kd);
         for (int i = top; i <= j; ++i) {
             double sum = Upper(b, kd, i, j);
@@ -430,10 +496,30 @@ bool BandEigenSolver::Lanczos(const double* a, const double* b, int kd, int coun
             }
         }
     }
+    for (int j = 0; j < n && precise; ++j) {
+        const int top = std::max(0, j - kd);
+        for (int i = top; i <= j; ++i) {
+            Quad sum = Upper(b, kd, i, j);
+            for (int k = top; k < i; ++k) sum -= Upper(uq, kd, k, i) * Upper(uq, kd, k, j);
+            if (i < j) {
+                Upper(uq, kd, i, j) = sum / Upper(uq, kd, i, i);
+            } else {
+                if (!(sum > 0) || !std::isfinite(static_cast<double>(sum))) return false;
+                // The square root in extended precision, then one Newton step in quadruple.
+                Quad root = std::sqrt(static_cast<long double>(sum));
+                root = (root + sum / root) / 2;
+                Upper(uq, kd, j, j) = root;
+            }
+        }
+    }
     // w = C·q = U⁻ᵀ·A·U⁻¹·q, through m_u.
     auto apply = [&](const double* q, double* w) {
         double* v = m_u.data();
-        SolveUpper(u, kd, n, q, v);
+        if (precise) {
+            SolveUpperPrecise(uq, kd, n, q, v, t);
+        } else {
+            SolveUpper(u, kd, n, q, v);
+        }
         for (int i = 0; i < n; ++i) w[i] = 0.0;
         for (int j = 0; j < n; ++j) {
             w[j] += Upper(a, kd, j, j) * v[j];
@@ -442,7 +528,11 @@ bool BandEigenSolver::Lanczos(const double* a, const double* b, int kd, int coun
                 w[j] += Upper(a, kd, i, j) * v[i];
             }
         }
-        SolveUpperTransposed(u, kd, n, w);
+        if (precise) {
+            SolveUpperTransposedPrecise(uq, kd, n, w, t);
+        } else {
+            SolveUpperTransposed(u, kd, n, w);
+        }
     };
 
     // 2. Lanczos steps. Column j of the basis is q_j; T has α on its diagonal, β beside it.
@@ -531,41 +621,246 @@ bool BandEigenSolver::Lanczos(const double* a, const double* b, int kd, int coun
             const double* q = column(j);
             for (int i = 0; i < n; ++i) w[i] += s[j] * q[i];
         }
-        SolveUpper(u, kd, n, w, m_vectors.data() + Size(r) * Size(n));
+        double* vector = m_vectors.data() + Size(r) * Size(n);
+        if (precise) {
+            SolveUpperPrecise(uq, kd, n, w, vector, t);
+        } else {
+            SolveUpper(u, kd, n, w, vector);
+        }
         m_values[Size(r)] = m_diagonal[Size(index)];
     }
     m_found = count;
     return true;
 }
 
-// Sylvester's law of inertia: A − σ·B = Vᵀ·D·V with V unit upper triangular has as many positive
-// pivots in D as A·x = λ·B·x has eigenvalues above σ (B positive definite). The factorisation
-// without pivoting keeps the band, and in extended precision its rounding moves the eigenvalues
-// by far less than the distance the caller keeps σ from them. An exact zero pivot says nothing
-// and counts as disagreement.
-bool BandEigenSolver::SturmCountAbove(const double* a, const double* b, int kd, long double shift,
-                                      int expected) {
+// The rounding of the elimination is that of a componentwise relative change of the entries by
+// the unit roundoff times its diagonal growth, which moves an eigenvalue by that times its
+// condition; countSafety for the constants of the error bound.
+SturmCount BandEigenSolver::CountAbove(const double* a, const double* b, int kd, double& shift,
+                                       double resolution, double condition, bool* quad) {
+    const SturmCount count = m_counter.count(a, b, m_order, kd, shift, resolution, condition);
+    if (quad != nullptr) *quad = count.precision == SturmCount::Precision::Quadruple;
+    return count;
+}
+
+double BandEigenSolver::Condition(const double* a, const double* b, int kd, int r) const {
+    return EigenvalueCondition(a, b, m_order, kd, m_values[Size(r)],
+                               m_vectors.data() + Size(r) * Size(m_order));
+}
+
+namespace {
+
+// The shifts just below and just above an eigenvalue found, at confirmTolerance of it (of the
+// set's largest magnitude for an eigenvalue at zero).
+double Below(double value, double scale) {
+    return value - BandEigenSolver::confirmTolerance * std::max(std::fabs(value), 1e-12 * scale);
+}
+double Above(double value, double scale) {
+    return value + BandEigenSolver::confirmTolerance * std::max(std::fabs(value), 1e-12 * scale);
+}
+
+}  // namespace
+
+// The pairs found, ascending, are the eigenvalues of index base … base + count − 1 in the whole
+// spectrum (base = order − count for the largest). Pairs whose brackets overlap form a group,
+// counted together: for group i … i + m − 1 exactly base + i eigenvalues lie below its lower
+// shift and base + i + m below its upper one. At the edge of the wanted set the group may have
+// equal eigenvalues beyond it (a double eigenvalue cut by the count asked for): there only the
+// inner side is exact.
+bool BandEigenSolver::Confirm(const double* a, const double* b, int kd, int count, Which which) {
     const int n = m_order;
-    long double* v = m_lu.data();      // V in the upper band layout; free after the refinement
-    long double* column = m_y.data();  // D·V of the current column
-    int above = 0;
+    if (m_found != count) return false;
+    const int base = which == Which::Largest ? n - count : 0;
+    double scale = 0.0;
+    for (int r = 0; r < count; ++r) scale = std::max(scale, std::fabs(m_values[Size(r)]));
+    // Each count exact to a sixteenth of the distance of its shift from the eigenvalue.
+    const double resolution = confirmTolerance / 16;
+    double error = 0.0;
+    for (int i = 0; i < count;) {
+        int end = i + 1;
+        while (end < count && Below(m_values[Size(end)], scale) <=
+                                  Above(m_values[Size(end - 1)], scale))
+            ++end;
+        double condition = 0.0;
+        for (int r = i; r < end; ++r) condition = std::max(condition, Condition(a, b, kd, r));
+        m_conditionSeen = std::max(m_conditionSeen, condition);
+        double lowShift = Below(m_values[Size(i)], scale);
+        double highShift = Above(m_values[Size(end - 1)], scale);
+        const SturmCount low = CountAbove(a, b, kd, lowShift, resolution, condition);
+        const SturmCount high = CountAbove(a, b, kd, highShift, resolution, condition);
+        error = std::max({error, low.error, high.error});
+        const int belowLow = n - low.above - low.zeros;
+        const int belowHigh = n - high.above;
+        const bool lowEdge = which == Which::Largest && i == 0;
+        const bool highEdge = which == Which::Smallest && end == count;
+        if (low.zeros != 0 || high.zeros != 0) return false;
+        if (lowEdge ? belowLow > base : belowLow != base + i) return false;
+        if (highEdge ? belowHigh < base + end : belowHigh != base + end) return false;
+        i = end;
+    }
+    // A count that even quadruple precision cannot make exact enough proves nothing: the
+    // bisection, which uses the same counts, at least says how far they hold.
+    if (!(error <= resolution)) return false;
+    m_accuracy = confirmTolerance + error;
+    return true;
+}
+
+// y = S·x for S symmetric, given by its upper band.
+template <typename Real>
+void MultiplyBand(const double* s, int kd, int n, const Real* x, Real* y) {
+    for (int i = 0; i < n; ++i) y[i] = Real(0);
     for (int j = 0; j < n; ++j) {
-        const int top = std::max(0, j - kd);
-        for (int i = top; i <= j; ++i) {
-            long double sum = static_cast<long double>(Upper(a, kd, i, j)) -
-                              shift * static_cast<long double>(Upper(b, kd, i, j));
-            for (int k = top; k < i; ++k) sum -= Upper(v, kd, k, i) * column[k - top];
-            if (i < j) {
-                column[i - top] = sum;
-                Upper(v, kd, i, j) = sum / Upper(v, kd, i, i);
-            } else {
-                if (sum == 0.0L || !std::isfinite(static_cast<double>(sum))) return false;
-                Upper(v, kd, j, j) = sum;  // D on the diagonal
-                if (sum > 0) ++above;
-            }
+        y[j] += Real(Upper(s, kd, j, j)) * x[j];
+        for (int i = std::max(0, j - kd); i < j; ++i) {
+            const Real sij = Upper(s, kd, i, j);
+            y[i] += sij * x[j];
+            y[j] += sij * x[i];
         }
     }
-    return above == expected;
+}
+
+// Pair r's vector by inverse iteration with A − λ_r·B, λ_r as the bisection placed it: three
+// steps, each B-orthogonal to the pairs before it with nearly the same eigenvalue (for a double
+// eigenvalue, the second vector of its space). lu holds (3·kd + 1)·n entries, y and x n each.
+template <typename Real>
+void BandEigenSolver::InverseIteration(const double* a, const double* b, int kd, int r, Real* lu,
+                                       Real* y, Real* x) {
+    const int n = m_order;
+    const BandLu<Real> factors(lu, m_pivot.data(), n, kd);
+    const Real shift = m_values[Size(r)];
+    std::fill(lu, lu + Size(BandLu<Real>::Rows(kd)) * Size(n), Real(0));
+    Real scale = 0;
+    for (int j = 0; j < n; ++j) {
+        for (int i = std::max(0, j - kd); i <= j; ++i) {
+            const Real entry = Real(Upper(a, kd, i, j)) - shift * Real(Upper(b, kd, i, j));
+            factors(i, j) = entry;
+            factors(j, i) = entry;
+            scale = std::max(scale, Abs(entry));
+        }
+    }
+    factors.Factor(scale);
+    double* start = m_w.data();
+    StartVector(static_cast<std::uint64_t>(r) + 1, n, start);
+    for (int i = 0; i < n; ++i) y[i] = start[i];
+    const double value = m_values[Size(r)];
+    for (int step = 0; step < 3; ++step) {
+        MultiplyBand(b, kd, n, y, x);
+        factors.Solve(x);
+        // Scaled to a largest entry of 1, so that repeated solves with a nearly singular matrix
+        // cannot overflow.
+        Real largest = 0;
+        for (int i = 0; i < n; ++i) largest = std::max(largest, Abs(x[i]));
+        if (!(largest > 0)) largest = 1;
+        for (int i = 0; i < n; ++i) y[i] = x[i] / largest;
+        for (int q = 0; q < r; ++q) {
+            if (std::fabs(m_values[Size(q)] - value) > 1e-6 * std::fabs(value)) continue;
+            const double* lower = m_vectors.data() + Size(q) * Size(n);
+            MultiplyBand(b, kd, n, y, x);
+            Real projection = 0;
+            for (int i = 0; i < n; ++i) projection += Real(lower[i]) * x[i];
+            for (int i = 0; i < n; ++i) y[i] -= projection * Real(lower[i]);
+        }
+    }
+    MultiplyBand(b, kd, n, y, x);
+    Real yBy = 0;
+    for (int i = 0; i < n; ++i) yBy += y[i] * x[i];
+    const long double norm = std::sqrt(static_cast<long double>(yBy));
+    double* vector = m_vectors.data() + Size(r) * Size(n);
+    for (int i = 0; i < n; ++i)
+        vector[i] = static_cast<double>(static_cast<long double>(y[i]) / norm);
+}
+
+// Bisection on Sturm counts for eigenvalues base … base + count − 1 (ascending in the whole
+// spectrum), all brackets narrowed by every count, each eigenvalue to bisectionWidth of itself;
+// then its vector by inverse iteration, in quadruple precision where a count near it needed
+// that. A count is made in the precision that resolves the bracket it halves; where not even
+// quadruple precision does, the bracket stays as wide as the counts can place it, and
+// m_accuracy says so. False when no bracket of the wanted eigenvalues is found (matrices whose
+// eigenvalues overflow).
+bool BandEigenSolver::Bisect(const double* a, const double* b, int kd, int count, Which which) {
+    constexpr double bisectionWidth = 1e-12;
+    const int n = m_order;
+    const int base = which == Which::Largest ? n - count : 0;
+    // 1. One bracket of them all, from the values found so far where there are any.
+    double low = -1.0;
+    double high = 1.0;
+    if (m_found > 0) {
+        double scale = 0.0;
+        for (int r = 0; r < m_found; ++r) scale = std::max(scale, std::fabs(m_values[Size(r)]));
+        if (std::isfinite(scale) && scale > 0) {
+            low = -scale;
+            high = scale;
+        }
+    }
+    auto below = [&](const SturmCount& c) { return n - c.above - c.zeros; };
+    int belowLow = below(CountAbove(a, b, kd, low, HUGE_VAL, 0.0));
+    for (int step = 0; belowLow > base; ++step) {
+        if (step == 2000 || !std::isfinite(low)) return false;
+        low -= high - low;
+        belowLow = below(CountAbove(a, b, kd, low, HUGE_VAL, 0.0));
+    }
+    int belowHigh = below(CountAbove(a, b, kd, high, HUGE_VAL, 0.0));
+    for (int step = 0; belowHigh < base + count; ++step) {
+        if (step == 2000 || !std::isfinite(high)) return false;
+        high += high - low;
+        belowHigh = below(CountAbove(a, b, kd, high, HUGE_VAL, 0.0));
+    }
+    for (int r = 0; r < count; ++r) {
+        m_low[Size(r)] = low;
+        m_high[Size(r)] = high;
+        m_quadNeeded[Size(r)] = false;
+    }
+    // 2. Eigenvalue base + r lies in (m_low[r], m_high[r]]: fewer than base + r + 1 below the
+    // one end, at least that many below the other.
+    m_accuracy = 0.0;
+    for (int r = 0; r < count; ++r) {
+        double placed = 0.0;  // how far the counts could place it, relative
+        for (int step = 0; step < 4000; ++step) {
+            const double l = m_low[Size(r)];
+            const double h = m_high[Size(r)];
+            double middle = l + (h - l) / 2;
+            const double magnitude = std::max(std::fabs(l), std::fabs(h));
+            if (!(h - l > bisectionWidth * magnitude) || middle <= l || middle >= h) break;
+            // The count is exact for eigenvalues moved by up to its error: it places them
+            // below middle + error or above middle − error, which narrows the bracket as long
+            // as the error stays well within it.
+            const double resolution = (h - l) / 8 / std::max(std::fabs(middle), 1e-300);
+            bool quad = false;
+            const SturmCount c = CountAbove(a, b, kd, middle, resolution, 0.0, &quad);
+            if (!(c.error <= resolution)) {
+                placed = c.error;
+                break;
+            }
+            const double margin = c.error * std::fabs(middle);
+            const int belowMiddle = below(c);
+            for (int q = r; q < count; ++q) {
+                if (belowMiddle >= base + q + 1) {
+                    if (middle + margin < m_high[Size(q)]) {
+                        m_high[Size(q)] = middle + margin;
+                        m_quadNeeded[Size(q)] = m_quadNeeded[Size(q)] || quad;
+                    }
+                } else if (middle - margin > m_low[Size(q)]) {
+                    m_low[Size(q)] = middle - margin;
+                    m_quadNeeded[Size(q)] = m_quadNeeded[Size(q)] || quad;
+                }
+            }
+        }
+        const double l = m_low[Size(r)];
+        const double h = m_high[Size(r)];
+        m_values[Size(r)] = l + (h - l) / 2;
+        const double magnitude = std::fabs(m_values[Size(r)]);
+        const double width = magnitude > 0 ? (h - l) / 2 / magnitude : HUGE_VAL;
+        m_accuracy = std::max({m_accuracy, width, placed});
+        if (m_quadNeeded[Size(r)]) {
+            InverseIteration(a, b, kd, r, m_luQuad.data(), m_yQuad.data(), m_xQuad.data());
+        } else {
+            InverseIteration(a, b, kd, r, m_lu.data(), m_rhs.data(), m_y.data());
+        }
+        // The counts were in quadruple precision; how far they hold for this eigenvalue.
+        m_accuracy = std::max(m_accuracy, countSafety * UnitRoundoff<Quad>() * Condition(a, b, kd, r));
+    }
+    m_found = count;
+    return true;
 }
 
 }  // namespace torvanel

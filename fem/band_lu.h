@@ -1,10 +1,10 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
-#include <limits>
 #include <utility>
+
+#include "fem/extended_precision.h"
 
 namespace torvanel {
 
@@ -35,12 +35,12 @@ public:
             const int last = std::min(m_n - 1, k + m_kd);
             int p = k;
             for (int i = k + 1; i <= last; ++i)
-                if (std::fabs(lu(i, k)) > std::fabs(lu(p, k))) p = i;
+                if (Abs(lu(i, k)) > Abs(lu(p, k))) p = i;
             m_pivot[k] = p;
             const int right = std::min(m_n - 1, k + 2 * m_kd);
             if (p != k)
                 for (int j = k; j <= right; ++j) std::swap(lu(k, j), lu(p, j));
-            if (lu(k, k) == Real(0)) lu(k, k) = scale * std::numeric_limits<Real>::epsilon();
+            if (lu(k, k) == Real(0)) lu(k, k) = scale * Real(2 * UnitRoundoff<Real>());
             for (int i = k + 1; i <= last; ++i) {
                 const Real l = lu(i, k) / lu(k, k);
                 lu(i, k) = l;

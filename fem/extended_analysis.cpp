@@ -108,6 +108,7 @@ void SolveModes(int count, ExtendedAnalysis& work) {
     BandEigenSolver& solver = work.solver;
     const int n = work.freeDofCount;
     work.modeCount = 0;
+    work.relativeAccuracy = 0.0;
     work.stiffnessFactored = true;
     solver.compute(work.massBand.data(), work.stiffnessBand.data(), n, extendedSuperDiagonals,
                    count, BandEigenSolver::Which::Largest);
@@ -117,6 +118,9 @@ void SolveModes(int count, ExtendedAnalysis& work) {
                        count, BandEigenSolver::Which::Smallest);
     }
     if (solver.info() != BandEigenSolver::Status::Success) return;
+    // f ∝ μ^(−1/2) or λ^(1/2): half the eigenvalues' relative accuracy, with room for the
+    // rounding of the square root.
+    work.relativeAccuracy = 0.5 * solver.relativeAccuracy() + 1e-15;
 
     // Mode p, counted from the lowest frequency, is the solver's pair `index`.
     const int found = solver.eigenvalueCount();
@@ -216,6 +220,7 @@ void RunExtendedAnalysis(const BeamModel& model, const ExtendedModel& extended,
 
     modes.solvedDirectly = true;
     modes.modeCount = work.modeCount;
+    modes.relativeAccuracy = work.relativeAccuracy;
     modes.frequencyHz.fill(0.0);
     modes.iterationCount.fill(0);
     for (auto& row : modes.sectionShape)

@@ -46,6 +46,7 @@ struct ExtendedAnalysis {
     // RunModes::sectionShape, so that its section-node entries equal those; held entries are 0.
     int modeCount = 0;
     std::array<double, maxModes> frequencyHz{};
+    double relativeAccuracy = 0.0;  // as RunModes::relativeAccuracy
     std::vector<double> meshShape;
 };
 

@@ -32,17 +32,25 @@ struct CowperCase {
 class CowperShear : public ::testing::TestWithParam<CowperCase> {};
 
 // The solid circle's 6(1+ν)/(7+6ν) and the thin tube's limit 2(1+ν)/(4+3ν), both in Cowper's
-// table; the formula must pass through them.
-TEST_P(CowperShear, MeetsTheKnownLimits) {
+// table, and the closed form between them (below).
+TEST_P(CowperShear, MeetsTheClosedForm) {
     const CowperCase& c = GetParam();
     EXPECT_NEAR(CowperShearCoefficient(c.poissonRatio, c.diameterRatio), c.expected, 1e-15);
 }
 
+// Between the limits, Cowper's closed form for the hollow circle, m = d/D:
+//   κ = 6(1 + ν)(1 + m²)² / ((7 + 6ν)(1 + m²)² + (20 + 12ν)m²),
+// worked by hand for ν = 0.3: m = 0.5 gives 7.8·1.5625 / (8.8·1.5625 + 23.6·0.25) = 12.1875 /
+// 19.65; m = 0.8 gives 7.8·2.6896 / (8.8·2.6896 + 23.6·0.64) = 20.97888 / 38.77248. The limits
+// hold for m as well as for m², so only these tell the square of the ratio from the ratio
+// (m in its place would give 0.5554 and 0.5333 instead of 0.6202 and 0.5411).
 INSTANTIATE_TEST_SUITE_P(Sections, CowperShear,
                          ::testing::Values(CowperCase{"SolidSteel", 0.3, 0.0, 7.8 / 8.8},
                                            CowperCase{"SolidNoContraction", 0.0, 0.0, 6.0 / 7.0},
                                            CowperCase{"ThinTubeSteel", 0.3, 1.0, 2.6 / 4.9},
-                                           CowperCase{"ThinTubeAluminium", 0.33, 1.0, 2.66 / 4.99}),
+                                           CowperCase{"ThinTubeAluminium", 0.33, 1.0, 2.66 / 4.99},
+                                           CowperCase{"HalfBore", 0.3, 0.5, 12.1875 / 19.65},
+                                           CowperCase{"ThickTube", 0.3, 0.8, 20.97888 / 38.77248}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The annulus: π(D² − d²)/4 and π(D⁴ − d⁴)/64 by hand for Ø 60 / 40 mm, G = E/(2(1+ν)).

@@ -13,6 +13,7 @@
 
 #include "fem/beam_elements.h"
 #include "fem/fem_cases.h"
+#include "sturm_judge.h"
 
 namespace torvanel {
 namespace {
@@ -417,58 +418,10 @@ private:
     std::uint64_t m_state;
 };
 
-// The judge: the k-th eigenvalue of K·x = ω²·M·x by bisection on Sturm counts. K − σ·M = Vᵀ·D·V
-// (V unit upper triangular, band kept: no pivoting) has as many negative pivots as the problem
-// has eigenvalues below σ (Sylvester's law of inertia; K positive definite). In quadruple
-// precision (GCC's __float128: + − × ÷ and comparisons need no library, eps = 1e-34) even
-// eps·cond(K) stays below 1e-19 at a condition of 10¹⁴, and no reduction to a standard problem
-// stands between the matrices and the count: the result is what the double matrices determine.
-using Quad = __float128;
-
-int EigenvaluesBelow(const ExtendedAnalysis& work, Quad shift) {
-    const int n = work.freeDofCount;
-    constexpr int kd = extendedSuperDiagonals;
-    std::vector<Quad> v(static_cast<std::size_t>(n) * (kd + 1));  // V, with D on the diagonal
-    auto entry = [&](int i, int j) -> Quad& {
-        return v[static_cast<std::size_t>(j) * (kd + 1) + static_cast<std::size_t>(kd + i - j)];
-    };
-    Quad column[kd + 1];  // D·V of the current column
-    int below = 0;
-    for (int j = 0; j < n; ++j) {
-        const int top = std::max(0, j - kd);
-        for (int i = top; i <= j; ++i) {
-            Quad sum = Quad(ExtendedBandEntry(work.stiffnessBand, i, j)) -
-                       shift * Quad(ExtendedBandEntry(work.massBand, i, j));
-            for (int k = top; k < i; ++k) sum -= entry(k, i) * column[k - top];
-            if (i < j) {
-                column[i - top] = sum;
-                entry(i, j) = sum / entry(i, i);
-            } else {
-                entry(j, j) = sum;
-                if (sum < 0) ++below;
-            }
-        }
-    }
-    return below;
-}
-
-// ω² of mode k (from 1) to 1e-15 of itself, starting from a guess that the counts confirm or
-// widen, so that the guess only saves steps.
-long double SturmEigenvalue(const ExtendedAnalysis& work, int k, double guess) {
-    Quad low = Quad(guess) * Quad(1 - 1e-7);
-    Quad high = Quad(guess) * Quad(1 + 1e-7);
-    while (EigenvaluesBelow(work, low) >= k) low = low / 2;
-    while (EigenvaluesBelow(work, high) < k) high = high * 2;
-    while (high - low > Quad(1e-15) * high) {
-        const Quad middle = (low + high) / 2;
-        (EigenvaluesBelow(work, middle) >= k ? high : low) = middle;
-    }
-    return static_cast<long double>((low + high) / 2);
-}
-
 // Random stepped shafts with bores, materials, masses, springs and supports that hold them
 // (deflection at two nodes by a support or a spring). Every frequency is judged by Sturm-count
-// bisection in quadruple precision on the matrices the analysis assembled, to 1e-10; every shape
+// bisection in quadruple precision on the matrices the analysis assembled (sturm_judge.h), to
+// 1e-10; every shape
 // against K·φ = ω²·M·φ.
 //
 // (Measured over these 60 designs: the analysis within 1e-11 of the judge, 9.5e-12 at worst in
@@ -541,9 +494,7 @@ TEST(DenseSolver, AgreesOnGeneratedDesigns) {
         }
         for (int p = 0; p < modes.modeCount; ++p) {
             const double omega = 2 * pi * modes.frequencyHz[p];
-            const long double judged = SturmEigenvalue(*work, p + 1, omega * omega);
-            const double expected =
-                static_cast<double>(std::sqrt(judged) / (2 * std::numbers::pi_v<long double>));
+            const double expected = femtest::JudgeFrequency(*work, p + 1, modes.frequencyHz[p]).hz;
             EXPECT_LT(Relative(modes.frequencyHz[p], expected), 1e-10)
                 << "mode " << p + 1 << ": " << modes.frequencyHz[p] << " Hz against " << expected;
             if (denseResolves) {
@@ -586,10 +537,8 @@ TEST(DenseSolver, DoubleEigenvaluesComeOutTwice) {
         const Solved run = Analyse(model, extended);
         ASSERT_EQ(run.modes.modeCount, count);
         for (int p = 0; p < count; ++p) {
-            const double omega = 2 * pi * run.modes.frequencyHz[p];
-            const long double judged = SturmEigenvalue(*run.work, p + 1, omega * omega);
             const double expected =
-                static_cast<double>(std::sqrt(judged) / (2 * std::numbers::pi_v<long double>));
+                femtest::JudgeFrequency(*run.work, p + 1, run.modes.frequencyHz[p]).hz;
             EXPECT_LT(Relative(run.modes.frequencyHz[p], expected), 1e-10)
                 << count << " modes, mode " << p + 1;
         }
