@@ -214,10 +214,15 @@ void BM_ExtendedAnalysis(benchmark::State& bench) {
 // ill-conditioned that the counts (in quadruple precision) reject the pairs of the fast path,
 // whose factor of K is in double, and Lanczos runs again with K factored in quadruple
 // precision: the cost of the exact path. BM_ExtendedBisectionGroove times the last resort,
-// bisection on the counts, on the same matrices.
-void BM_ExtendedAnalysisGroove(benchmark::State& bench) {
-    auto state = std::make_unique<ProgramState>();
-    BeamModel& model = state->model;
+// bisection on the counts, on the same matrices. Groove() gives the design analysed once.
+struct GrooveProblem {
+    std::unique_ptr<ProgramState> state = std::make_unique<ProgramState>();
+    ExtendedModel options;
+};
+
+GrooveProblem Groove() {
+    GrooveProblem p;
+    BeamModel& model = p.state->model;
     model.elementCount = 10;
     model.nodeCount = 11;
     const double lengths[] = {290, 460, 100, 100, 460, 20, 1.33, 33.8, 7.03, 47.9};
@@ -228,13 +233,22 @@ void BM_ExtendedAnalysisGroove(benchmark::State& bench) {
     }
     model.supportType.fill(0);
     model.supportType[0] = model.supportType[10] = 1;
-    ExtendedModel x;
+    ExtendedModel& x = p.options;
     x.inUse = true;
     x.youngsModulus = 2.1e11;
     x.density = 7850;
     x.poissonRatio = 0.3;
     x.subdivision = 8;
     x.modes = maxModes;
+    RunExtendedAnalysis(model, x, p.state->extendedAnalysis, p.state->modes);
+    return p;
+}
+
+void BM_ExtendedAnalysisGroove(benchmark::State& bench) {
+    GrooveProblem p = Groove();
+    ProgramState* state = p.state.get();
+    const BeamModel& model = state->model;
+    const ExtendedModel& x = p.options;
     for (auto _ : bench) {
         RunExtendedAnalysis(model, x, state->extendedAnalysis, state->modes);
         benchmark::DoNotOptimize(state->modes.frequencyHz.data());
@@ -245,27 +259,9 @@ void BM_ExtendedAnalysisGroove(benchmark::State& bench) {
 }
 
 void BM_ExtendedBisectionGroove(benchmark::State& bench) {
-    auto state = std::make_unique<ProgramState>();
-    BeamModel& model = state->model;
-    model.elementCount = 10;
-    model.nodeCount = 11;
-    const double lengths[] = {290, 460, 100, 100, 460, 20, 1.33, 33.8, 7.03, 47.9};
-    const double diameters[] = {40, 87, 40, 54, 52, 40, 102, 40, 40, 40};
-    for (int e = 0; e < 10; ++e) {
-        model.elementLength[e] = lengths[e] * 1e-3;
-        model.elementDiameter[e] = diameters[e] * 1e-3;
-    }
-    model.supportType.fill(0);
-    model.supportType[0] = model.supportType[10] = 1;
-    ExtendedModel x;
-    x.inUse = true;
-    x.youngsModulus = 2.1e11;
-    x.density = 7850;
-    x.poissonRatio = 0.3;
-    x.subdivision = 8;
-    x.modes = maxModes;
-    ExtendedAnalysis& work = state->extendedAnalysis;
-    RunExtendedAnalysis(model, x, work, state->modes);
+    GrooveProblem p = Groove();
+    ProgramState* state = p.state.get();
+    const ExtendedAnalysis& work = state->extendedAnalysis;
     BandEigenSolver solver;
     for (auto _ : bench) {
         solver.computeByBisection(work.massBand.data(), work.stiffnessBand.data(),
