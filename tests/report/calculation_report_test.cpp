@@ -21,6 +21,7 @@
 #include "render/critical_speed_line.h"
 #include "rotor/campbell.h"
 #include "study/campbell_chart.h"
+#include "rotor/critical_speed_fixture.h"
 
 namespace torvanel {
 namespace {
@@ -311,47 +312,14 @@ std::string JoinedTexts(const std::vector<ReportBlock>& blocks) {
     return joined;
 }
 
-CriticalSpeed Speed(int mode, Whirl whirl, double rpm, double marginPercent, bool inside = false) {
-    CriticalSpeed c;
-    c.mode = mode;
-    c.whirl = whirl;
-    c.speedRpm = rpm;
-    c.frequencyHz = rpm / 60;
-    c.marginPercent = marginPercent;
-    c.clear = marginPercent >= 15;
-    c.insideOperatingRange = inside;
-    return c;
-}
+using test::Speed;
 
-// The overhung fan rotor's critical speeds as the issue gives them, built by hand: its first
-// backward one inside the operating range, forward lines that meet the running speed above the
-// range (one whose line could not be brought onto it) and one that never does.
+// The fan rotor's diagram with one of its lines above the range not brought onto its critical
+// speed.
 CampbellDiagram FanDiagram() {
-    CampbellDiagram d;
-    d.range.fromRpm = 0;
-    d.range.toRpm = 30000;
-    d.range.count = 101;
-    d.range.hasOperatingRange = true;
-    d.range.operatingFromRpm = 1500;
-    d.range.operatingToRpm = 3000;
-    d.range.marginPercent = 15;
-    CriticalSpeed above4 = Speed(4, Whirl::Forward, 103730, 3357.7);
-    above4.aboveRange = true;
-    CriticalSpeed above8 = Speed(8, Whirl::Forward, 309179, 10205.9);
-    above8.aboveRange = true;
-    above8.lineAgrees = false;
-    CriticalSpeed never;
-    never.mode = 9;
-    never.reachable = false;
-    never.speedRpm = NAN;
-    never.frequencyHz = NAN;
-    d.criticalSpeeds = {Speed(1, Whirl::Backward, 2457.4, 0, true),
-                        Speed(1, Whirl::Forward, 6445.1, 114.8),
-                        Speed(2, Whirl::Forward, 17019.4, 467.3),
-                        above4,
-                        above8,
-                        never};
-    d.clear = true;
+    CampbellDiagram d = test::FanDiagram(true);
+    for (CriticalSpeed& c : d.criticalSpeeds)
+        if (c.mode == 8) c.lineAgrees = false;
     return d;
 }
 
