@@ -68,6 +68,10 @@ struct CampbellDiagram {
     std::vector<CampbellLine> lines;
     std::vector<CriticalSpeed> criticalSpeeds;
     std::optional<bool> clear;
+    // Line values that neither the iteration nor its fallback could solve: they stand as
+    // not-a-number in the lines, and an output states them as an error. 0 on every design the
+    // tests know.
+    int unsolvedValues = 0;
 };
 
 // Margin in % of a speed to the operating range of `range` as CriticalSpeed states it, or none
@@ -90,6 +94,11 @@ struct RotorAnalysis {
     std::vector<double> lu;
     std::vector<int> pivot;
     std::vector<double> work;
+    // The same factors and one vector in extended precision, used instead of the double ones
+    // where the spread of the shaft's eigenvalues would cost double precision the line's digits.
+    std::vector<long double> luExtended;
+    std::vector<long double> workExtended;
+    bool extendedPrecision = false;
 };
 
 // The gyroscopic matrix G of the spinning shaft over the free degrees of freedom of `work`'s

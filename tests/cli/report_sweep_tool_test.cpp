@@ -515,7 +515,9 @@ TEST_F(CampbellTool, PlotsTheDiagramAndListsCriticalSpeedsInThePlainReport) {
                              "Betriebsbereich, zu gering\n"),
               std::string::npos)
         << plain.out;
-    EXPECT_NE(plain.out.find("Urteil: nicht alle kritischen Drehzahlen"), std::string::npos);
+    // Only a backward critical speed lies inside the operating range, and unbalance does not
+    // excite backward whirl: the verdict holds.
+    EXPECT_NE(plain.out.find("Urteil: alle kritischen Drehzahlen"), std::string::npos);
     // A design that says nothing of spinning keeps its report as it was.
     const ToolRun still = Run({"design.json"});
     EXPECT_EQ(still.out.find("Kritische Drehzahlen"), std::string::npos);

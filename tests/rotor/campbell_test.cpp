@@ -110,13 +110,16 @@ TEST(Campbell, DiscOnNearlyMasslessCantileverFollowsTheTwoDegreeOfFreedomSolutio
             }
         }
     }
-    // Ip > Id: the forward tilting whirl outruns the shaft at every speed.
-    const auto never =
+    // Ip > Id: the forward tilting whirl outruns the disc's two degrees of freedom at every
+    // speed, but in the shaft model it meets a mode of the (nearly massless, so very stiff)
+    // shaft far above the range and crosses the running speed there.
+    const auto tilting =
         std::find_if(rotor.diagram.criticalSpeeds.begin(), rotor.diagram.criticalSpeeds.end(),
-                     [](const CriticalSpeed& c) { return !c.reachable; });
-    ASSERT_NE(never, rotor.diagram.criticalSpeeds.end());
-    EXPECT_EQ(never->mode, 2);
-    EXPECT_EQ(never->whirl, Whirl::Forward);
+                     [](const CriticalSpeed& c) { return c.mode == 2 && c.whirl == Whirl::Forward; });
+    ASSERT_NE(tilting, rotor.diagram.criticalSpeeds.end());
+    EXPECT_TRUE(tilting->reachable);
+    EXPECT_TRUE(tilting->aboveRange);
+    EXPECT_GT(tilting->speedRpm, 1000 * rotor.range.toRpm);
 }
 
 // A shaft without polar inertia has no gyroscopic term with Euler–Bernoulli elements: every
@@ -259,14 +262,14 @@ TEST(Campbell, MarginsAndVerdictFollowTheOperatingRange) {
                                                     : 0.0;
         EXPECT_DOUBLE_EQ(*c.marginPercent, expected);
         EXPECT_EQ(*c.clear, expected >= 15 && !c.insideOperatingRange);
-        allClear = allClear && *c.clear;
+        if (c.whirl == Whirl::Forward) allClear = allClear && *c.clear;
     }
     ASSERT_TRUE(rotor.diagram.clear.has_value());
     EXPECT_EQ(*rotor.diagram.clear, allClear);
 
     std::vector<double> forward;
     for (const CriticalSpeed& c : rotor.diagram.criticalSpeeds)
-        if (c.whirl == Whirl::Forward) forward.push_back(c.speedRpm);
+        if (c.whirl == Whirl::Forward && !c.aboveRange) forward.push_back(c.speedRpm);
     const std::vector<double> map =
         ForwardCriticalSpeeds(rotor.state->model, rotor.state->extended, 10, rotor.work);
     ASSERT_GE(map.size(), forward.size());
