@@ -121,10 +121,12 @@ public:
 
     // p(x) of the problem, not-a-number where it has none (a synchronous shape that never meets
     // the running speed).
-    double Functional(const double* x, const Problem& problem) const {
+    // `exact`: xᵀKx in quadruple precision where the extended precision is in use.
+    double Functional(const double* x, const Problem& problem, bool exact = true) const {
         const long double mass = Quadratic(m_m, m_n, x);
-        const long double stiffness =
-            m_work.extendedPrecision ? QuadraticQuad(m_k, m_n, x) : Quadratic(m_k, m_n, x);
+        const long double stiffness = exact && m_work.extendedPrecision
+                                          ? QuadraticQuad(m_k, m_n, x)
+                                          : Quadratic(m_k, m_n, x);
         const long double gyroscopic = Quadratic(m_g, m_n, x);
         if (problem.synchronous) {
             const long double inertia = mass - problem.factor * gyroscopic;
@@ -189,10 +191,21 @@ private:
     // it stands where that change is at most this part of the value.
     static constexpr double settledChange = 1e-12;
     static constexpr double acceptedChange = 1e-9;
+    // On the functional in extended precision: the change at which the shift is close enough
+    // for the shape (within 1e-7 of the eigenvalue, the next step leaves the shape's error that
+    // fraction of the gap), and the largest change its rounding may leave.
+    static constexpr double roundedSettled = 1e-7;
+    static constexpr double roundedChange = 1e-6;
 
+    // The iteration's shifts need not be exact: a shift off by δ still draws the shape to the
+    // eigenvector, by δ over the gap to the next eigenvalue per step. So the iteration runs on
+    // the functional summed in extended precision, whose rounding on a widely spread stiffness
+    // may reach 1e-8, and only its converged shape is evaluated in quadruple precision.
     bool Iterate(const Problem& problem, double* x, double& omega) const {
+        const bool exact = m_work.extendedPrecision;
+        const double accepted = exact ? roundedChange : acceptedChange;
         double* best = Scratch(4);
-        double sigma = Functional(x, problem);
+        double sigma = Functional(x, problem, false);
         double bestChange = HUGE_VAL;
         double bestValue = 0.0;
         double lastChange = HUGE_VAL;
@@ -200,7 +213,7 @@ private:
             if (!std::isfinite(sigma) || !(sigma > 0)) break;
             Factor(sigma, problem);
             if (!InverseStep(sigma, problem, x)) break;
-            const double next = Functional(x, problem);
+            const double next = Functional(x, problem, false);
             if (!std::isfinite(next)) break;
             const double change = std::fabs(next - sigma);
             if (change < bestChange) {
@@ -211,16 +224,16 @@ private:
             // The functional's error is of the order of the shape's squared: a change this small
             // leaves nothing for another step to gain; nor does one that no longer shrinks while
             // already small, which is the rounding of the matrices themselves.
-            const bool settled = change <= settledChange * next ||
-                                 (change >= lastChange && change <= acceptedChange * next);
+            const bool settled = change <= (exact ? roundedSettled : settledChange) * next ||
+                                 (change >= lastChange && change <= accepted * next);
             lastChange = change;
             sigma = next;
             if (settled) break;
         }
-        if (!(bestChange <= acceptedChange * bestValue) || !(bestValue > 0)) return false;
+        if (!(bestChange <= accepted * bestValue) || !(bestValue > 0)) return false;
         std::copy(best, best + m_n, x);
-        omega = bestValue;
-        return true;
+        omega = exact ? Functional(x, problem, true) : bestValue;
+        return std::isfinite(omega) && omega > 0;
     }
 
     // x ← T(σ)⁻¹·T′(σ)·x with the factors of T(σ), normalised, the sign of the start kept.
@@ -394,11 +407,26 @@ private:
 };
 
 // A solution of a synchronous problem: the spin (rad/s) where a line of its whirl meets the
-// running speed, and the shape there.
+// running speed, and the shape there; `refined` once brought to what the matrices determine.
 struct Root {
     double spin = 0.0;
     std::vector<double> shape;
+    bool refined = false;
 };
+
+// Brings a root to what the matrices determine by the synchronous problem's own iteration; one
+// that the iteration would move far keeps the solver's value.
+void Refine(const WhirlSolver& solver, double sign, Root& root, std::vector<double>& spare) {
+    if (root.refined) return;
+    root.refined = true;
+    spare = root.shape;
+    double refined = 0.0;
+    if (solver.Solve(Problem{true, sign}, root.shape.data(), refined, root.spin) &&
+        std::fabs(refined - root.spin) <= 1e-3 * root.spin)
+        root.spin = refined;
+    else
+        root.shape = spare;
+}
 
 // The band of M − s·G, s = +1 for the forward and −1 for the backward synchronous problem.
 void SynchronousBand(RotorAnalysis& work, double sign) {
@@ -410,12 +438,12 @@ void SynchronousBand(RotorAnalysis& work, double sign) {
 
 // The synchronous solutions of one whirl, K·φ = Ω²·(M ∓ G)·φ, posed as (M ∓ G)·φ = μ·K·φ with
 // K positive definite: μ = 1/Ω² > 0 gives a critical speed, μ ≤ 0 a shape that never meets the
-// running speed. The `count` largest μ, so the lowest critical speeds, each brought to what the
-// matrices determine by the synchronous problem's own iteration; increasing in speed. `all` tells
-// whether every solution of the problem was solved (count reached the order). False when the
-// solver fails.
+// running speed. The `count` largest μ, so the lowest critical speeds, increasing in speed; those
+// up to `limit` (rad/s) refined (Refine), the others when they are needed. `all` tells whether
+// every solution of the problem was solved (count reached the order). False when the solver
+// fails.
 bool SynchronousRoots(RotorAnalysis& work, const WhirlSolver& solver, double sign, int count,
-                      std::vector<Root>& roots, bool& all) {
+                      double limit, std::vector<Root>& roots, bool& all) {
     roots.clear();
     SynchronousBand(work, sign);
     const int n = work.extended.freeDofCount;
@@ -425,7 +453,6 @@ bool SynchronousRoots(RotorAnalysis& work, const WhirlSolver& solver, double sig
     if (work.solver.info() != BandEigenSolver::Status::Success) return false;
     const int got = work.solver.eigenvalueCount();
     all = got >= n;
-    const Problem problem{true, sign};
     for (int k = got - 1; k >= 0; --k) {
         const double mu = work.solver.eigenvalue(k);
         if (!(mu > 0)) break;
@@ -433,14 +460,11 @@ bool SynchronousRoots(RotorAnalysis& work, const WhirlSolver& solver, double sig
         root.spin = 1 / std::sqrt(mu);
         const double* x = work.solver.eigenvector(k);
         root.shape.assign(x, x + n);
-        double refined = 0.0;
-        if (solver.Solve(problem, root.shape.data(), refined, root.spin) &&
-            std::fabs(refined - root.spin) <= 1e-3 * root.spin)
-            root.spin = refined;
-        else
-            root.shape.assign(x, x + n);
         roots.push_back(std::move(root));
     }
+    std::vector<double> spare;
+    for (Root& root : roots)
+        if (root.spin <= limit * (1 + 1e-3)) Refine(solver, sign, root, spare);
     std::stable_sort(roots.begin(), roots.end(),
                      [](const Root& a, const Root& b) { return a.spin < b.spin; });
     return true;
@@ -582,8 +606,8 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
     int rootCount[2] = {2 * followed + 8, 2 * followed + 8};
     const auto solveRoots = [&](int w, double limit) {
         for (;;) {
-            if (!SynchronousRoots(work, solver, w == 0 ? 1.0 : -1.0, rootCount[w], roots[w],
-                                  allRoots[w]))
+            if (!SynchronousRoots(work, solver, w == 0 ? 1.0 : -1.0, rootCount[w], limit,
+                                  roots[w], allRoots[w]))
                 return false;
             // Fewer than asked for: the rest never meet the running speed.
             if (static_cast<int>(roots[w].size()) < std::min(rootCount[w], n)) allRoots[w] = true;
@@ -646,7 +670,21 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
         const Whirl whirl = w == 0 ? Whirl::Forward : Whirl::Backward;
         const WhirlTracker tracker(solver, n, followed, w == 0 ? 1.0 : -1.0, spinning, budget);
         carries[w].assign(Size(followed), false);
-        if (!solveRoots(w, highest)) roots[w].clear();
+        if (!spinning) {
+            // Without a gyroscopic term the synchronous problem is the problem at rest: each line
+            // meets the running speed at its own frequency.
+            roots[w].clear();
+            for (int p = 0; p < followed; ++p) {
+                Root root;
+                root.spin = rest.omega[Size(p)];
+                root.shape.assign(rest.shape.begin() + static_cast<std::ptrdiff_t>(Size(p) * Size(n)),
+                                  rest.shape.begin() + static_cast<std::ptrdiff_t>(Size(p + 1) * Size(n)));
+                root.refined = true;
+                roots[w].push_back(std::move(root));
+            }
+        } else if (!solveRoots(w, highest)) {
+            roots[w].clear();
+        }
         std::size_t next = 0;
         while (next < roots[w].size() && roots[w][next].spin < lowest) ++next;
         WhirlState state = rest;
@@ -693,6 +731,7 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
         double passed = highest;
         std::size_t next = 0;
         bool decided = true;
+        std::vector<double> spareShape;
         while (!open.empty()) {
             while (next < roots[0].size() && roots[0][next].spin <= passed) ++next;
             if (next >= roots[0].size()) {
@@ -705,7 +744,8 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
                 next = 0;
                 continue;
             }
-            const Root& root = roots[0][next];
+            Root& root = roots[0][next];
+            Refine(solver, 1.0, root, spareShape);
             tracker.Advance(state, root.spin);
             passed = root.spin;
             if (tracker.Spent()) {
@@ -764,7 +804,8 @@ std::vector<double> ForwardCriticalSpeeds(const BeamModel& model, const Extended
                              work.gyroscopicBand.data(), n, work);
     std::vector<Root> roots;
     bool all = false;
-    if (!SynchronousRoots(work, solver, 1.0, count + extraPairs, roots, all)) return speeds;
+    if (!SynchronousRoots(work, solver, 1.0, count + extraPairs, HUGE_VAL, roots, all))
+        return speeds;
     for (const Root& root : roots) {
         if (static_cast<int>(speeds.size()) >= count) break;
         speeds.push_back(RadPerSToRpm(root.spin));
