@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 #include "fem/band_lu.h"
 #include "fem/beam_elements.h"
@@ -108,12 +110,13 @@ struct Problem {
 // double or, where RotorAnalysis::extendedPrecision says so, in extended precision.
 class WhirlSolver {
 public:
-    WhirlSolver(const double* k, const double* m, const double* g, int n, RotorAnalysis& work)
-        : m_k(k), m_m(m), m_g(g), m_n(n), m_work(work) {
+    WhirlSolver(const double* k, const double* m, const double* g, int n, bool extended,
+                WhirlWork& work)
+        : m_k(k), m_m(m), m_g(g), m_n(n), m_extended(extended), m_work(work) {
         work.lu.resize(Size(luRows) * Size(n));
         work.pivot.resize(Size(n));
         work.work.resize(6 * Size(n));
-        if (work.extendedPrecision) {
+        if (extended) {
             work.luExtended.resize(Size(luRows) * Size(n));
             work.workExtended.resize(Size(n));
         }
@@ -124,7 +127,7 @@ public:
     // `exact`: xᵀKx in quadruple precision where the extended precision is in use.
     double Functional(const double* x, const Problem& problem, bool exact = true) const {
         const long double mass = Quadratic(m_m, m_n, x);
-        const long double stiffness = exact && m_work.extendedPrecision
+        const long double stiffness = exact && m_extended
                                           ? QuadraticQuad(m_k, m_n, x)
                                           : Quadratic(m_k, m_n, x);
         const long double gyroscopic = Quadratic(m_g, m_n, x);
@@ -202,7 +205,7 @@ private:
     // the functional summed in extended precision, whose rounding on a widely spread stiffness
     // may reach 1e-8, and only its converged shape is evaluated in quadruple precision.
     bool Iterate(const Problem& problem, double* x, double& omega) const {
-        const bool exact = m_work.extendedPrecision;
+        const bool exact = m_extended;
         const double accepted = exact ? roundedChange : acceptedChange;
         double* best = Scratch(4);
         double sigma = Functional(x, problem, false);
@@ -282,14 +285,14 @@ private:
     }
 
     void Factor(double sigma, const Problem& problem) const {
-        if (m_work.extendedPrecision)
+        if (m_extended)
             FactorAs(m_work.luExtended.data(), sigma, problem);
         else
             FactorAs(m_work.lu.data(), sigma, problem);
     }
 
     void SolveFactored(double* z) const {
-        if (m_work.extendedPrecision) {
+        if (m_extended) {
             long double* t = m_work.workExtended.data();
             for (int i = 0; i < m_n; ++i) t[i] = z[i];
             BandLu<long double>(m_work.luExtended.data(), m_work.pivot.data(), m_n, kd).Solve(t);
@@ -303,7 +306,8 @@ private:
     const double* m_m;
     const double* m_g;
     int m_n;
-    RotorAnalysis& m_work;
+    bool m_extended;
+    WhirlWork& m_work;
 };
 
 // The followed pairs of one whirl at one speed: frequencies (rad/s) and shapes over the free
@@ -502,6 +506,22 @@ bool Prepare(const BeamModel& model, const ExtendedModel& extended, RotorAnalysi
     return true;
 }
 
+// Runs `first` here and `second` on a thread beside it, both to their end; both here, one after
+// the other, where no thread can be started.
+template <typename First, typename Second>
+void RunBeside(const First& first, const Second& second) {
+    std::thread helper;
+    try {
+        helper = std::thread(second);
+    } catch (const std::system_error&) {
+        first();
+        second();
+        return;
+    }
+    first();
+    helper.join();
+}
+
 bool Spinning(const RotorAnalysis& work) {
     return std::any_of(work.gyroscopicBand.begin(), work.gyroscopicBand.end(),
                        [](double v) { return v != 0.0; });
@@ -581,7 +601,8 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
     if (shown < 1) return;
 
     const WhirlSolver solver(work.extended.stiffnessBand.data(), work.extended.massBand.data(),
-                             work.gyroscopicBand.data(), n, work);
+                             work.gyroscopicBand.data(), n, work.extendedPrecision,
+                             work.whirl[0]);
     std::vector<double> start(Size(n));
     for (int p = 0; p < followed; ++p) {
         double* x = rest.shape.data() + Size(p) * Size(n);
@@ -600,9 +621,11 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
     const double highest = RpmToRadPerS(range.toRpm);
 
     // 2. The synchronous solutions of each whirl up to the range's end: the critical speeds,
-    // each exact to the matrices.
+    // each exact to the matrices. Without a gyroscopic term the synchronous problem is the
+    // problem at rest: each line meets the running speed at its own frequency.
     std::vector<Root> roots[2];
     bool allRoots[2] = {false, false};
+    bool rootsFailed[2] = {false, false};
     int rootCount[2] = {2 * followed + 8, 2 * followed + 8};
     const auto solveRoots = [&](int w, double limit) {
         for (;;) {
@@ -615,26 +638,59 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
             rootCount[w] *= 2;
         }
     };
+    for (int w = 0; w < 2; ++w) {
+        if (spinning) {
+            rootsFailed[w] = !solveRoots(w, highest);
+            if (rootsFailed[w]) roots[w].clear();
+            continue;
+        }
+        for (int p = 0; p < followed; ++p) {
+            Root root;
+            root.spin = rest.omega[Size(p)];
+            const auto first = rest.shape.begin() + static_cast<std::ptrdiff_t>(Size(p) * Size(n));
+            root.shape.assign(first, first + n);
+            root.refined = true;
+            roots[w].push_back(std::move(root));
+        }
+    }
 
-    // 3. Each whirl from rest to the range's start, then through the range. Each critical speed
-    // inside the range is given the line it belongs to: the lines are followed from the speed
-    // below it to it, and the one that is there at the running speed with the synchronous shape
-    // carries it. A root that no followed line carries belongs to a mode above those shown.
+    // 3. Each whirl from rest to the range's start, then through the range, the two whirls at
+    // the same time. Each critical speed inside the range is given the line it belongs to: the
+    // lines are followed from the speed below it to it, and the one that is there at the running
+    // speed with the synchronous shape carries it. A root that no followed line carries belongs
+    // to a mode above those shown.
     const double spacing = (range.toRpm - range.fromRpm) / (range.count - 1);
     const int approach =
         range.fromRpm > 0 ? std::clamp(static_cast<int>(std::ceil(range.fromRpm / spacing)), 1, 64)
                           : 0;
     const int budget = 4000 + 16 * range.count;
+    const bool extendedPrecision = work.extendedPrecision;
+    const WhirlSolver solvers[2] = {
+        solver,
+        WhirlSolver(work.extended.stiffnessBand.data(), work.extended.massBand.data(),
+                    work.gyroscopicBand.data(), n, extendedPrecision, work.whirl[1])};
+    // The critical speeds each whirl met, and the lines that carry one.
+    std::vector<CriticalSpeed> met[2];
     std::vector<bool> carries[2];
-    WhirlState last[2];
+    int unsolved[2] = {0, 0};
     diagram.lines.resize(Size(2 * shown));
-    const auto rootLine = [&](const WhirlState& state, const Root& root, bool& agrees) {
+    for (int w = 0; w < 2; ++w) {
+        for (int p = 0; p < shown; ++p) {
+            CampbellLine& line = diagram.lines[Size(2 * p + w)];
+            line.mode = p + 1;
+            line.whirl = w == 0 ? Whirl::Forward : Whirl::Backward;
+            line.frequencyHz.reserve(Size(range.count));
+        }
+        carries[w].assign(Size(followed), false);
+    }
+    const auto rootLine = [&](int w, const WhirlState& state, const Root& root, bool& agrees) {
+        const WhirlSolver& own = solvers[w];
         int best = -1;
         double bestSimilarity = 0.5;
         for (int p = 0; p < followed; ++p) {
             if (!(std::fabs(state.omega[Size(p)] - root.spin) <= agreement * root.spin)) continue;
             const double similarity =
-                solver.Similarity(state.shape.data() + Size(p) * Size(n), root.shape.data());
+                own.Similarity(state.shape.data() + Size(p) * Size(n), root.shape.data());
             if (similarity > bestSimilarity) {
                 bestSimilarity = similarity;
                 best = p;
@@ -646,7 +702,7 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
         // could not be brought onto.
         for (int p = 0; p < followed; ++p) {
             const double similarity =
-                solver.Similarity(state.shape.data() + Size(p) * Size(n), root.shape.data());
+                own.Similarity(state.shape.data() + Size(p) * Size(n), root.shape.data());
             if (similarity > bestSimilarity) {
                 bestSimilarity = similarity;
                 best = p;
@@ -663,76 +719,54 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
         critical.lineAgrees = agrees;
         critical.speedRpm = RadPerSToRpm(root.spin);
         critical.frequencyHz = critical.speedRpm / 60;
-        diagram.criticalSpeeds.push_back(critical);
+        met[w].push_back(critical);
         carries[w][Size(p)] = true;
     };
-    for (int w = 0; w < 2; ++w) {
-        const Whirl whirl = w == 0 ? Whirl::Forward : Whirl::Backward;
-        const WhirlTracker tracker(solver, n, followed, w == 0 ? 1.0 : -1.0, spinning, budget);
-        carries[w].assign(Size(followed), false);
-        if (!spinning) {
-            // Without a gyroscopic term the synchronous problem is the problem at rest: each line
-            // meets the running speed at its own frequency.
-            roots[w].clear();
-            for (int p = 0; p < followed; ++p) {
-                Root root;
-                root.spin = rest.omega[Size(p)];
-                root.shape.assign(rest.shape.begin() + static_cast<std::ptrdiff_t>(Size(p) * Size(n)),
-                                  rest.shape.begin() + static_cast<std::ptrdiff_t>(Size(p + 1) * Size(n)));
-                root.refined = true;
-                roots[w].push_back(std::move(root));
-            }
-        } else if (!solveRoots(w, highest)) {
-            roots[w].clear();
-        }
+    // Follows whirl w through the range; returns its state at the range's end.
+    const auto march = [&](int w) {
+        const WhirlTracker tracker(solvers[w], n, followed, w == 0 ? 1.0 : -1.0, spinning, budget);
         std::size_t next = 0;
         while (next < roots[w].size() && roots[w][next].spin < lowest) ++next;
         WhirlState state = rest;
         for (int a = 1; a <= approach; ++a)
             tracker.Advance(state, RpmToRadPerS(range.fromRpm * a / approach));
-        for (int p = 0; p < shown; ++p) {
-            CampbellLine& line = diagram.lines[Size(2 * p + w)];
-            line.mode = p + 1;
-            line.whirl = whirl;
-            line.frequencyHz.reserve(Size(range.count));
-        }
         for (int i = 0; i < range.count; ++i) {
-            const double spin = i + 1 == range.count ? highest : RpmToRadPerS(diagram.speedRpm[Size(i)]);
+            const double spin =
+                i + 1 == range.count ? highest : RpmToRadPerS(diagram.speedRpm[Size(i)]);
             for (; next < roots[w].size() && roots[w][next].spin <= spin; ++next) {
                 WhirlState probe = state;
                 tracker.Advance(probe, roots[w][next].spin);
                 bool agrees = true;
-                const int p = rootLine(probe, roots[w][next], agrees);
+                const int p = rootLine(w, probe, roots[w][next], agrees);
                 record(w, p, roots[w][next], agrees, false);
             }
             tracker.Advance(state, spin);
             for (int p = 0; p < shown; ++p) {
                 const double hz = RadPerSToHz(state.omega[Size(p)]);
-                if (!std::isfinite(hz)) ++diagram.unsolvedValues;
+                if (!std::isfinite(hz)) ++unsolved[w];
                 diagram.lines[Size(2 * p + w)].frequencyHz.push_back(hz);
             }
         }
-        last[w] = std::move(state);
-    }
-    std::stable_sort(
-        diagram.criticalSpeeds.begin(), diagram.criticalSpeeds.end(),
-        [](const CriticalSpeed& a, const CriticalSpeed& b) { return a.speedRpm < b.speedRpm; });
+        return state;
+    };
 
     // 4. Forward lines without a critical speed inside the range: followed on from root to root
     // above it until each meets the running speed, or until every synchronous solution has been
     // given its line; a line that none belongs to never meets the running speed. Where the
-    // budget of steps runs out first, nothing is said of the lines still open.
-    {
+    // budget of steps runs out first, nothing is said of the lines still open. Only the forward
+    // whirl solves synchronous problems from here on, so the backward one may run beside it.
+    std::vector<int> never;
+    const auto forward = [&]() {
+        WhirlState state = march(0);
         std::vector<int> open;
         for (int p = 0; p < shown; ++p)
             if (!carries[0][Size(p)]) open.push_back(p);
-        const WhirlTracker tracker(solver, n, followed, 1.0, spinning, budget);
-        WhirlState& state = last[0];
+        const WhirlTracker tracker(solvers[0], n, followed, 1.0, spinning, budget);
         double passed = highest;
         std::size_t next = 0;
-        bool decided = true;
+        bool decided = !rootsFailed[0];
         std::vector<double> spareShape;
-        while (!open.empty()) {
+        while (decided && !open.empty()) {
             while (next < roots[0].size() && roots[0][next].spin <= passed) ++next;
             if (next >= roots[0].size()) {
                 if (allRoots[0]) break;
@@ -745,7 +779,7 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
                 continue;
             }
             Root& root = roots[0][next];
-            Refine(solver, 1.0, root, spareShape);
+            Refine(solvers[0], 1.0, root, spareShape);
             tracker.Advance(state, root.spin);
             passed = root.spin;
             if (tracker.Spent()) {
@@ -753,30 +787,35 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
                 break;
             }
             bool agrees = true;
-            const int p = rootLine(state, root, agrees);
+            const int p = rootLine(0, state, root, agrees);
             const auto it = std::find(open.begin(), open.end(), p);
             if (it == open.end()) continue;
             record(0, p, root, agrees, true);
             open.erase(it);
         }
-        if (decided) {
-            for (const int p : open) {
-                CriticalSpeed never;
-                never.mode = p + 1;
-                never.whirl = Whirl::Forward;
-                never.reachable = false;
-                never.speedRpm = never.frequencyHz = std::numeric_limits<double>::quiet_NaN();
-                diagram.criticalSpeeds.push_back(never);
-            }
-        }
-        std::stable_sort(diagram.criticalSpeeds.begin(), diagram.criticalSpeeds.end(),
-                         [](const CriticalSpeed& a, const CriticalSpeed& b) {
-                             if (a.reachable != b.reachable) return a.reachable;
-                             if (!a.reachable) return a.mode < b.mode;
-                             if (a.aboveRange != b.aboveRange) return b.aboveRange;
-                             return a.speedRpm < b.speedRpm;
-                         });
+        if (decided) never = open;
+    };
+    RunBeside(forward, [&]() { march(1); });
+
+    diagram.unsolvedValues = unsolved[0] + unsolved[1];
+    diagram.criticalSpeeds = std::move(met[0]);
+    diagram.criticalSpeeds.insert(diagram.criticalSpeeds.end(), met[1].begin(), met[1].end());
+    for (const int p : never) {
+        CriticalSpeed entry;
+        entry.mode = p + 1;
+        entry.whirl = Whirl::Forward;
+        entry.reachable = false;
+        entry.speedRpm = entry.frequencyHz = std::numeric_limits<double>::quiet_NaN();
+        diagram.criticalSpeeds.push_back(entry);
     }
+    std::stable_sort(diagram.criticalSpeeds.begin(), diagram.criticalSpeeds.end(),
+                     [](const CriticalSpeed& a, const CriticalSpeed& b) {
+                         if (a.reachable != b.reachable) return a.reachable;
+                         if (!a.reachable) return a.mode < b.mode;
+                         if (a.aboveRange != b.aboveRange) return b.aboveRange;
+                         if (a.speedRpm != b.speedRpm) return a.speedRpm < b.speedRpm;
+                         return a.whirl < b.whirl;
+                     });
 
     // 5. Margins to the operating range and the verdict, which only the forward critical speeds
     // decide: unbalance on isotropic supports excites forward whirl only.
@@ -801,7 +840,8 @@ std::vector<double> ForwardCriticalSpeeds(const BeamModel& model, const Extended
     if (count < 1 || !Prepare(model, extended, work)) return speeds;
     const int n = work.extended.freeDofCount;
     const WhirlSolver solver(work.extended.stiffnessBand.data(), work.extended.massBand.data(),
-                             work.gyroscopicBand.data(), n, work);
+                             work.gyroscopicBand.data(), n, work.extendedPrecision,
+                             work.whirl[0]);
     std::vector<Root> roots;
     bool all = false;
     if (!SynchronousRoots(work, solver, 1.0, count + extraPairs, HUGE_VAL, roots, all))

@@ -83,21 +83,26 @@ std::optional<double> OperatingMarginPercent(double speedRpm, const SpeedRange& 
 // rest), the gyroscopic band matrix G in the same layout, an eigen-solver and the work arrays of
 // the iteration. Sized by the first call on a mesh; the caller owns it and may keep it for as
 // long as it computes.
+// The whirl iteration's work arrays for one direction: the LU factors of K ± ωΩG − ω²M (band
+// with row exchanges), their row exchanges and six vectors; and the same factors and one vector
+// in extended precision, used instead where the spread of the shaft's eigenvalues would cost
+// double precision the line's digits.
+struct WhirlWork {
+    std::vector<double> lu;
+    std::vector<int> pivot;
+    std::vector<double> work;
+    std::vector<long double> luExtended;
+    std::vector<long double> workExtended;
+};
+
 struct RotorAnalysis {
     ExtendedAnalysis extended;
     RunModes modesAtRest;
     std::vector<double> gyroscopicBand;   // G, upper band as ExtendedAnalysis's matrices
     std::vector<double> synchronousBand;  // M ∓ G of a synchronous problem
     BandEigenSolver solver;
-    // The whirl iteration's LU factors of K ± ωΩG − ω²M (band with row exchanges), their row
-    // exchanges and five vectors.
-    std::vector<double> lu;
-    std::vector<int> pivot;
-    std::vector<double> work;
-    // The same factors and one vector in extended precision, used instead of the double ones
-    // where the spread of the shaft's eigenvalues would cost double precision the line's digits.
-    std::vector<long double> luExtended;
-    std::vector<long double> workExtended;
+    // Forward, backward: the two whirls are followed at the same time, each on its own arrays.
+    WhirlWork whirl[2];
     bool extendedPrecision = false;
 };
 
