@@ -122,11 +122,11 @@ public:
         }
     }
 
-    // p(x) of the problem, not-a-number where it has none (a synchronous shape that never meets
-    // the running speed).
-    // `exact`: xᵀKx in quadruple precision where the extended precision is in use.
+    // p(x) of the problem for a shape scaled to xᵀMx = 1 (Normalise), not-a-number where it has
+    // none (a synchronous shape that never meets the running speed). `exact`: xᵀKx in quadruple
+    // precision where the extended precision is in use.
     double Functional(const double* x, const Problem& problem, bool exact = true) const {
-        const long double mass = Quadratic(m_m, m_n, x);
+        const long double mass = 1;
         const long double stiffness = exact && m_extended
                                           ? QuadraticQuad(m_k, m_n, x)
                                           : Quadratic(m_k, m_n, x);
@@ -151,6 +151,14 @@ public:
         const double scale = 1 / std::sqrt(norm);
         for (int i = 0; i < m_n; ++i) x[i] *= scale;
         return true;
+    }
+
+    // The same for two shapes scaled to xᵀMx = 1.
+    double SimilarityScaled(const double* a, const double* b) const {
+        double* t = Scratch(0);
+        BandMultiply(m_m, m_n, b, t);
+        const double ab = Dot(a, t, m_n);
+        return ab * ab;
     }
 
     // M-weighted modal assurance criterion of two shapes, 0 … 1.
@@ -377,7 +385,8 @@ private:
                 continue;
             }
             trial.omega[Size(p)] = omega;
-            if (m_solver.Similarity(Shape(trial, p), Shape(from, p)) < stepSimilarity) good = false;
+            if (m_solver.SimilarityScaled(Shape(trial, p), Shape(from, p)) < stepSimilarity)
+                good = false;
         }
         if (!good) return false;
         for (int p = 0; p < m_pairs; ++p) {
@@ -385,7 +394,7 @@ private:
                 const double a = trial.omega[Size(p)];
                 const double b = trial.omega[Size(q)];
                 if (std::fabs(a - b) <= 1e-8 * std::max(a, b) &&
-                    m_solver.Similarity(Shape(trial, p), Shape(trial, q)) > 0.5)
+                    m_solver.SimilarityScaled(Shape(trial, p), Shape(trial, q)) > 0.5)
                     return false;
                 // A change of order is resolved once both ends lie this close: a veering
                 // narrower than that cannot be told from a crossing at the lines' precision.
