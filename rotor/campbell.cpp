@@ -54,23 +54,7 @@ void BandMultiply(const double* band, int n, const double* x, double* y) {
     }
 }
 
-// xᵀ·S·x for the symmetric matrix S given by its upper band, summed in extended precision: on a
-// fine mesh the stiffness's entries exceed a smooth shape's xᵀKx by ten orders of magnitude and
-// more, and a sum in double would leave the lowest frequencies only that many digits.
-long double Quadratic(const double* band, int n, const double* x) {
-    long double sum = 0.0L;
-    for (int j = 0; j < n; ++j) {
-        long double column = 0.0L;
-        for (int i = std::max(0, j - kd); i < j; ++i)
-            column +=
-                static_cast<long double>(band[Size(kd + i - j) + Size(j) * Size(bandRows)]) * x[i];
-        const long double diagonal = band[Size(kd) + Size(j) * Size(bandRows)];
-        sum += x[j] * (2 * column + diagonal * x[j]);
-    }
-    return sum;
-}
-
-// The same in quadruple precision, for the stiffness of a shaft whose eigenvalues spread so
+// xᵀ·S·x in quadruple precision, for the stiffness of a shaft whose eigenvalues spread so
 // widely that the sum in extended precision still cancels the lowest frequencies' digits away:
 // a short stiff element's entries exceed the smooth shape's xᵀKx by that spread.
 long double QuadraticQuad(const double* band, int n, const double* x) {
@@ -86,11 +70,97 @@ long double QuadraticQuad(const double* band, int n, const double* x) {
     return static_cast<long double>(sum);
 }
 
+// xᵀA·x and xᵀB·x of two symmetric matrices given by their upper bands, in one pass, summed in
+// extended precision: on a fine mesh the stiffness's entries exceed a smooth shape's xᵀKx by ten
+// orders of magnitude and more, and a sum in double would leave the lowest frequencies only that
+// many digits.
+void Quadratics(const double* a, const double* b, int n, const double* x, long double& qa,
+                long double& qb) {
+    long double sumA = 0.0L;
+    long double sumB = 0.0L;
+    for (int j = 0; j < n; ++j) {
+        long double columnA = 0.0L;
+        long double columnB = 0.0L;
+        const std::size_t base = Size(j) * Size(bandRows);
+        for (int i = std::max(0, j - kd); i < j; ++i) {
+            const std::size_t cell = Size(kd + i - j) + base;
+            columnA += static_cast<long double>(a[cell]) * x[i];
+            columnB += static_cast<long double>(b[cell]) * x[i];
+        }
+        const long double diagonalA = a[Size(kd) + base];
+        const long double diagonalB = b[Size(kd) + base];
+        sumA += x[j] * (2 * columnA + diagonalA * x[j]);
+        sumB += x[j] * (2 * columnB + diagonalB * x[j]);
+    }
+    qa = sumA;
+    qb = sumB;
+}
+
 double Dot(const double* a, const double* b, int n) {
     double sum = 0.0;
     for (int i = 0; i < n; ++i) sum += a[i] * b[i];
     return sum;
 }
+
+// BandLu's elimination with the band's width fixed at compile time, in BandLu's layout: the
+// iteration factors a matrix of the whole mesh for every step, and the loops over a width known
+// only at run time cost it half its time.
+template <typename Real>
+class FixedBandLu {
+public:
+    static constexpr int rows = 3 * kd + 1;
+    FixedBandLu(Real* lu, int* pivot, int order) : m_lu(lu), m_pivot(pivot), m_n(order) {}
+
+    Real& operator()(int i, int j) const {
+        return m_lu[static_cast<std::size_t>(2 * kd + i - j) +
+                    static_cast<std::size_t>(j) * static_cast<std::size_t>(rows)];
+    }
+
+    // Factors the matrix written into the band; the diagonal keeps the pivots' reciprocals.
+    void Factor(Real scale) const {
+        const FixedBandLu& lu = *this;
+        for (int k = 0; k < m_n; ++k) {
+            const int last = std::min(m_n - 1, k + kd);
+            int p = k;
+            for (int i = k + 1; i <= last; ++i)
+                if (std::fabs(lu(i, k)) > std::fabs(lu(p, k))) p = i;
+            m_pivot[k] = p;
+            const int right = std::min(m_n - 1, k + 2 * kd);
+            if (p != k)
+                for (int j = k; j <= right; ++j) std::swap(lu(k, j), lu(p, j));
+            if (lu(k, k) == Real(0)) lu(k, k) = scale * std::numeric_limits<Real>::epsilon();
+            const Real inverse = Real(1) / lu(k, k);
+            for (int i = k + 1; i <= last; ++i) {
+                const Real l = lu(i, k) * inverse;
+                lu(i, k) = l;
+                if (l == Real(0)) continue;
+                for (int j = k + 1; j <= right; ++j) lu(i, j) -= l * lu(k, j);
+            }
+            // Row k is final, and no later column reads its pivot: it keeps its reciprocal.
+            lu(k, k) = inverse;
+        }
+    }
+
+    void Solve(Real* z) const {
+        const FixedBandLu& lu = *this;
+        for (int k = 0; k < m_n; ++k) {
+            std::swap(z[k], z[m_pivot[k]]);
+            const int last = std::min(m_n - 1, k + kd);
+            for (int i = k + 1; i <= last; ++i) z[i] -= lu(i, k) * z[k];
+        }
+        for (int i = m_n - 1; i >= 0; --i) {
+            Real sum = z[i];
+            const int right = std::min(m_n - 1, i + 2 * kd);
+            for (int j = i + 1; j <= right; ++j) sum -= lu(i, j) * z[j];
+            z[i] = sum * lu(i, i);
+        }
+    }
+
+private:
+    Real* m_lu;
+    int* m_pivot;
+    int m_n;
+};
 
 // The two problems solved on K, M and G. The whirl problem of one direction at one spin speed,
 // T(ω) = K + ω·c·G − ω²·M with c = +Ω for a forward and −Ω for a backward whirl; and the
@@ -127,10 +197,10 @@ public:
     // precision where the extended precision is in use.
     double Functional(const double* x, const Problem& problem, bool exact = true) const {
         const long double mass = 1;
-        const long double stiffness = exact && m_extended
-                                          ? QuadraticQuad(m_k, m_n, x)
-                                          : Quadratic(m_k, m_n, x);
-        const long double gyroscopic = Quadratic(m_g, m_n, x);
+        long double stiffness = 0.0L;
+        long double gyroscopic = 0.0L;
+        Quadratics(m_k, m_g, m_n, x, stiffness, gyroscopic);
+        if (exact && m_extended) stiffness = QuadraticQuad(m_k, m_n, x);
         if (problem.synchronous) {
             const long double inertia = mass - problem.factor * gyroscopic;
             if (!(inertia > 0)) return std::numeric_limits<double>::quiet_NaN();
@@ -187,7 +257,7 @@ public:
         if (!std::isfinite(shift)) return false;
         Factor(shift, problem);
         for (int step = 0; step < 8; ++step) {
-            if (!InverseStep(shift, problem, x)) break;
+            if (!InverseStep(shift, problem, x, step > 0)) break;
         }
         if (Iterate(problem, x, omega)) return true;
         std::copy(start, start + m_n, x);
@@ -223,7 +293,7 @@ private:
         for (int step = 0; step < maxIterations; ++step) {
             if (!std::isfinite(sigma) || !(sigma > 0)) break;
             Factor(sigma, problem);
-            if (!InverseStep(sigma, problem, x)) break;
+            if (!InverseStep(sigma, problem, x, step > 0)) break;
             const double next = Functional(x, problem, false);
             if (!std::isfinite(next)) break;
             const double change = std::fabs(next - sigma);
@@ -248,11 +318,12 @@ private:
     }
 
     // x ← T(σ)⁻¹·T′(σ)·x with the factors of T(σ), normalised, the sign of the start kept.
-    bool InverseStep(double sigma, const Problem& problem, double* x) const {
+    // `massKnown`: the previous step left M·x in its place (Scratch(1)).
+    bool InverseStep(double sigma, const Problem& problem, double* x, bool massKnown) const {
         double* mx = Scratch(1);
         double* gx = Scratch(2);
         double* y = Scratch(3);
-        BandMultiply(m_m, m_n, x, mx);
+        if (!massKnown) BandMultiply(m_m, m_n, x, mx);
         BandMultiply(m_g, m_n, x, gx);
         if (problem.synchronous) {
             for (int i = 0; i < m_n; ++i) y[i] = mx[i] - problem.factor * gx[i];
@@ -262,7 +333,16 @@ private:
         SolveFactored(y);
         const double sign = Dot(y, mx, m_n) < 0 ? -1.0 : 1.0;
         for (int i = 0; i < m_n; ++i) x[i] = sign * y[i];
-        return Normalise(x);
+        // Normalise, keeping M·x for the next step.
+        BandMultiply(m_m, m_n, x, mx);
+        const double norm = Dot(x, mx, m_n);
+        if (!(norm > 0) || !std::isfinite(norm)) return false;
+        const double scale = 1 / std::sqrt(norm);
+        for (int i = 0; i < m_n; ++i) {
+            x[i] *= scale;
+            mx[i] *= scale;
+        }
+        return true;
     }
 
     // LU of T(σ) with row exchanges in the band; T(σ) is nearly singular by design. Its entries
@@ -271,21 +351,21 @@ private:
     template <typename Real>
     void FactorAs(Real* storage, double sigma, const Problem& problem) const {
         const int n = m_n;
-        const BandLu<Real> lu(storage, m_work.pivot.data(), n, kd);
+        const FixedBandLu<Real> lu(storage, m_work.pivot.data(), n);
         std::fill(storage, storage + static_cast<std::ptrdiff_t>(luRows * n), Real(0));
         const Real s = sigma;
         const Real gCoefficient = problem.synchronous ? Real(problem.factor) * s * s
                                                       : s * Real(problem.factor);
         const Real mCoefficient = s * s;
         Real scale = 0;
+        // Each stored entry of the upper band gives (i, j) and its mirror (j, i).
         for (int j = 0; j < n; ++j) {
-            for (int i = std::max(0, j - kd); i <= std::min(n - 1, j + kd); ++i) {
-                const int lo = std::min(i, j);
-                const int hi = std::max(i, j);
-                const std::size_t cell = Size(kd + lo - hi) + Size(hi) * Size(bandRows);
+            for (int i = std::max(0, j - kd); i <= j; ++i) {
+                const std::size_t cell = Size(kd + i - j) + Size(j) * Size(bandRows);
                 const Real v = Real(m_k[cell]) + gCoefficient * Real(m_g[cell]) -
                                mCoefficient * Real(m_m[cell]);
                 lu(i, j) = v;
+                lu(j, i) = v;
                 scale = std::max(scale, std::fabs(v));
             }
         }
@@ -303,10 +383,10 @@ private:
         if (m_extended) {
             long double* t = m_work.workExtended.data();
             for (int i = 0; i < m_n; ++i) t[i] = z[i];
-            BandLu<long double>(m_work.luExtended.data(), m_work.pivot.data(), m_n, kd).Solve(t);
+            FixedBandLu<long double>(m_work.luExtended.data(), m_work.pivot.data(), m_n).Solve(t);
             for (int i = 0; i < m_n; ++i) z[i] = static_cast<double>(t[i]);
         } else {
-            BandLu<double>(m_work.lu.data(), m_work.pivot.data(), m_n, kd).Solve(z);
+            FixedBandLu<double>(m_work.lu.data(), m_work.pivot.data(), m_n).Solve(z);
         }
     }
 
