@@ -54,46 +54,86 @@ void BandMultiply(const double* band, int n, const double* x, double* y) {
     }
 }
 
-// xᵀ·S·x in quadruple precision, for the stiffness of a shaft whose eigenvalues spread so
-// widely that the sum in extended precision still cancels the lowest frequencies' digits away:
-// a short stiff element's entries exceed the smooth shape's xᵀKx by that spread.
-long double QuadraticQuad(const double* band, int n, const double* x) {
-    __float128 sum = 0;
+// Sums and products of doubles without rounding, as pairs hi + lo (Knuth's TwoSum, Dekker's
+// TwoProduct with Veltkamp's split): exact in IEEE double with rounding to nearest, and without
+// fused multiply-add, which the core is built without.
+struct Exact {
+    double hi;
+    double lo;
+};
+
+Exact TwoSum(double a, double b) {
+    const double s = a + b;
+    const double v = s - a;
+    return {s, (a - (s - v)) + (b - v)};
+}
+
+Exact TwoProduct(double a, double b) {
+    constexpr double split = 134217729.0;  // 2^27 + 1
+    const double p = a * b;
+    const double ca = split * a;
+    const double ah = ca - (ca - a);
+    const double al = a - ah;
+    const double cb = split * b;
+    const double bh = cb - (cb - b);
+    const double bl = b - bh;
+    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+}
+
+// xᵀ·S·x in double-double precision (about 32 digits), for the stiffness of a shaft whose
+// eigenvalues spread so widely that the sum in extended precision still cancels the lowest
+// frequencies' digits away: a short stiff element's entries exceed the smooth shape's xᵀKx by
+// that spread. Each term S_ij·x_i·x_j is formed to twice double's precision and summed so.
+long double QuadraticExact(const double* band, int n, const double* x) {
+    double hi = 0.0;
+    double lo = 0.0;
+    const auto add = [&](double a, double b, double c) {
+        // a·b·c: the product a·b exactly, times c to twice double's precision.
+        const Exact ab = TwoProduct(a, b);
+        const Exact p = TwoProduct(ab.hi, c);
+        const Exact sum = TwoSum(hi, p.hi);
+        hi = sum.hi;
+        lo += sum.lo + p.lo + ab.lo * c;
+    };
     for (int j = 0; j < n; ++j) {
-        __float128 column = 0;
-        for (int i = std::max(0, j - kd); i < j; ++i)
-            column += static_cast<__float128>(band[Size(kd + i - j) + Size(j) * Size(bandRows)]) *
-                      x[i];
-        const __float128 diagonal = band[Size(kd) + Size(j) * Size(bandRows)];
-        sum += static_cast<__float128>(x[j]) * (2 * column + diagonal * x[j]);
+        const std::size_t base = Size(j) * Size(bandRows);
+        for (int i = std::max(0, j - kd); i < j; ++i) add(2 * band[Size(kd + i - j) + base], x[i], x[j]);
+        add(band[Size(kd) + base], x[j], x[j]);
     }
-    return static_cast<long double>(sum);
+    return static_cast<long double>(hi) + static_cast<long double>(lo);
 }
 
 // xᵀA·x and xᵀB·x of two symmetric matrices given by their upper bands, in one pass, summed in
 // extended precision: on a fine mesh the stiffness's entries exceed a smooth shape's xᵀKx by ten
 // orders of magnitude and more, and a sum in double would leave the lowest frequencies only that
 // many digits.
+// `magnitudeA` is the sum of A's terms' magnitudes, which bounds the sum's rounding.
 void Quadratics(const double* a, const double* b, int n, const double* x, long double& qa,
-                long double& qb) {
+                long double& qb, long double& magnitudeA) {
     long double sumA = 0.0L;
     long double sumB = 0.0L;
+    long double magnitude = 0.0L;
     for (int j = 0; j < n; ++j) {
         long double columnA = 0.0L;
         long double columnB = 0.0L;
+        long double columnMagnitude = 0.0L;
         const std::size_t base = Size(j) * Size(bandRows);
         for (int i = std::max(0, j - kd); i < j; ++i) {
             const std::size_t cell = Size(kd + i - j) + base;
-            columnA += static_cast<long double>(a[cell]) * x[i];
+            const long double term = static_cast<long double>(a[cell]) * x[i];
+            columnA += term;
+            columnMagnitude += std::fabs(term);
             columnB += static_cast<long double>(b[cell]) * x[i];
         }
         const long double diagonalA = a[Size(kd) + base];
         const long double diagonalB = b[Size(kd) + base];
         sumA += x[j] * (2 * columnA + diagonalA * x[j]);
+        magnitude += std::fabs(x[j]) * (2 * columnMagnitude + std::fabs(diagonalA * x[j]));
         sumB += x[j] * (2 * columnB + diagonalB * x[j]);
     }
     qa = sumA;
     qb = sumB;
+    magnitudeA = magnitude;
 }
 
 double Dot(const double* a, const double* b, int n) {
@@ -193,14 +233,19 @@ public:
     }
 
     // p(x) of the problem for a shape scaled to xᵀMx = 1 (Normalise), not-a-number where it has
-    // none (a synchronous shape that never meets the running speed). `exact`: xᵀKx in quadruple
-    // precision where the extended precision is in use.
+    // none (a synchronous shape that never meets the running speed). `exact`: xᵀKx in
+    // double-double precision where the extended precision is in use.
     double Functional(const double* x, const Problem& problem, bool exact = true) const {
         const long double mass = 1;
         long double stiffness = 0.0L;
         long double gyroscopic = 0.0L;
-        Quadratics(m_k, m_g, m_n, x, stiffness, gyroscopic);
-        if (exact && m_extended) stiffness = QuadraticQuad(m_k, m_n, x);
+        long double magnitude = 0.0L;
+        Quadratics(m_k, m_g, m_n, x, stiffness, gyroscopic, magnitude);
+        // Where the sum's rounding could reach the iteration's tolerance, the iteration too
+        // takes the functional in double-double precision.
+        const bool rounded = std::numeric_limits<long double>::epsilon() * magnitude >
+                             1e-10L * std::fabs(stiffness);
+        if (m_extended && (exact || rounded)) stiffness = QuadraticExact(m_k, m_n, x);
         if (problem.synchronous) {
             const long double inertia = mass - problem.factor * gyroscopic;
             if (!(inertia > 0)) return std::numeric_limits<double>::quiet_NaN();
@@ -281,7 +326,7 @@ private:
     // The iteration's shifts need not be exact: a shift off by δ still draws the shape to the
     // eigenvector, by δ over the gap to the next eigenvalue per step. So the iteration runs on
     // the functional summed in extended precision, whose rounding on a widely spread stiffness
-    // may reach 1e-8, and only its converged shape is evaluated in quadruple precision.
+    // may reach 1e-8, and only its converged shape is evaluated in double-double precision.
     bool Iterate(const Problem& problem, double* x, double& omega) const {
         const bool exact = m_extended;
         const double accepted = exact ? roundedChange : acceptedChange;
