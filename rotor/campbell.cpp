@@ -293,18 +293,20 @@ public:
     // speed, where finite) brings x into the neighbourhood of the eigenpair there, and the
     // iteration starts again. False when neither settles; x is then the start.
     bool Solve(const Problem& problem, double* x, double& omega, double hint) const {
-        if (!Normalise(x)) return false;
+        if (!Scale(x)) return false;
         double* start = Scratch(5);
         std::copy(x, x + m_n, start);
-        if (Iterate(problem, x, omega)) return true;
+        if (Iterate(problem, x, omega, true)) return true;
         std::copy(start, start + m_n, x);
         const double shift = std::isfinite(hint) && hint > 0 ? hint : Functional(x, problem);
         if (!std::isfinite(shift)) return false;
         Factor(shift, problem);
+        bool known = false;
         for (int step = 0; step < 8; ++step) {
-            if (!InverseStep(shift, problem, x, step > 0)) break;
+            known = InverseStep(shift, problem, x, known);
+            if (!known) break;
         }
-        if (Iterate(problem, x, omega)) return true;
+        if (known && Iterate(problem, x, omega, true)) return true;
         std::copy(start, start + m_n, x);
         return false;
     }
@@ -327,7 +329,8 @@ private:
     // eigenvector, by δ over the gap to the next eigenvalue per step. So the iteration runs on
     // the functional summed in extended precision, whose rounding on a widely spread stiffness
     // may reach 1e-8, and only its converged shape is evaluated in double-double precision.
-    bool Iterate(const Problem& problem, double* x, double& omega) const {
+    // `massKnown`: Scratch(1) holds M·x.
+    bool Iterate(const Problem& problem, double* x, double& omega, bool massKnown) const {
         const bool exact = m_extended;
         const double accepted = exact ? roundedChange : acceptedChange;
         double* best = Scratch(4);
@@ -338,7 +341,7 @@ private:
         for (int step = 0; step < maxIterations; ++step) {
             if (!std::isfinite(sigma) || !(sigma > 0)) break;
             Factor(sigma, problem);
-            if (!InverseStep(sigma, problem, x, step > 0)) break;
+            if (!InverseStep(sigma, problem, x, massKnown || step > 0)) break;
             const double next = Functional(x, problem, false);
             if (!std::isfinite(next)) break;
             const double change = std::fabs(next - sigma);
@@ -378,7 +381,12 @@ private:
         SolveFactored(y);
         const double sign = Dot(y, mx, m_n) < 0 ? -1.0 : 1.0;
         for (int i = 0; i < m_n; ++i) x[i] = sign * y[i];
-        // Normalise, keeping M·x for the next step.
+        return Scale(x);
+    }
+
+    // Normalise, keeping M·x in Scratch(1) for the next step.
+    bool Scale(double* x) const {
+        double* mx = Scratch(1);
         BandMultiply(m_m, m_n, x, mx);
         const double norm = Dot(x, mx, m_n);
         if (!(norm > 0) || !std::isfinite(norm)) return false;
