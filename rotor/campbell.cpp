@@ -149,7 +149,10 @@ template <typename Real>
 class FixedBandLu {
 public:
     static constexpr int rows = 3 * kd + 1;
-    FixedBandLu(Real* lu, int* pivot, int order) : m_lu(lu), m_pivot(pivot), m_n(order) {}
+    // `reach`: per row, its last column that can be nonzero, which the row exchanges move out
+    // from kd to at most 2·kd beyond the diagonal; most rows keep kd, and so half the work.
+    FixedBandLu(Real* lu, int* pivot, int* reach, int order)
+        : m_lu(lu), m_pivot(pivot), m_reach(reach), m_n(order) {}
 
     Real& operator()(int i, int j) const {
         return m_lu[static_cast<std::size_t>(2 * kd + i - j) +
@@ -159,22 +162,27 @@ public:
     // Factors the matrix written into the band; the diagonal keeps the pivots' reciprocals.
     void Factor(Real scale) const {
         const FixedBandLu& lu = *this;
+        for (int i = 0; i < m_n; ++i) m_reach[i] = std::min(m_n - 1, i + kd);
         for (int k = 0; k < m_n; ++k) {
             const int last = std::min(m_n - 1, k + kd);
             int p = k;
             for (int i = k + 1; i <= last; ++i)
                 if (std::fabs(lu(i, k)) > std::fabs(lu(p, k))) p = i;
             m_pivot[k] = p;
-            const int right = std::min(m_n - 1, k + 2 * kd);
-            if (p != k)
+            if (p != k) {
+                const int right = std::max(m_reach[k], m_reach[p]);
                 for (int j = k; j <= right; ++j) std::swap(lu(k, j), lu(p, j));
+                std::swap(m_reach[k], m_reach[p]);
+            }
             if (lu(k, k) == Real(0)) lu(k, k) = scale * std::numeric_limits<Real>::epsilon();
             const Real inverse = Real(1) / lu(k, k);
+            const int right = m_reach[k];
             for (int i = k + 1; i <= last; ++i) {
                 const Real l = lu(i, k) * inverse;
                 lu(i, k) = l;
                 if (l == Real(0)) continue;
                 for (int j = k + 1; j <= right; ++j) lu(i, j) -= l * lu(k, j);
+                m_reach[i] = std::max(m_reach[i], right);
             }
             // Row k is final, and no later column reads its pivot: it keeps its reciprocal.
             lu(k, k) = inverse;
@@ -190,8 +198,7 @@ public:
         }
         for (int i = m_n - 1; i >= 0; --i) {
             Real sum = z[i];
-            const int right = std::min(m_n - 1, i + 2 * kd);
-            for (int j = i + 1; j <= right; ++j) sum -= lu(i, j) * z[j];
+            for (int j = i + 1; j <= m_reach[i]; ++j) sum -= lu(i, j) * z[j];
             z[i] = sum * lu(i, i);
         }
     }
@@ -199,6 +206,7 @@ public:
 private:
     Real* m_lu;
     int* m_pivot;
+    int* m_reach;
     int m_n;
 };
 
@@ -225,6 +233,7 @@ public:
         : m_k(k), m_m(m), m_g(g), m_n(n), m_extended(extended), m_work(work) {
         work.lu.resize(Size(luRows) * Size(n));
         work.pivot.resize(Size(n));
+        work.reach.resize(Size(n));
         work.work.resize(6 * Size(n));
         if (extended) {
             work.luExtended.resize(Size(luRows) * Size(n));
@@ -404,7 +413,7 @@ private:
     template <typename Real>
     void FactorAs(Real* storage, double sigma, const Problem& problem) const {
         const int n = m_n;
-        const FixedBandLu<Real> lu(storage, m_work.pivot.data(), n);
+        const FixedBandLu<Real> lu(storage, m_work.pivot.data(), m_work.reach.data(), n);
         std::fill(storage, storage + static_cast<std::ptrdiff_t>(luRows * n), Real(0));
         const Real s = sigma;
         const Real gCoefficient = problem.synchronous ? Real(problem.factor) * s * s
@@ -436,10 +445,13 @@ private:
         if (m_extended) {
             long double* t = m_work.workExtended.data();
             for (int i = 0; i < m_n; ++i) t[i] = z[i];
-            FixedBandLu<long double>(m_work.luExtended.data(), m_work.pivot.data(), m_n).Solve(t);
+            FixedBandLu<long double>(m_work.luExtended.data(), m_work.pivot.data(),
+                                     m_work.reach.data(), m_n)
+                .Solve(t);
             for (int i = 0; i < m_n; ++i) z[i] = static_cast<double>(t[i]);
         } else {
-            FixedBandLu<double>(m_work.lu.data(), m_work.pivot.data(), m_n).Solve(z);
+            FixedBandLu<double>(m_work.lu.data(), m_work.pivot.data(), m_work.reach.data(), m_n)
+                .Solve(z);
         }
     }
 

@@ -84,12 +84,13 @@ std::optional<double> OperatingMarginPercent(double speedRpm, const SpeedRange& 
 // the iteration. Sized by the first call on a mesh; the caller owns it and may keep it for as
 // long as it computes.
 // The whirl iteration's work arrays for one direction: the LU factors of K ± ωΩG − ω²M (band
-// with row exchanges), their row exchanges and six vectors; and the same factors and one vector
-// in extended precision, used instead where the spread of the shaft's eigenvalues would cost
-// double precision the line's digits.
+// with row exchanges), their row exchanges, each row's reach and six vectors; and the same
+// factors and one vector in extended precision, used instead where the spread of the shaft's
+// eigenvalues would cost double precision the line's digits.
 struct WhirlWork {
     std::vector<double> lu;
     std::vector<int> pivot;
+    std::vector<int> reach;
     std::vector<double> work;
     std::vector<long double> luExtended;
     std::vector<long double> workExtended;
