@@ -97,7 +97,8 @@ long double QuadraticExact(const double* band, int n, const double* x) {
     };
     for (int j = 0; j < n; ++j) {
         const std::size_t base = Size(j) * Size(bandRows);
-        for (int i = std::max(0, j - kd); i < j; ++i) add(2 * band[Size(kd + i - j) + base], x[i], x[j]);
+        for (int i = std::max(0, j - kd); i < j; ++i)
+            add(2 * band[Size(kd + i - j) + base], x[i], x[j]);
         add(band[Size(kd) + base], x[j], x[j]);
     }
     return static_cast<long double>(hi) + static_cast<long double>(lo);
@@ -252,8 +253,8 @@ public:
         Quadratics(m_k, m_g, m_n, x, stiffness, gyroscopic, magnitude);
         // Where the sum's rounding could reach the iteration's tolerance, the iteration too
         // takes the functional in double-double precision.
-        const bool rounded = std::numeric_limits<long double>::epsilon() * magnitude >
-                             1e-10L * std::fabs(stiffness);
+        const bool rounded =
+            std::numeric_limits<long double>::epsilon() * magnitude > 1e-10L * std::fabs(stiffness);
         if (m_extended && (exact || rounded)) stiffness = QuadraticExact(m_k, m_n, x);
         if (problem.synchronous) {
             const long double inertia = mass - problem.factor * gyroscopic;
@@ -416,8 +417,8 @@ private:
         const FixedBandLu<Real> lu(storage, m_work.pivot.data(), m_work.reach.data(), n);
         std::fill(storage, storage + static_cast<std::ptrdiff_t>(luRows * n), Real(0));
         const Real s = sigma;
-        const Real gCoefficient = problem.synchronous ? Real(problem.factor) * s * s
-                                                      : s * Real(problem.factor);
+        const Real gCoefficient =
+            problem.synchronous ? Real(problem.factor) * s * s : s * Real(problem.factor);
         const Real mCoefficient = s * s;
         Real scale = 0;
         // Each stored entry of the upper band gives (i, j) and its mirror (j, i).
@@ -481,7 +482,11 @@ class WhirlTracker {
 public:
     WhirlTracker(const WhirlSolver& solver, int n, int pairs, double sign, bool spinning,
                  int budget)
-        : m_solver(solver), m_n(n), m_pairs(pairs), m_sign(sign), m_spinning(spinning),
+        : m_solver(solver),
+          m_n(n),
+          m_pairs(pairs),
+          m_sign(sign),
+          m_spinning(spinning),
           m_budget(budget) {}
 
     // Takes `state` to `spin`. A step that fails its checks is halved, each half again, until
@@ -655,8 +660,8 @@ bool Prepare(const BeamModel& model, const ExtendedModel& extended, RotorAnalysi
         work.modesAtRest.modeCount < 1)
         return false;
     AssembleGyroscopicMatrix(model, extended, work);
-    work.extendedPrecision = std::numeric_limits<double>::epsilon() * EigenvalueSpread(work) >
-                             extendedSpread;
+    work.extendedPrecision =
+        std::numeric_limits<double>::epsilon() * EigenvalueSpread(work) > extendedSpread;
     return true;
 }
 
@@ -755,8 +760,7 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
     if (shown < 1) return;
 
     const WhirlSolver solver(work.extended.stiffnessBand.data(), work.extended.massBand.data(),
-                             work.gyroscopicBand.data(), n, work.extendedPrecision,
-                             work.whirl[0]);
+                             work.gyroscopicBand.data(), n, work.extendedPrecision, work.whirl[0]);
     std::vector<double> start(Size(n));
     for (int p = 0; p < followed; ++p) {
         double* x = rest.shape.data() + Size(p) * Size(n);
@@ -783,8 +787,8 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
     int rootCount[2] = {2 * followed + 8, 2 * followed + 8};
     const auto solveRoots = [&](int w, double limit) {
         for (;;) {
-            if (!SynchronousRoots(work, solver, w == 0 ? 1.0 : -1.0, rootCount[w], limit,
-                                  roots[w], allRoots[w]))
+            if (!SynchronousRoots(work, solver, w == 0 ? 1.0 : -1.0, rootCount[w], limit, roots[w],
+                                  allRoots[w]))
                 return false;
             // Fewer than asked for: the rest never meet the running speed.
             if (static_cast<int>(roots[w].size()) < std::min(rootCount[w], n)) allRoots[w] = true;
@@ -820,9 +824,8 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
     const int budget = 4000 + 16 * range.count;
     const bool extendedPrecision = work.extendedPrecision;
     const WhirlSolver solvers[2] = {
-        solver,
-        WhirlSolver(work.extended.stiffnessBand.data(), work.extended.massBand.data(),
-                    work.gyroscopicBand.data(), n, extendedPrecision, work.whirl[1])};
+        solver, WhirlSolver(work.extended.stiffnessBand.data(), work.extended.massBand.data(),
+                            work.gyroscopicBand.data(), n, extendedPrecision, work.whirl[1])};
     // The critical speeds each whirl met, and the lines that carry one.
     std::vector<CriticalSpeed> met[2];
     std::vector<bool> carries[2];
@@ -994,8 +997,7 @@ std::vector<double> ForwardCriticalSpeeds(const BeamModel& model, const Extended
     if (count < 1 || !Prepare(model, extended, work)) return speeds;
     const int n = work.extended.freeDofCount;
     const WhirlSolver solver(work.extended.stiffnessBand.data(), work.extended.massBand.data(),
-                             work.gyroscopicBand.data(), n, work.extendedPrecision,
-                             work.whirl[0]);
+                             work.gyroscopicBand.data(), n, work.extendedPrecision, work.whirl[0]);
     std::vector<Root> roots;
     bool all = false;
     if (!SynchronousRoots(work, solver, 1.0, count + extraPairs, HUGE_VAL, roots, all))

@@ -99,7 +99,6 @@ const CriticalSpeed* Find(const CampbellDiagram& diagram, int mode, Whirl whirl)
     return nullptr;
 }
 
-
 // Every line value at a few speeds and every critical speed is an eigenvalue of the discrete
 // model to 1e-8, never not-a-number: on springs only with a short element, with a short stiff
 // element beside long ones, with soft springs and many short elements, and on the ordinary
@@ -120,18 +119,20 @@ TEST(CampbellExact, LinesAndCriticalSpeedsAreEigenvaluesOfTheDiscreteModel) {
             const double spin = d.diagram.speedRpm[i] * 2 * pi / 60;
             for (const CampbellLine& line : d.diagram.lines) {
                 const double sign = line.whirl == Whirl::Forward ? 1.0 : -1.0;
-                EXPECT_TRUE(NearEigenvalue(line.frequencyHz[i] * 2 * pi, 1e-8, [&](Quad omega) {
-                    return WhirlsBelow(d.work, spin, sign, omega);
-                })) << "speed " << d.diagram.speedRpm[i] << " mode " << line.mode << " "
+                EXPECT_TRUE(NearEigenvalue(
+                    line.frequencyHz[i] * 2 * pi, 1e-8,
+                    [&](Quad omega) { return WhirlsBelow(d.work, spin, sign, omega); }))
+                    << "speed " << d.diagram.speedRpm[i] << " mode " << line.mode << " "
                     << WhirlName(line.whirl) << ": " << line.frequencyHz[i];
             }
         }
         for (const CriticalSpeed& c : d.diagram.criticalSpeeds) {
             if (!c.reachable) continue;
             const double sign = c.whirl == Whirl::Forward ? 1.0 : -1.0;
-            EXPECT_TRUE(NearEigenvalue(c.speedRpm * 2 * pi / 60, 1e-8, [&](Quad spin) {
-                return CriticalBelow(d.work, sign, spin);
-            })) << "mode " << c.mode << " " << WhirlName(c.whirl) << ": " << c.speedRpm;
+            EXPECT_TRUE(
+                NearEigenvalue(c.speedRpm * 2 * pi / 60, 1e-8,
+                               [&](Quad spin) { return CriticalBelow(d.work, sign, spin); }))
+                << "mode " << c.mode << " " << WhirlName(c.whirl) << ": " << c.speedRpm;
             EXPECT_TRUE(c.lineAgrees) << "mode " << c.mode << " " << WhirlName(c.whirl);
         }
     }
@@ -250,8 +251,9 @@ TEST(CampbellExact, ForwardModesAboveTheRangeHaveTheirCriticalSpeeds) {
         int mode;
         double speedRpm;
     };
-    for (const Case& c : {Case{"overhung-fan.json", 4, 103730}, Case{"overhung-fan.json", 8, 309179},
-                          Case{"clamped-stub.json", 2, 363440}}) {
+    for (const Case& c :
+         {Case{"overhung-fan.json", 4, 103730}, Case{"overhung-fan.json", 8, 309179},
+          Case{"clamped-stub.json", 2, 363440}}) {
         SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(c.mode));
         Design d(c.name);
         d.Compute();

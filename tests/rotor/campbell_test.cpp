@@ -113,9 +113,9 @@ TEST(Campbell, DiscOnNearlyMasslessCantileverFollowsTheTwoDegreeOfFreedomSolutio
     // Ip > Id: the forward tilting whirl outruns the disc's two degrees of freedom at every
     // speed, but in the shaft model it meets a mode of the (nearly massless, so very stiff)
     // shaft far above the range and crosses the running speed there.
-    const auto tilting =
-        std::find_if(rotor.diagram.criticalSpeeds.begin(), rotor.diagram.criticalSpeeds.end(),
-                     [](const CriticalSpeed& c) { return c.mode == 2 && c.whirl == Whirl::Forward; });
+    const auto tilting = std::find_if(
+        rotor.diagram.criticalSpeeds.begin(), rotor.diagram.criticalSpeeds.end(),
+        [](const CriticalSpeed& c) { return c.mode == 2 && c.whirl == Whirl::Forward; });
     ASSERT_NE(tilting, rotor.diagram.criticalSpeeds.end());
     EXPECT_TRUE(tilting->reachable);
     EXPECT_TRUE(tilting->aboveRange);
