@@ -2,7 +2,9 @@
 // speeds (Timoshenko elements, 8 sub-elements per element, 6 modes, two discs on two bearings);
 // BM_CampbellEigenReference solves the linearised first-order problem of one speed with Eigen's
 // dense nonsymmetric solver (eigenvalues only), the cost per speed of the obvious alternative.
-// The goal: a speed of the diagram at least 10 × cheaper than that.
+// The goal: a speed of the diagram at least 10 × cheaper than that. BM_CampbellLargest makes
+// the diagram of the largest mesh a design can have (64 sub-elements per element, 10 modes) over
+// 400 speeds, whose goal is one second.
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +28,7 @@ struct CampbellProblem {
 };
 
 // A fan shaft of Ø 40 mm on bearings at nodes 2 and 9, a disc in the middle and one overhung.
-CampbellProblem PreparedRotor() {
+CampbellProblem PreparedRotor(int subdivision = 8, int modeCount = 6, int speeds = campbellSpeeds) {
     CampbellProblem p;
     InitialiseProgram(*p.state);
     InputForm& form = p.state->form;
@@ -38,11 +40,11 @@ CampbellProblem PreparedRotor() {
     form.m_inertiaText[10] = "0.06";
     ModelOptions& options = form.m_modelOptions;
     options.theory = BeamTheory::Timoshenko;
-    options.subdivision = 8;
-    options.modes = 6;
+    options.subdivision = subdivision;
+    options.modes = modeCount;
     options.polarInertiaText[5] = "0.04";
     options.polarInertiaText[10] = "0.1";
-    form.m_speedOptions.count = campbellSpeeds;
+    form.m_speedOptions.count = speeds;
     HeadlessHost host;
     RunCalculation(*p.state, host);
     const RunModes& modes = p.state->modes;
@@ -61,6 +63,18 @@ void BM_Campbell(benchmark::State& bench) {
         benchmark::ClobberMemory();
     }
     bench.SetItemsProcessed(bench.iterations() * campbellSpeeds);
+}
+
+void BM_CampbellLargest(benchmark::State& bench) {
+    CampbellProblem p = PreparedRotor(maxSubdivision, maxModes, 400);
+    RotorAnalysis work;
+    CampbellDiagram diagram;
+    for (auto _ : bench) {
+        ComputeCampbell(p.state->model, p.state->extended, p.range, work, diagram);
+        benchmark::DoNotOptimize(diagram.lines.data());
+        benchmark::ClobberMemory();
+    }
+    bench.counters["dofs"] = work.extended.freeDofCount;
 }
 
 void BM_CampbellEigenReference(benchmark::State& bench) {
@@ -109,6 +123,7 @@ void BM_CampbellEigenReference(benchmark::State& bench) {
 }
 
 BENCHMARK(BM_Campbell)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CampbellLargest)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CampbellEigenReference)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 #include "fem/band_lu.h"
 #include "fem/beam_elements.h"
@@ -26,6 +28,8 @@ constexpr int extraPairs = 2;
 constexpr double stepSimilarity = 0.9;
 constexpr int maxStepHalvings = 24;
 constexpr int maxIterations = 30;
+// A line meets a critical speed where its frequency there is the speed to this part.
+constexpr double agreement = 1e-7;
 
 std::size_t Size(int a) { return static_cast<std::size_t>(a); }
 
@@ -50,20 +54,87 @@ void BandMultiply(const double* band, int n, const double* x, double* y) {
     }
 }
 
-// xᵀ·S·x for the symmetric matrix S given by its upper band, summed in extended precision: on a
-// fine mesh the stiffness's entries exceed a smooth shape's xᵀKx by ten orders of magnitude and
-// more, and a sum in double would leave the lowest frequencies only that many digits.
-long double Quadratic(const double* band, int n, const double* x) {
-    long double sum = 0.0L;
+// Sums and products of doubles without rounding, as pairs hi + lo (Knuth's TwoSum, Dekker's
+// TwoProduct with Veltkamp's split): exact in IEEE double with rounding to nearest, and without
+// fused multiply-add, which the core is built without.
+struct Exact {
+    double hi;
+    double lo;
+};
+
+Exact TwoSum(double a, double b) {
+    const double s = a + b;
+    const double v = s - a;
+    return {s, (a - (s - v)) + (b - v)};
+}
+
+Exact TwoProduct(double a, double b) {
+    constexpr double split = 134217729.0;  // 2^27 + 1
+    const double p = a * b;
+    const double ca = split * a;
+    const double ah = ca - (ca - a);
+    const double al = a - ah;
+    const double cb = split * b;
+    const double bh = cb - (cb - b);
+    const double bl = b - bh;
+    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+}
+
+// xᵀ·S·x in double-double precision (about 32 digits), for the stiffness of a shaft whose
+// eigenvalues spread so widely that the sum in extended precision still cancels the lowest
+// frequencies' digits away: a short stiff element's entries exceed the smooth shape's xᵀKx by
+// that spread. Each term S_ij·x_i·x_j is formed to twice double's precision and summed so.
+long double QuadraticExact(const double* band, int n, const double* x) {
+    double hi = 0.0;
+    double lo = 0.0;
+    const auto add = [&](double a, double b, double c) {
+        // a·b·c: the product a·b exactly, times c to twice double's precision.
+        const Exact ab = TwoProduct(a, b);
+        const Exact p = TwoProduct(ab.hi, c);
+        const Exact sum = TwoSum(hi, p.hi);
+        hi = sum.hi;
+        lo += sum.lo + p.lo + ab.lo * c;
+    };
     for (int j = 0; j < n; ++j) {
-        long double column = 0.0L;
+        const std::size_t base = Size(j) * Size(bandRows);
         for (int i = std::max(0, j - kd); i < j; ++i)
-            column +=
-                static_cast<long double>(band[Size(kd + i - j) + Size(j) * Size(bandRows)]) * x[i];
-        const long double diagonal = band[Size(kd) + Size(j) * Size(bandRows)];
-        sum += x[j] * (2 * column + diagonal * x[j]);
+            add(2 * band[Size(kd + i - j) + base], x[i], x[j]);
+        add(band[Size(kd) + base], x[j], x[j]);
     }
-    return sum;
+    return static_cast<long double>(hi) + static_cast<long double>(lo);
+}
+
+// xᵀA·x and xᵀB·x of two symmetric matrices given by their upper bands, in one pass, summed in
+// extended precision: on a fine mesh the stiffness's entries exceed a smooth shape's xᵀKx by ten
+// orders of magnitude and more, and a sum in double would leave the lowest frequencies only that
+// many digits.
+// `magnitudeA` is the sum of A's terms' magnitudes, which bounds the sum's rounding.
+void Quadratics(const double* a, const double* b, int n, const double* x, long double& qa,
+                long double& qb, long double& magnitudeA) {
+    long double sumA = 0.0L;
+    long double sumB = 0.0L;
+    long double magnitude = 0.0L;
+    for (int j = 0; j < n; ++j) {
+        long double columnA = 0.0L;
+        long double columnB = 0.0L;
+        long double columnMagnitude = 0.0L;
+        const std::size_t base = Size(j) * Size(bandRows);
+        for (int i = std::max(0, j - kd); i < j; ++i) {
+            const std::size_t cell = Size(kd + i - j) + base;
+            const long double term = static_cast<long double>(a[cell]) * x[i];
+            columnA += term;
+            columnMagnitude += std::fabs(term);
+            columnB += static_cast<long double>(b[cell]) * x[i];
+        }
+        const long double diagonalA = a[Size(kd) + base];
+        const long double diagonalB = b[Size(kd) + base];
+        sumA += x[j] * (2 * columnA + diagonalA * x[j]);
+        magnitude += std::fabs(x[j]) * (2 * columnMagnitude + std::fabs(diagonalA * x[j]));
+        sumB += x[j] * (2 * columnB + diagonalB * x[j]);
+    }
+    qa = sumA;
+    qb = sumB;
+    magnitudeA = magnitude;
 }
 
 double Dot(const double* a, const double* b, int n) {
@@ -72,26 +143,125 @@ double Dot(const double* a, const double* b, int n) {
     return sum;
 }
 
-// The whirl problem of one direction at one spin speed, T(ω) = K + ω·c·G − ω²·M with c = +Ω for
-// a forward and −Ω for a backward whirl, and its solution by Rayleigh-functional iteration.
-// T(ω) is symmetric for real ω, and for every shape x the quadratic xᵀT(ω)x has exactly one
-// positive root p(x) (its value at 0 is xᵀKx > 0 and it falls without bound), at which it
-// decreases: so the positive eigenvalues obey a minimax principle in p, and the iteration
-// x ← T(p)⁻¹·T′(p)·x converges cubically to the eigenpair near its start (Rothe, Voss).
-class WhirlSolver {
+// BandLu's elimination with the band's width fixed at compile time, in BandLu's layout: the
+// iteration factors a matrix of the whole mesh for every step, and the loops over a width known
+// only at run time cost it half its time.
+template <typename Real>
+class FixedBandLu {
 public:
-    WhirlSolver(const double* k, const double* m, const double* g, int n, RotorAnalysis& work)
-        : m_k(k), m_m(m), m_g(g), m_n(n), m_work(work) {
-        work.lu.resize(Size(luRows) * Size(n));
-        work.pivot.resize(Size(n));
-        work.work.resize(5 * Size(n));
+    static constexpr int rows = 3 * kd + 1;
+    // `reach`: per row, its last column that can be nonzero, which the row exchanges move out
+    // from kd to at most 2·kd beyond the diagonal; most rows keep kd, and so half the work.
+    FixedBandLu(Real* lu, int* pivot, int* reach, int order)
+        : m_lu(lu), m_pivot(pivot), m_reach(reach), m_n(order) {}
+
+    Real& operator()(int i, int j) const {
+        return m_lu[static_cast<std::size_t>(2 * kd + i - j) +
+                    static_cast<std::size_t>(j) * static_cast<std::size_t>(rows)];
     }
 
-    // p(x) for the factor c.
-    double Functional(const double* x, double c) const {
-        const long double mass = Quadratic(m_m, m_n, x);
-        const long double stiffness = Quadratic(m_k, m_n, x);
-        const long double b = c * Quadratic(m_g, m_n, x);
+    // Factors the matrix written into the band; the diagonal keeps the pivots' reciprocals.
+    void Factor(Real scale) const {
+        const FixedBandLu& lu = *this;
+        for (int i = 0; i < m_n; ++i) m_reach[i] = std::min(m_n - 1, i + kd);
+        for (int k = 0; k < m_n; ++k) {
+            const int last = std::min(m_n - 1, k + kd);
+            int p = k;
+            for (int i = k + 1; i <= last; ++i)
+                if (std::fabs(lu(i, k)) > std::fabs(lu(p, k))) p = i;
+            m_pivot[k] = p;
+            if (p != k) {
+                const int right = std::max(m_reach[k], m_reach[p]);
+                for (int j = k; j <= right; ++j) std::swap(lu(k, j), lu(p, j));
+                std::swap(m_reach[k], m_reach[p]);
+            }
+            if (lu(k, k) == Real(0)) lu(k, k) = scale * std::numeric_limits<Real>::epsilon();
+            const Real inverse = Real(1) / lu(k, k);
+            const int right = m_reach[k];
+            for (int i = k + 1; i <= last; ++i) {
+                const Real l = lu(i, k) * inverse;
+                lu(i, k) = l;
+                if (l == Real(0)) continue;
+                for (int j = k + 1; j <= right; ++j) lu(i, j) -= l * lu(k, j);
+                m_reach[i] = std::max(m_reach[i], right);
+            }
+            // Row k is final, and no later column reads its pivot: it keeps its reciprocal.
+            lu(k, k) = inverse;
+        }
+    }
+
+    void Solve(Real* z) const {
+        const FixedBandLu& lu = *this;
+        for (int k = 0; k < m_n; ++k) {
+            std::swap(z[k], z[m_pivot[k]]);
+            const int last = std::min(m_n - 1, k + kd);
+            for (int i = k + 1; i <= last; ++i) z[i] -= lu(i, k) * z[k];
+        }
+        for (int i = m_n - 1; i >= 0; --i) {
+            Real sum = z[i];
+            for (int j = i + 1; j <= m_reach[i]; ++j) sum -= lu(i, j) * z[j];
+            z[i] = sum * lu(i, i);
+        }
+    }
+
+private:
+    Real* m_lu;
+    int* m_pivot;
+    int* m_reach;
+    int m_n;
+};
+
+// The two problems solved on K, M and G. The whirl problem of one direction at one spin speed,
+// T(ω) = K + ω·c·G − ω²·M with c = +Ω for a forward and −Ω for a backward whirl; and the
+// synchronous one of a direction s = ±1, T(Ω) = K − Ω²·(M − s·G), whose roots are the critical
+// speeds (the whirl problem at ω = Ω = spin). For the whirl problem T(ω) is symmetric for real ω,
+// and for every shape x the quadratic xᵀT(ω)x has exactly one positive root p(x) (its value at 0
+// is xᵀKx > 0 and it falls without bound), at which it decreases: so the positive eigenvalues
+// obey a minimax principle in p, and the iteration x ← T(p)⁻¹·T′(p)·x converges cubically to the
+// eigenpair near its start (Rothe, Voss). The synchronous problem is a linear pencil with K
+// definite, its functional the Rayleigh quotient, its iteration Rayleigh-quotient iteration.
+struct Problem {
+    bool synchronous = false;
+    double factor = 0.0;  // c of the whirl problem, s of the synchronous one
+};
+
+// Solves both problems by Rayleigh-functional iteration with LU factors of T in the band, in
+// double or, where RotorAnalysis::extendedPrecision says so, in extended precision.
+class WhirlSolver {
+public:
+    WhirlSolver(const double* k, const double* m, const double* g, int n, bool extended,
+                WhirlWork& work)
+        : m_k(k), m_m(m), m_g(g), m_n(n), m_extended(extended), m_work(work) {
+        work.lu.resize(Size(luRows) * Size(n));
+        work.pivot.resize(Size(n));
+        work.reach.resize(Size(n));
+        work.work.resize(6 * Size(n));
+        if (extended) {
+            work.luExtended.resize(Size(luRows) * Size(n));
+            work.workExtended.resize(Size(n));
+        }
+    }
+
+    // p(x) of the problem for a shape scaled to xᵀMx = 1 (Normalise), not-a-number where it has
+    // none (a synchronous shape that never meets the running speed). `exact`: xᵀKx in
+    // double-double precision where the extended precision is in use.
+    double Functional(const double* x, const Problem& problem, bool exact = true) const {
+        const long double mass = 1;
+        long double stiffness = 0.0L;
+        long double gyroscopic = 0.0L;
+        long double magnitude = 0.0L;
+        Quadratics(m_k, m_g, m_n, x, stiffness, gyroscopic, magnitude);
+        // Where the sum's rounding could reach the iteration's tolerance, the iteration too
+        // takes the functional in double-double precision.
+        const bool rounded =
+            std::numeric_limits<long double>::epsilon() * magnitude > 1e-10L * std::fabs(stiffness);
+        if (m_extended && (exact || rounded)) stiffness = QuadraticExact(m_k, m_n, x);
+        if (problem.synchronous) {
+            const long double inertia = mass - problem.factor * gyroscopic;
+            if (!(inertia > 0)) return std::numeric_limits<double>::quiet_NaN();
+            return static_cast<double>(std::sqrt(stiffness / inertia));
+        }
+        const long double b = problem.factor * gyroscopic;
         const long double root = std::sqrt(b * b + 4 * mass * stiffness);
         // The positive root without cancellation for either sign of b.
         return static_cast<double>(b >= 0 ? (b + root) / (2 * mass) : (2 * stiffness) / (root - b));
@@ -108,6 +278,14 @@ public:
         return true;
     }
 
+    // The same for two shapes scaled to xᵀMx = 1.
+    double SimilarityScaled(const double* a, const double* b) const {
+        double* t = Scratch(0);
+        BandMultiply(m_m, m_n, b, t);
+        const double ab = Dot(a, t, m_n);
+        return ab * ab;
+    }
+
     // M-weighted modal assurance criterion of two shapes, 0 … 1.
     double Similarity(const double* a, const double* b) const {
         double* t = Scratch(0);
@@ -119,74 +297,171 @@ public:
         return (ab * ab) / (aa * bb);
     }
 
-    // The eigenpair of the factor c nearest to the shape x: x becomes its shape (xᵀMx = 1, the
-    // sign of the start), omega its frequency (rad/s). False when the iteration does not settle.
-    bool Solve(double c, double* x, double& omega) const {
-        if (!Normalise(x)) return false;
-        double* mx = Scratch(1);
-        double* gx = Scratch(2);
-        double* y = Scratch(3);
-        double sigma = Functional(x, c);
-        double lastChange = HUGE_VAL;
-        for (int step = 0; step < maxIterations; ++step) {
-            if (!std::isfinite(sigma)) return false;
-            Factor(sigma, c);
-            // T′(σ)·x = −2σ·M·x + c·G·x.
-            BandMultiply(m_m, m_n, x, mx);
-            BandMultiply(m_g, m_n, x, gx);
-            for (int i = 0; i < m_n; ++i) y[i] = -2 * sigma * mx[i] + c * gx[i];
-            SolveFactored(y);
-            const double sign = Dot(y, mx, m_n) < 0 ? -1.0 : 1.0;
-            for (int i = 0; i < m_n; ++i) x[i] = sign * y[i];
-            if (!Normalise(x)) return false;
-            const double next = Functional(x, c);
-            // The functional's error is of the order of the shape's squared: a change this small
-            // leaves nothing for another step to gain; nor does one that no longer shrinks while
-            // already small, which is the rounding of the matrices themselves.
-            const double change = std::fabs(next - sigma);
-            const bool settled =
-                change <= 1e-12 * next || (change >= lastChange && change <= 1e-9 * next);
-            lastChange = change;
-            sigma = next;
-            if (settled) {
-                omega = sigma;
-                return std::isfinite(omega) && omega > 0;
-            }
+    // The eigenpair of the problem nearest to the shape x: x becomes its shape (xᵀMx = 1, the
+    // sign of the start), omega its frequency (rad/s). Where the iteration from x does not
+    // settle, inverse iteration with the fixed shift `hint` (the line's frequency at the previous
+    // speed, where finite) brings x into the neighbourhood of the eigenpair there, and the
+    // iteration starts again. False when neither settles; x is then the start.
+    bool Solve(const Problem& problem, double* x, double& omega, double hint) const {
+        if (!Scale(x)) return false;
+        double* start = Scratch(5);
+        std::copy(x, x + m_n, start);
+        if (Iterate(problem, x, omega, true)) return true;
+        std::copy(start, start + m_n, x);
+        const double shift = std::isfinite(hint) && hint > 0 ? hint : Functional(x, problem);
+        if (!std::isfinite(shift)) return false;
+        Factor(shift, problem);
+        bool known = false;
+        for (int step = 0; step < 8; ++step) {
+            known = InverseStep(shift, problem, x, known);
+            if (!known) break;
         }
+        if (known && Iterate(problem, x, omega, true)) return true;
+        std::copy(start, start + m_n, x);
         return false;
     }
 
 private:
     double* Scratch(int k) const { return m_work.work.data() + Size(k) * Size(m_n); }
-    BandLu<double> Lu() const { return {m_work.lu.data(), m_work.pivot.data(), m_n, kd}; }
 
-    // LU of T(σ) with row exchanges in the band; T(σ) is nearly singular by design.
-    void Factor(double sigma, double c) const {
+    // The rounding of the iteration itself sets a floor below which the change of the
+    // functional no longer shrinks; the iterate of smallest change is its converged value, and
+    // it stands where that change is at most this part of the value.
+    static constexpr double settledChange = 1e-12;
+    static constexpr double acceptedChange = 1e-9;
+    // On the functional in extended precision: the change at which the shift is close enough
+    // for the shape (within 1e-7 of the eigenvalue, the next step leaves the shape's error that
+    // fraction of the gap), and the largest change its rounding may leave.
+    static constexpr double roundedSettled = 1e-7;
+    static constexpr double roundedChange = 1e-6;
+
+    // The iteration's shifts need not be exact: a shift off by δ still draws the shape to the
+    // eigenvector, by δ over the gap to the next eigenvalue per step. So the iteration runs on
+    // the functional summed in extended precision, whose rounding on a widely spread stiffness
+    // may reach 1e-8, and only its converged shape is evaluated in double-double precision.
+    // `massKnown`: Scratch(1) holds M·x.
+    bool Iterate(const Problem& problem, double* x, double& omega, bool massKnown) const {
+        const bool exact = m_extended;
+        const double accepted = exact ? roundedChange : acceptedChange;
+        double* best = Scratch(4);
+        double sigma = Functional(x, problem, false);
+        double bestChange = HUGE_VAL;
+        double bestValue = 0.0;
+        double lastChange = HUGE_VAL;
+        for (int step = 0; step < maxIterations; ++step) {
+            if (!std::isfinite(sigma) || !(sigma > 0)) break;
+            Factor(sigma, problem);
+            if (!InverseStep(sigma, problem, x, massKnown || step > 0)) break;
+            const double next = Functional(x, problem, false);
+            if (!std::isfinite(next)) break;
+            const double change = std::fabs(next - sigma);
+            if (change < bestChange) {
+                bestChange = change;
+                bestValue = next;
+                std::copy(x, x + m_n, best);
+            }
+            // The functional's error is of the order of the shape's squared: a change this small
+            // leaves nothing for another step to gain; nor does one that no longer shrinks while
+            // already small, which is the rounding of the matrices themselves.
+            const bool settled = change <= (exact ? roundedSettled : settledChange) * next ||
+                                 (change >= lastChange && change <= accepted * next);
+            lastChange = change;
+            sigma = next;
+            if (settled) break;
+        }
+        if (!(bestChange <= accepted * bestValue) || !(bestValue > 0)) return false;
+        std::copy(best, best + m_n, x);
+        omega = exact ? Functional(x, problem, true) : bestValue;
+        return std::isfinite(omega) && omega > 0;
+    }
+
+    // x ← T(σ)⁻¹·T′(σ)·x with the factors of T(σ), normalised, the sign of the start kept.
+    // `massKnown`: the previous step left M·x in its place (Scratch(1)).
+    bool InverseStep(double sigma, const Problem& problem, double* x, bool massKnown) const {
+        double* mx = Scratch(1);
+        double* gx = Scratch(2);
+        double* y = Scratch(3);
+        if (!massKnown) BandMultiply(m_m, m_n, x, mx);
+        BandMultiply(m_g, m_n, x, gx);
+        if (problem.synchronous) {
+            for (int i = 0; i < m_n; ++i) y[i] = mx[i] - problem.factor * gx[i];
+        } else {
+            for (int i = 0; i < m_n; ++i) y[i] = -2 * sigma * mx[i] + problem.factor * gx[i];
+        }
+        SolveFactored(y);
+        const double sign = Dot(y, mx, m_n) < 0 ? -1.0 : 1.0;
+        for (int i = 0; i < m_n; ++i) x[i] = sign * y[i];
+        return Scale(x);
+    }
+
+    // Normalise, keeping M·x in Scratch(1) for the next step.
+    bool Scale(double* x) const {
+        double* mx = Scratch(1);
+        BandMultiply(m_m, m_n, x, mx);
+        const double norm = Dot(x, mx, m_n);
+        if (!(norm > 0) || !std::isfinite(norm)) return false;
+        const double scale = 1 / std::sqrt(norm);
+        for (int i = 0; i < m_n; ++i) {
+            x[i] *= scale;
+            mx[i] *= scale;
+        }
+        return true;
+    }
+
+    // LU of T(σ) with row exchanges in the band; T(σ) is nearly singular by design. Its entries
+    // are formed in the precision of the factors, since forming them in double alone would
+    // already cost the digits that the extended factors keep.
+    template <typename Real>
+    void FactorAs(Real* storage, double sigma, const Problem& problem) const {
         const int n = m_n;
-        const BandLu<double> lu = Lu();
-        std::fill(m_work.lu.begin(), m_work.lu.begin() + static_cast<std::ptrdiff_t>(luRows * n),
-                  0.0);
-        double scale = 0.0;
+        const FixedBandLu<Real> lu(storage, m_work.pivot.data(), m_work.reach.data(), n);
+        std::fill(storage, storage + static_cast<std::ptrdiff_t>(luRows * n), Real(0));
+        const Real s = sigma;
+        const Real gCoefficient =
+            problem.synchronous ? Real(problem.factor) * s * s : s * Real(problem.factor);
+        const Real mCoefficient = s * s;
+        Real scale = 0;
+        // Each stored entry of the upper band gives (i, j) and its mirror (j, i).
         for (int j = 0; j < n; ++j) {
-            for (int i = std::max(0, j - kd); i <= std::min(n - 1, j + kd); ++i) {
-                const int lo = std::min(i, j);
-                const int hi = std::max(i, j);
-                const std::size_t cell = Size(kd + lo - hi) + Size(hi) * Size(bandRows);
-                const double v = m_k[cell] + sigma * c * m_g[cell] - sigma * sigma * m_m[cell];
+            for (int i = std::max(0, j - kd); i <= j; ++i) {
+                const std::size_t cell = Size(kd + i - j) + Size(j) * Size(bandRows);
+                const Real v = Real(m_k[cell]) + gCoefficient * Real(m_g[cell]) -
+                               mCoefficient * Real(m_m[cell]);
                 lu(i, j) = v;
+                lu(j, i) = v;
                 scale = std::max(scale, std::fabs(v));
             }
         }
         lu.Factor(scale);
     }
 
-    void SolveFactored(double* z) const { Lu().Solve(z); }
+    void Factor(double sigma, const Problem& problem) const {
+        if (m_extended)
+            FactorAs(m_work.luExtended.data(), sigma, problem);
+        else
+            FactorAs(m_work.lu.data(), sigma, problem);
+    }
+
+    void SolveFactored(double* z) const {
+        if (m_extended) {
+            long double* t = m_work.workExtended.data();
+            for (int i = 0; i < m_n; ++i) t[i] = z[i];
+            FixedBandLu<long double>(m_work.luExtended.data(), m_work.pivot.data(),
+                                     m_work.reach.data(), m_n)
+                .Solve(t);
+            for (int i = 0; i < m_n; ++i) z[i] = static_cast<double>(t[i]);
+        } else {
+            FixedBandLu<double>(m_work.lu.data(), m_work.pivot.data(), m_work.reach.data(), m_n)
+                .Solve(z);
+        }
+    }
 
     const double* m_k;
     const double* m_m;
     const double* m_g;
     int m_n;
-    RotorAnalysis& m_work;
+    bool m_extended;
+    WhirlWork& m_work;
 };
 
 // The followed pairs of one whirl at one speed: frequencies (rad/s) and shapes over the free
@@ -197,34 +472,32 @@ struct WhirlState {
     std::vector<double> shape;
 };
 
-// Where a followed line went from above the running speed to on or below it: between the spins
-// `from` and `to`, starting from the line's state at `from`.
-struct Crossing {
-    int pair = 0;
-    double from = 0.0;
-    double to = 0.0;
-    std::vector<double> shape;
-};
-
-// Follows the pairs of one whirl from speed to speed (rad/s), halving a step where a shape would
-// not resemble its predecessor or two pairs would meet in one, and notes every crossing of the
-// running speed.
+// Follows the pairs of one whirl from speed to speed (rad/s). A step is halved where a shape
+// would not resemble its predecessor, where two pairs would meet in one, and where two pairs
+// would change their order: across a coarse step a pair may land on the other branch of a
+// near-crossing (veering) whose shape still resembles its start, and only a step fine enough to
+// resolve the veering tells it from a true crossing, where the two lines stay apart in shape
+// and cross however fine the step.
 class WhirlTracker {
 public:
-    WhirlTracker(const WhirlSolver& solver, int n, int pairs, double sign, bool spinning)
-        : m_solver(solver), m_n(n), m_pairs(pairs), m_sign(sign), m_spinning(spinning) {}
+    WhirlTracker(const WhirlSolver& solver, int n, int pairs, double sign, bool spinning,
+                 int budget)
+        : m_solver(solver),
+          m_n(n),
+          m_pairs(pairs),
+          m_sign(sign),
+          m_spinning(spinning),
+          m_budget(budget) {}
 
     // Takes `state` to `spin`. A step that fails its checks is halved, each half again, until
-    // the halvings or the step's budget of solves run out; then it is taken as it came out.
-    void Advance(WhirlState& state, double spin, std::vector<Crossing>& crossings) const {
-        m_budget = 100;
-        Step(state, spin, crossings, 0);
+    // the halvings or the budget of steps (for this call and for the tracker) run out; then it
+    // is taken as it came out.
+    void Advance(WhirlState& state, double spin) const {
+        m_callBudget = std::min(m_budget, 400);
+        Step(state, spin, 0);
     }
 
-    // The pair started from `shape` at the spin, to where it settles.
-    bool SolveAt(double spin, double* shape, double& omega) const {
-        return m_solver.Solve(m_sign * spin, shape, omega);
-    }
+    bool Spent() const { return m_budget <= 0; }
 
 private:
     const double* Shape(const WhirlState& s, int p) const {
@@ -232,25 +505,16 @@ private:
     }
     double* Shape(WhirlState& s, int p) const { return s.shape.data() + Size(p) * Size(m_n); }
 
-    void Step(WhirlState& state, double spin, std::vector<Crossing>& crossings, int depth) const {
+    void Step(WhirlState& state, double spin, int depth) const {
         if (spin == state.spin) return;
         WhirlState trial = state;
         trial.spin = spin;
         --m_budget;
-        if (!Try(state, trial) && depth < maxStepHalvings && m_budget > 0) {
-            Step(state, 0.5 * (state.spin + spin), crossings, depth + 1);
-            Step(state, spin, crossings, depth + 1);
+        --m_callBudget;
+        if (!Try(state, trial) && depth < maxStepHalvings && m_callBudget > 0 && m_budget > 0) {
+            Step(state, 0.5 * (state.spin + spin), depth + 1);
+            Step(state, spin, depth + 1);
             return;
-        }
-        for (int p = 0; p < m_pairs; ++p) {
-            if (state.omega[Size(p)] > state.spin && trial.omega[Size(p)] <= spin) {
-                Crossing crossing;
-                crossing.pair = p;
-                crossing.from = state.spin;
-                crossing.to = spin;
-                crossing.shape.assign(Shape(state, p), Shape(state, p) + m_n);
-                crossings.push_back(std::move(crossing));
-            }
         }
         state = std::move(trial);
     }
@@ -260,17 +524,19 @@ private:
     bool Try(const WhirlState& from, WhirlState& trial) const {
         // Without any gyroscopic term the whirl frequencies do not depend on the speed.
         if (!m_spinning) return true;
+        const Problem problem{false, m_sign * trial.spin};
         bool good = true;
         for (int p = 0; p < m_pairs; ++p) {
             double omega = 0.0;
-            if (!m_solver.Solve(m_sign * trial.spin, Shape(trial, p), omega)) {
+            if (!m_solver.Solve(problem, Shape(trial, p), omega, from.omega[Size(p)])) {
                 good = false;
                 std::copy(Shape(from, p), Shape(from, p) + m_n, Shape(trial, p));
                 trial.omega[Size(p)] = std::numeric_limits<double>::quiet_NaN();
                 continue;
             }
             trial.omega[Size(p)] = omega;
-            if (m_solver.Similarity(Shape(trial, p), Shape(from, p)) < stepSimilarity) good = false;
+            if (m_solver.SimilarityScaled(Shape(trial, p), Shape(from, p)) < stepSimilarity)
+                good = false;
         }
         if (!good) return false;
         for (int p = 0; p < m_pairs; ++p) {
@@ -278,20 +544,52 @@ private:
                 const double a = trial.omega[Size(p)];
                 const double b = trial.omega[Size(q)];
                 if (std::fabs(a - b) <= 1e-8 * std::max(a, b) &&
-                    m_solver.Similarity(Shape(trial, p), Shape(trial, q)) > 0.5)
+                    m_solver.SimilarityScaled(Shape(trial, p), Shape(trial, q)) > 0.5)
+                    return false;
+                // A change of order is resolved once both ends lie this close: a veering
+                // narrower than that cannot be told from a crossing at the lines' precision.
+                const double before = from.omega[Size(p)] - from.omega[Size(q)];
+                const double after = a - b;
+                if ((before < 0) != (after < 0) && std::isfinite(before) &&
+                    std::fabs(before) + std::fabs(after) > resolvedCrossing * std::max(a, b))
                     return false;
             }
         }
         return true;
     }
 
+    static constexpr double resolvedCrossing = 1e-7;
+
     const WhirlSolver& m_solver;
     int m_n;
     int m_pairs;
     double m_sign;
     bool m_spinning;
-    mutable int m_budget = 0;
+    mutable int m_budget;
+    mutable int m_callBudget = 0;
 };
+
+// A solution of a synchronous problem: the spin (rad/s) where a line of its whirl meets the
+// running speed, and the shape there; `refined` once brought to what the matrices determine.
+struct Root {
+    double spin = 0.0;
+    std::vector<double> shape;
+    bool refined = false;
+};
+
+// Brings a root to what the matrices determine by the synchronous problem's own iteration; one
+// that the iteration would move far keeps the solver's value.
+void Refine(const WhirlSolver& solver, double sign, Root& root, std::vector<double>& spare) {
+    if (root.refined) return;
+    root.refined = true;
+    spare = root.shape;
+    double refined = 0.0;
+    if (solver.Solve(Problem{true, sign}, root.shape.data(), refined, root.spin) &&
+        std::fabs(refined - root.spin) <= 1e-3 * root.spin)
+        root.spin = refined;
+    else
+        root.shape = spare;
+}
 
 // The band of M − s·G, s = +1 for the forward and −1 for the backward synchronous problem.
 void SynchronousBand(RotorAnalysis& work, double sign) {
@@ -303,14 +601,55 @@ void SynchronousBand(RotorAnalysis& work, double sign) {
 
 // The synchronous solutions of one whirl, K·φ = Ω²·(M ∓ G)·φ, posed as (M ∓ G)·φ = μ·K·φ with
 // K positive definite: μ = 1/Ω² > 0 gives a critical speed, μ ≤ 0 a shape that never meets the
-// running speed. The `count` largest μ, so the lowest critical speeds; false when the solver
+// running speed. The `count` largest μ, so the lowest critical speeds, increasing in speed; those
+// up to `limit` (rad/s) refined (Refine), the others when they are needed. `all` tells whether
+// every solution of the problem was solved (count reached the order). False when the solver
 // fails.
-bool SolveSynchronous(RotorAnalysis& work, double sign, int count) {
+bool SynchronousRoots(RotorAnalysis& work, const WhirlSolver& solver, double sign, int count,
+                      double limit, std::vector<Root>& roots, bool& all) {
+    roots.clear();
     SynchronousBand(work, sign);
     const int n = work.extended.freeDofCount;
+    count = std::min(count, n);
     work.solver.compute(work.synchronousBand.data(), work.extended.stiffnessBand.data(), n, kd,
-                        std::min(count, n), BandEigenSolver::Which::Largest);
-    return work.solver.info() == BandEigenSolver::Status::Success;
+                        count, BandEigenSolver::Which::Largest);
+    if (work.solver.info() != BandEigenSolver::Status::Success) return false;
+    const int got = work.solver.eigenvalueCount();
+    all = got >= n;
+    for (int k = got - 1; k >= 0; --k) {
+        const double mu = work.solver.eigenvalue(k);
+        if (!(mu > 0)) break;
+        Root root;
+        root.spin = 1 / std::sqrt(mu);
+        const double* x = work.solver.eigenvector(k);
+        root.shape.assign(x, x + n);
+        roots.push_back(std::move(root));
+    }
+    std::vector<double> spare;
+    for (Root& root : roots)
+        if (root.spin <= limit * (1 + 1e-3)) Refine(solver, sign, root, spare);
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const Root& a, const Root& b) { return a.spin < b.spin; });
+    return true;
+}
+
+// The spread of the shaft's eigenvalues, λ_max/λ_min of K·x = λ·M·x, from below: the largest
+// diagonal quotient K_ii/M_ii (a Rayleigh quotient, so at most λ_max) over the lowest frequency
+// at rest squared. Inverse iteration in a precision u leaves a shape error of about u times it,
+// and the frequency that error squared; where u·spread for double exceeds this, the whirl
+// iteration factors in extended precision.
+constexpr double extendedSpread = 1e-6;
+
+double EigenvalueSpread(const RotorAnalysis& work) {
+    const ExtendedAnalysis& a = work.extended;
+    double largest = 0.0;
+    for (int j = 0; j < a.freeDofCount; ++j) {
+        const std::size_t cell = Size(kd) + Size(j) * Size(bandRows);
+        const double mass = a.massBand[cell];
+        if (mass > 0) largest = std::max(largest, a.stiffnessBand[cell] / mass);
+    }
+    const double lowest = 2 * Pi() * work.modesAtRest.frequencyHz[0];
+    return lowest > 0 ? largest / (lowest * lowest) : HUGE_VAL;
 }
 
 // Builds K, M and G; false where the shaft is not held (K has no Cholesky factor) or nothing is
@@ -321,7 +660,25 @@ bool Prepare(const BeamModel& model, const ExtendedModel& extended, RotorAnalysi
         work.modesAtRest.modeCount < 1)
         return false;
     AssembleGyroscopicMatrix(model, extended, work);
+    work.extendedPrecision =
+        std::numeric_limits<double>::epsilon() * EigenvalueSpread(work) > extendedSpread;
     return true;
+}
+
+// Runs `first` here and `second` on a thread beside it, both to their end; both here, one after
+// the other, where no thread can be started.
+template <typename First, typename Second>
+void RunBeside(const First& first, const Second& second) {
+    std::thread helper;
+    try {
+        helper = std::thread(second);
+    } catch (const std::system_error&) {
+        first();
+        second();
+        return;
+    }
+    first();
+    helper.join();
 }
 
 bool Spinning(const RotorAnalysis& work) {
@@ -380,7 +737,8 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
     }
     if (range.count < 2 || !Prepare(model, extended, work)) return;
 
-    // 1. The pairs at rest, lowest first: they number the lines.
+    // 1. The pairs at rest, lowest first: they number the lines. Each is brought to what the
+    // matrices determine by the whirl iteration at rest, as every later speed is.
     const int n = work.extended.freeDofCount;
     const int lines = std::min(std::clamp(extended.modes, minModes, maxModes), n);
     const int pairs = std::min(lines + extraPairs, n);
@@ -402,145 +760,222 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
     if (shown < 1) return;
 
     const WhirlSolver solver(work.extended.stiffnessBand.data(), work.extended.massBand.data(),
-                             work.gyroscopicBand.data(), n, work);
-    for (int p = 0; p < followed; ++p) solver.Normalise(rest.shape.data() + Size(p) * Size(n));
+                             work.gyroscopicBand.data(), n, work.extendedPrecision, work.whirl[0]);
+    std::vector<double> start(Size(n));
+    for (int p = 0; p < followed; ++p) {
+        double* x = rest.shape.data() + Size(p) * Size(n);
+        solver.Normalise(x);
+        std::copy(x, x + n, start.begin());
+        double omega = 0.0;
+        const double given = rest.omega[Size(p)];
+        if (solver.Solve(Problem{false, 0.0}, x, omega, given) &&
+            std::fabs(omega - given) <= 1e-3 * given)
+            rest.omega[Size(p)] = omega;
+        else
+            std::copy(start.begin(), start.end(), x);
+    }
     const bool spinning = Spinning(work);
+    const double lowest = RpmToRadPerS(range.fromRpm);
+    const double highest = RpmToRadPerS(range.toRpm);
 
-    // 2. Each whirl from rest to the range's start, then through the range.
+    // 2. The synchronous solutions of each whirl up to the range's end: the critical speeds,
+    // each exact to the matrices. Without a gyroscopic term the synchronous problem is the
+    // problem at rest: each line meets the running speed at its own frequency.
+    std::vector<Root> roots[2];
+    bool allRoots[2] = {false, false};
+    bool rootsFailed[2] = {false, false};
+    int rootCount[2] = {2 * followed + 8, 2 * followed + 8};
+    const auto solveRoots = [&](int w, double limit) {
+        for (;;) {
+            if (!SynchronousRoots(work, solver, w == 0 ? 1.0 : -1.0, rootCount[w], limit, roots[w],
+                                  allRoots[w]))
+                return false;
+            // Fewer than asked for: the rest never meet the running speed.
+            if (static_cast<int>(roots[w].size()) < std::min(rootCount[w], n)) allRoots[w] = true;
+            if (allRoots[w] || roots[w].empty() || roots[w].back().spin > limit) return true;
+            rootCount[w] *= 2;
+        }
+    };
+    for (int w = 0; w < 2; ++w) {
+        if (spinning) {
+            rootsFailed[w] = !solveRoots(w, highest);
+            if (rootsFailed[w]) roots[w].clear();
+            continue;
+        }
+        for (int p = 0; p < followed; ++p) {
+            Root root;
+            root.spin = rest.omega[Size(p)];
+            const auto first = rest.shape.begin() + static_cast<std::ptrdiff_t>(Size(p) * Size(n));
+            root.shape.assign(first, first + n);
+            root.refined = true;
+            roots[w].push_back(std::move(root));
+        }
+    }
+
+    // 3. Each whirl from rest to the range's start, then through the range, the two whirls at
+    // the same time. Each critical speed inside the range is given the line it belongs to: the
+    // lines are followed from the speed below it to it, and the one that is there at the running
+    // speed with the synchronous shape carries it. A root that no followed line carries belongs
+    // to a mode above those shown.
     const double spacing = (range.toRpm - range.fromRpm) / (range.count - 1);
     const int approach =
         range.fromRpm > 0 ? std::clamp(static_cast<int>(std::ceil(range.fromRpm / spacing)), 1, 64)
                           : 0;
-    std::vector<Crossing> crossings[2];
-    WhirlState last[2];
+    const int budget = 4000 + 16 * range.count;
+    const bool extendedPrecision = work.extendedPrecision;
+    const WhirlSolver solvers[2] = {
+        solver, WhirlSolver(work.extended.stiffnessBand.data(), work.extended.massBand.data(),
+                            work.gyroscopicBand.data(), n, extendedPrecision, work.whirl[1])};
+    // The critical speeds each whirl met, and the lines that carry one.
+    std::vector<CriticalSpeed> met[2];
+    std::vector<bool> carries[2];
+    int unsolved[2] = {0, 0};
     diagram.lines.resize(Size(2 * shown));
     for (int w = 0; w < 2; ++w) {
-        const Whirl whirl = w == 0 ? Whirl::Forward : Whirl::Backward;
-        const WhirlTracker tracker(solver, n, followed, w == 0 ? 1.0 : -1.0, spinning);
-        WhirlState state = rest;
-        for (int a = 1; a <= approach; ++a)
-            tracker.Advance(state, RpmToRadPerS(range.fromRpm * a / approach), crossings[w]);
         for (int p = 0; p < shown; ++p) {
             CampbellLine& line = diagram.lines[Size(2 * p + w)];
             line.mode = p + 1;
-            line.whirl = whirl;
+            line.whirl = w == 0 ? Whirl::Forward : Whirl::Backward;
             line.frequencyHz.reserve(Size(range.count));
         }
+        carries[w].assign(Size(followed), false);
+    }
+    const auto rootLine = [&](int w, const WhirlState& state, const Root& root, bool& agrees) {
+        const WhirlSolver& own = solvers[w];
+        int best = -1;
+        double bestSimilarity = 0.5;
+        for (int p = 0; p < followed; ++p) {
+            if (!(std::fabs(state.omega[Size(p)] - root.spin) <= agreement * root.spin)) continue;
+            const double similarity =
+                own.Similarity(state.shape.data() + Size(p) * Size(n), root.shape.data());
+            if (similarity > bestSimilarity) {
+                bestSimilarity = similarity;
+                best = p;
+            }
+        }
+        agrees = best >= 0;
+        if (agrees) return best;
+        // No line at the root's frequency: the one most like the root's shape, which the line
+        // could not be brought onto.
+        for (int p = 0; p < followed; ++p) {
+            const double similarity =
+                own.Similarity(state.shape.data() + Size(p) * Size(n), root.shape.data());
+            if (similarity > bestSimilarity) {
+                bestSimilarity = similarity;
+                best = p;
+            }
+        }
+        return best;
+    };
+    const auto record = [&](int w, int p, const Root& root, bool agrees, bool above) {
+        if (p < 0 || p >= shown) return;
+        CriticalSpeed critical;
+        critical.mode = p + 1;
+        critical.whirl = w == 0 ? Whirl::Forward : Whirl::Backward;
+        critical.aboveRange = above;
+        critical.lineAgrees = agrees;
+        critical.speedRpm = RadPerSToRpm(root.spin);
+        critical.frequencyHz = critical.speedRpm / 60;
+        met[w].push_back(critical);
+        carries[w][Size(p)] = true;
+    };
+    // Follows whirl w through the range; returns its state at the range's end.
+    const auto march = [&](int w) {
+        const WhirlTracker tracker(solvers[w], n, followed, w == 0 ? 1.0 : -1.0, spinning, budget);
+        std::size_t next = 0;
+        while (next < roots[w].size() && roots[w][next].spin < lowest) ++next;
+        WhirlState state = rest;
+        for (int a = 1; a <= approach; ++a)
+            tracker.Advance(state, RpmToRadPerS(range.fromRpm * a / approach));
         for (int i = 0; i < range.count; ++i) {
-            tracker.Advance(state, RpmToRadPerS(diagram.speedRpm[Size(i)]), crossings[w]);
+            const double spin =
+                i + 1 == range.count ? highest : RpmToRadPerS(diagram.speedRpm[Size(i)]);
+            for (; next < roots[w].size() && roots[w][next].spin <= spin; ++next) {
+                WhirlState probe = state;
+                tracker.Advance(probe, roots[w][next].spin);
+                bool agrees = true;
+                const int p = rootLine(w, probe, roots[w][next], agrees);
+                record(w, p, roots[w][next], agrees, false);
+            }
+            tracker.Advance(state, spin);
             for (int p = 0; p < shown; ++p) {
-                diagram.lines[Size(2 * p + w)].frequencyHz.push_back(
-                    RadPerSToHz(state.omega[Size(p)]));
+                const double hz = RadPerSToHz(state.omega[Size(p)]);
+                if (!std::isfinite(hz)) ++unsolved[w];
+                diagram.lines[Size(2 * p + w)].frequencyHz.push_back(hz);
             }
         }
-        last[w] = std::move(state);
-    }
+        return state;
+    };
 
-    // 3. Critical speeds from the synchronous problems, each given the line that meets the
-    // running speed there: of the lines that crossed it around that speed, the one whose shape
-    // there is the synchronous shape.
-    const double lowest = RpmToRadPerS(range.fromRpm);
-    const double highest = RpmToRadPerS(range.toRpm);
-    for (int w = 0; w < 2; ++w) {
-        const double sign = w == 0 ? 1.0 : -1.0;
-        const WhirlTracker tracker(solver, n, followed, sign, spinning);
-        int count = 2 * followed + 8;
-        for (;;) {
-            if (!SolveSynchronous(work, sign, count)) break;
-            const int got = work.solver.eigenvalueCount();
-            const double smallest = work.solver.eigenvalue(0);
-            if (got < n && got == std::min(count, n) && smallest > 0 &&
-                1 / std::sqrt(smallest) <= highest) {
-                count *= 2;  // more critical speeds may lie inside the range
-                continue;
-            }
-            std::vector<double> shape(Size(n));
-            for (int k = got - 1; k >= 0; --k) {
-                const double mu = work.solver.eigenvalue(k);
-                if (!(mu > 0)) break;
-                const double spin = 1 / std::sqrt(mu);
-                if (spin > highest) break;
-                if (spin < lowest) continue;
-                const double* synchronous = work.solver.eigenvector(k);
-                int best = -1;
-                double bestSimilarity = -1.0;
-                for (const Crossing& c : crossings[w]) {
-                    const double slack = 1e-9 * spin;
-                    if (spin < c.from - slack || spin > c.to + slack) continue;
-                    shape = c.shape;
-                    double omega = 0.0;
-                    if (!tracker.SolveAt(spin, shape.data(), omega)) continue;
-                    if (std::fabs(omega - spin) > 1e-6 * spin) continue;
-                    const double similarity = solver.Similarity(shape.data(), synchronous);
-                    if (similarity > bestSimilarity) {
-                        bestSimilarity = similarity;
-                        best = c.pair;
-                    }
-                }
-                if (best < 0 || best >= shown) continue;
-                CriticalSpeed critical;
-                critical.mode = best + 1;
-                critical.whirl = w == 0 ? Whirl::Forward : Whirl::Backward;
-                critical.speedRpm = RadPerSToRpm(spin);
-                critical.frequencyHz = critical.speedRpm / 60;
-                diagram.criticalSpeeds.push_back(critical);
-            }
-            break;
-        }
-    }
-    std::stable_sort(
-        diagram.criticalSpeeds.begin(), diagram.criticalSpeeds.end(),
-        [](const CriticalSpeed& a, const CriticalSpeed& b) { return a.speedRpm < b.speedRpm; });
-
-    // 4. Forward lines above the running speed at the range's end that never meet it: followed
-    // on in growing steps until they cross it or their ratio to the speed settles above 1.
-    if (spinning) {
-        std::vector<bool> crossed(Size(followed), false);
-        for (const Crossing& c : crossings[0]) crossed[Size(c.pair)] = true;
+    // 4. Forward lines without a critical speed inside the range: followed on from root to root
+    // above it until each meets the running speed, or until every synchronous solution has been
+    // given its line; a line that none belongs to never meets the running speed. Where the
+    // budget of steps runs out first, nothing is said of the lines still open. Only the forward
+    // whirl solves synchronous problems from here on, so the backward one may run beside it.
+    std::vector<int> never;
+    const auto forward = [&]() {
+        WhirlState state = march(0);
         std::vector<int> open;
         for (int p = 0; p < shown; ++p)
-            if (!crossed[Size(p)] && last[0].omega[Size(p)] > last[0].spin) open.push_back(p);
-        const WhirlTracker tracker(solver, n, followed, 1.0, spinning);
-        WhirlState state = last[0];
-        std::vector<double> ratio(Size(followed)), change(Size(followed), HUGE_VAL);
-        for (int p = 0; p < followed; ++p) ratio[Size(p)] = state.omega[Size(p)] / state.spin;
-        std::vector<Crossing> beyond;
-        for (int step = 0; step < 80 && !open.empty(); ++step) {
-            tracker.Advance(state, 1.5 * state.spin, beyond);
-            std::vector<int> still;
-            for (const int p : open) {
-                const bool hasCrossed = std::any_of(beyond.begin(), beyond.end(),
-                                                    [p](const Crossing& c) { return c.pair == p; });
-                const double r = state.omega[Size(p)] / state.spin;
-                const double d = r - ratio[Size(p)];
-                const bool settling =
-                    std::isfinite(change[Size(p)]) && std::fabs(d) <= 0.7 * change[Size(p)];
-                ratio[Size(p)] = r;
-                change[Size(p)] = std::fabs(d);
-                if (hasCrossed || !std::isfinite(r)) continue;
-                // The ratio's changes shrink at least geometrically (by 2/3 each step): what is
-                // left of them is at most twice the last one.
-                if (settling && r - 3 * std::fabs(d) > 1) {
-                    CriticalSpeed never;
-                    never.mode = p + 1;
-                    never.whirl = Whirl::Forward;
-                    never.reachable = false;
-                    never.speedRpm = never.frequencyHz = std::numeric_limits<double>::quiet_NaN();
-                    diagram.criticalSpeeds.push_back(never);
-                    continue;
+            if (!carries[0][Size(p)]) open.push_back(p);
+        const WhirlTracker tracker(solvers[0], n, followed, 1.0, spinning, budget);
+        double passed = highest;
+        std::size_t next = 0;
+        bool decided = !rootsFailed[0];
+        std::vector<double> spareShape;
+        while (decided && !open.empty()) {
+            while (next < roots[0].size() && roots[0][next].spin <= passed) ++next;
+            if (next >= roots[0].size()) {
+                if (allRoots[0]) break;
+                rootCount[0] *= 2;
+                if (!solveRoots(0, passed)) {
+                    decided = false;
+                    break;
                 }
-                still.push_back(p);
+                next = 0;
+                continue;
             }
-            open = std::move(still);
+            Root& root = roots[0][next];
+            Refine(solvers[0], 1.0, root, spareShape);
+            tracker.Advance(state, root.spin);
+            passed = root.spin;
+            if (tracker.Spent()) {
+                decided = false;
+                break;
+            }
+            bool agrees = true;
+            const int p = rootLine(0, state, root, agrees);
+            const auto it = std::find(open.begin(), open.end(), p);
+            if (it == open.end()) continue;
+            record(0, p, root, agrees, true);
+            open.erase(it);
         }
-        std::stable_sort(diagram.criticalSpeeds.begin(), diagram.criticalSpeeds.end(),
-                         [](const CriticalSpeed& a, const CriticalSpeed& b) {
-                             if (a.reachable != b.reachable) return a.reachable;
-                             return a.reachable ? a.speedRpm < b.speedRpm : a.mode < b.mode;
-                         });
-    }
+        if (decided) never = open;
+    };
+    RunBeside(forward, [&]() { march(1); });
 
-    // 5. Margins to the operating range and the verdict.
+    diagram.unsolvedValues = unsolved[0] + unsolved[1];
+    diagram.criticalSpeeds = std::move(met[0]);
+    diagram.criticalSpeeds.insert(diagram.criticalSpeeds.end(), met[1].begin(), met[1].end());
+    for (const int p : never) {
+        CriticalSpeed entry;
+        entry.mode = p + 1;
+        entry.whirl = Whirl::Forward;
+        entry.reachable = false;
+        entry.speedRpm = entry.frequencyHz = std::numeric_limits<double>::quiet_NaN();
+        diagram.criticalSpeeds.push_back(entry);
+    }
+    std::stable_sort(diagram.criticalSpeeds.begin(), diagram.criticalSpeeds.end(),
+                     [](const CriticalSpeed& a, const CriticalSpeed& b) {
+                         if (a.reachable != b.reachable) return a.reachable;
+                         if (!a.reachable) return a.mode < b.mode;
+                         if (a.aboveRange != b.aboveRange) return b.aboveRange;
+                         if (a.speedRpm != b.speedRpm) return a.speedRpm < b.speedRpm;
+                         return a.whirl < b.whirl;
+                     });
+
+    // 5. Margins to the operating range and the verdict, which only the forward critical speeds
+    // decide: unbalance on isotropic supports excites forward whirl only.
     if (range.hasOperatingRange) {
         bool allClear = true;
         for (CriticalSpeed& critical : diagram.criticalSpeeds) {
@@ -550,7 +985,7 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
                                             critical.speedRpm <= range.operatingToRpm;
             critical.clear =
                 !critical.insideOperatingRange && *critical.marginPercent >= range.marginPercent;
-            allClear = allClear && *critical.clear;
+            if (critical.whirl == Whirl::Forward) allClear = allClear && *critical.clear;
         }
         diagram.clear = allClear;
     }
@@ -560,12 +995,16 @@ std::vector<double> ForwardCriticalSpeeds(const BeamModel& model, const Extended
                                           int count, RotorAnalysis& work) {
     std::vector<double> speeds;
     if (count < 1 || !Prepare(model, extended, work)) return speeds;
-    if (!SolveSynchronous(work, 1.0, count + extraPairs)) return speeds;
-    for (int k = work.solver.eigenvalueCount() - 1;
-         k >= 0 && static_cast<int>(speeds.size()) < count; --k) {
-        const double mu = work.solver.eigenvalue(k);
-        if (!(mu > 0)) break;
-        speeds.push_back(RadPerSToRpm(1 / std::sqrt(mu)));
+    const int n = work.extended.freeDofCount;
+    const WhirlSolver solver(work.extended.stiffnessBand.data(), work.extended.massBand.data(),
+                             work.gyroscopicBand.data(), n, work.extendedPrecision, work.whirl[0]);
+    std::vector<Root> roots;
+    bool all = false;
+    if (!SynchronousRoots(work, solver, 1.0, count + extraPairs, HUGE_VAL, roots, all))
+        return speeds;
+    for (const Root& root : roots) {
+        if (static_cast<int>(speeds.size()) >= count) break;
+        speeds.push_back(RadPerSToRpm(root.spin));
     }
     return speeds;
 }

@@ -524,6 +524,9 @@ TEST_F(CampbellTool, PlotsTheDiagramAndListsCriticalSpeedsInThePlainReport) {
                              "Betriebsbereich, zu gering\n"),
               std::string::npos)
         << plain.out;
+    // Only a backward critical speed lies inside the operating range, and unbalance does not
+    // excite backward whirl: the verdict holds.
+    EXPECT_NE(plain.out.find("Urteil: alle kritischen Drehzahlen"), std::string::npos);
     // That backward critical speed is too near, a warning only: unbalance does not drive it.
     EXPECT_NE(plain.out.find("\nWarnung: 1. Eigenform, Gegenlauf – durch Unwucht nicht angeregt: "
                              "3487.7 1/min im Betriebsbereich\n"),

@@ -110,13 +110,16 @@ TEST(Campbell, DiscOnNearlyMasslessCantileverFollowsTheTwoDegreeOfFreedomSolutio
             }
         }
     }
-    // Ip > Id: the forward tilting whirl outruns the shaft at every speed.
-    const auto never =
-        std::find_if(rotor.diagram.criticalSpeeds.begin(), rotor.diagram.criticalSpeeds.end(),
-                     [](const CriticalSpeed& c) { return !c.reachable; });
-    ASSERT_NE(never, rotor.diagram.criticalSpeeds.end());
-    EXPECT_EQ(never->mode, 2);
-    EXPECT_EQ(never->whirl, Whirl::Forward);
+    // Ip > Id: the forward tilting whirl outruns the disc's two degrees of freedom at every
+    // speed, but in the shaft model it meets a mode of the (nearly massless, so very stiff)
+    // shaft far above the range and crosses the running speed there.
+    const auto tilting = std::find_if(
+        rotor.diagram.criticalSpeeds.begin(), rotor.diagram.criticalSpeeds.end(),
+        [](const CriticalSpeed& c) { return c.mode == 2 && c.whirl == Whirl::Forward; });
+    ASSERT_NE(tilting, rotor.diagram.criticalSpeeds.end());
+    EXPECT_TRUE(tilting->reachable);
+    EXPECT_TRUE(tilting->aboveRange);
+    EXPECT_GT(tilting->speedRpm, 1000 * rotor.range.toRpm);
 }
 
 // A shaft without polar inertia has no gyroscopic term with Euler–Bernoulli elements: every
@@ -207,6 +210,47 @@ TEST(Campbell, CrossingLinesOfOneWhirlKeepTheirModes) {
     EXPECT_LT(Relative(backward[3]->speedRpm, 60 * third.front()), 1e-9);
 }
 
+// The same crossing lines followed on few speeds and on many: each line has the same values at
+// the speeds both grids share, and the critical speeds carry the same modes. A coarse step
+// across the crossing must not hand a line to the other mode.
+TEST(Campbell, CrossingLinesAreTheSameOnFewAndManySpeeds) {
+    const auto crossing = [](int count) {
+        return [count](InputForm& form) {
+            form.m_supportChoice = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+            for (std::string& d : form.m_diameterText) d = "40";
+            form.m_modelOptions.radialStiffnessText[0] = "1000";
+            form.m_modelOptions.radialStiffnessText[10] = "1000";
+            form.m_massText[5] = "20";
+            form.m_inertiaText[5] = "1.00";
+            form.m_modelOptions.polarInertiaText[5] = "2.00";
+            form.m_modelOptions.modes = 4;
+            form.m_speedOptions.toText = "20000";
+            form.m_speedOptions.count = count;
+        };
+    };
+    const Rotor many(crossing(401));
+    for (const int count : {2, 3, 5}) {
+        const Rotor few(crossing(count));
+        ASSERT_EQ(few.diagram.lines.size(), many.diagram.lines.size());
+        for (std::size_t i = 0; i < few.diagram.speedRpm.size(); ++i) {
+            const std::size_t j = i * 400 / static_cast<std::size_t>(count - 1);
+            ASSERT_DOUBLE_EQ(few.diagram.speedRpm[i], many.diagram.speedRpm[j]);
+            for (std::size_t l = 0; l < few.diagram.lines.size(); ++l) {
+                EXPECT_LT(Relative(few.diagram.lines[l].frequencyHz[i],
+                                   many.diagram.lines[l].frequencyHz[j]),
+                          1e-9)
+                    << count << " speeds, mode " << few.diagram.lines[l].mode << " "
+                    << WhirlName(few.diagram.lines[l].whirl) << " at " << few.diagram.speedRpm[i];
+            }
+        }
+        ASSERT_EQ(few.diagram.criticalSpeeds.size(), many.diagram.criticalSpeeds.size());
+        for (std::size_t k = 0; k < few.diagram.criticalSpeeds.size(); ++k) {
+            EXPECT_EQ(few.diagram.criticalSpeeds[k].mode, many.diagram.criticalSpeeds[k].mode);
+            EXPECT_EQ(few.diagram.criticalSpeeds[k].whirl, many.diagram.criticalSpeeds[k].whirl);
+        }
+    }
+}
+
 // A fan shaft on two bearings with an overhung disc and a middle one, Timoshenko elements.
 void FanShaft(InputForm& form) {
     form.m_modelOptions.theory = BeamTheory::Timoshenko;
@@ -259,14 +303,14 @@ TEST(Campbell, MarginsAndVerdictFollowTheOperatingRange) {
                                                     : 0.0;
         EXPECT_DOUBLE_EQ(*c.marginPercent, expected);
         EXPECT_EQ(*c.clear, expected >= 15 && !c.insideOperatingRange);
-        allClear = allClear && *c.clear;
+        if (c.whirl == Whirl::Forward) allClear = allClear && *c.clear;
     }
     ASSERT_TRUE(rotor.diagram.clear.has_value());
     EXPECT_EQ(*rotor.diagram.clear, allClear);
 
     std::vector<double> forward;
     for (const CriticalSpeed& c : rotor.diagram.criticalSpeeds)
-        if (c.whirl == Whirl::Forward) forward.push_back(c.speedRpm);
+        if (c.whirl == Whirl::Forward && !c.aboveRange) forward.push_back(c.speedRpm);
     const std::vector<double> map =
         ForwardCriticalSpeeds(rotor.state->model, rotor.state->extended, 10, rotor.work);
     ASSERT_GE(map.size(), forward.size());
@@ -366,6 +410,50 @@ TEST(Campbell, AgreesWithADenseSolverOfTheLinearisedProblem) {
         }
     }
     std::printf("largest relative difference: %.3g\n", worst);
+}
+
+// The shaft's own gyroscopic term, without any disc: with Timoshenko's theory each element adds
+// its polar inertia 2ρI per length through the rotation field of its rotary inertia,
+//   G = 2ρI/(30L(1+Φ)²)·[36, (3−15Φ)L, −36, (3−15Φ)L; ·, (4+5Φ+10Φ²)L², −(3−15Φ)L,
+//       (−1−5Φ+5Φ²)L²; ·, ·, 36, −(3−15Φ)L; ·, ·, ·, (4+5Φ+10Φ²)L²], Φ = 12EI/(κGAL²)
+// (Nelson 1980), with the solid circle's κ = 6(1+ν)/(7+6ν). Free ends on springs, so that every
+// degree of freedom stays and the band is the elements' sum.
+TEST(Campbell, ShaftGyroscopicMatrixIsTheClosedForm) {
+    const char* diameters[] = {"30", "40", "50", "60", "70", "70", "60", "50", "40", "30"};
+    const char* lengths[] = {"50", "80", "100", "120", "20", "150", "90", "60", "40", "10"};
+    Rotor rotor([&](InputForm& form) {
+        form.m_modelOptions.theory = BeamTheory::Timoshenko;
+        form.m_supportChoice = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        form.m_modelOptions.radialStiffnessText[0] = "1e6";
+        form.m_modelOptions.radialStiffnessText[10] = "1e6";
+        for (std::size_t e = 0; e < 10; ++e) {
+            form.m_diameterText[e] = diameters[e];
+            form.m_lengthText[e] = lengths[e];
+        }
+    });
+    const RotorAnalysis& work = rotor.work;
+    ASSERT_EQ(work.extended.freeDofCount, 22);
+    const double E = 210e9, rho = 7850, nu = 0.3;
+    const double kappa = 6 * (1 + nu) / (7 + 6 * nu);
+    Eigen::MatrixXd expected = Eigen::MatrixXd::Zero(22, 22);
+    for (int e = 0; e < 10; ++e) {
+        const double D = std::stod(diameters[e]) / 1000, L = std::stod(lengths[e]) / 1000;
+        const double A = pi * D * D / 4, I = pi * std::pow(D, 4) / 64;
+        const double phi = 12 * E * I / (kappa * E / (2 * (1 + nu)) * A * L * L);
+        const double a = 36, b = (3 - 15 * phi) * L, c = (4 + 5 * phi + 10 * phi * phi) * L * L,
+                     d = (-1 - 5 * phi + 5 * phi * phi) * L * L;
+        const double g[4][4] = {{a, b, -a, b}, {b, c, -b, d}, {-a, -b, a, -b}, {b, d, -b, c}};
+        const double scale = 2 * rho * I / (30 * L * (1 + phi) * (1 + phi));
+        for (int r = 0; r < 4; ++r)
+            for (int s = 0; s < 4; ++s) expected(2 * e + r, 2 * e + s) += scale * g[r][s];
+    }
+    for (int i = 0; i < 22; ++i) {
+        for (int j = 0; j < 22; ++j) {
+            const double got = ExtendedBandEntry(work.gyroscopicBand, i, j);
+            EXPECT_NEAR(got, expected(i, j), 1e-12 * std::fabs(expected(i, i)) + 1e-300)
+                << "entry " << i << ", " << j;
+        }
+    }
 }
 
 TEST(Disc, ThickDiscFormulas) {
