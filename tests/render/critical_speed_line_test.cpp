@@ -119,7 +119,7 @@ TEST(CriticalSpeedLine, NamesTheForwardSpeedsAndTheVerdict) {
         EXPECT_EQ(line.text, CriticalSpeedLine(diagram));
         int forward = 0;
         for (const CriticalSpeed& s : diagram.criticalSpeeds) {
-            if (s.whirl != Whirl::Forward || !s.reachable) continue;
+            if (s.whirl != Whirl::Forward || !s.reachable || s.aboveRange) continue;
             ++forward;
             EXPECT_NE(line.text.find(FormatFixed(s.speedRpm, 0, 0)), std::string::npos)
                 << line.text;
