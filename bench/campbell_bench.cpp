@@ -4,16 +4,23 @@
 // dense nonsymmetric solver (eigenvalues only), the cost per speed of the obvious alternative.
 // The goal: a speed of the diagram at least 10 × cheaper than that. BM_CampbellLargest makes
 // the diagram of the largest mesh a design can have (64 sub-elements per element, 10 modes) over
-// 400 speeds, whose goal is one second.
+// 400 speeds, whose goal is one second; BM_CampbellSoftSprings that of a design of soft springs
+// beside short stiff elements (400 speeds, extended precision), whose goal is one second too.
 
 #include <benchmark/benchmark.h>
 
 #include <Eigen/Dense>
 #include <cmath>
+#include <exception>
+#include <fstream>
 #include <memory>
 #include <numbers>
+#include <sstream>
+
+#include "design/design_file.h"
 
 #include "model/read_model_options.h"
+#include "render/critical_speed_line.h"
 #include "rotor/campbell.h"
 #include "run/calculation_run.h"
 
@@ -77,6 +84,31 @@ void BM_CampbellLargest(benchmark::State& bench) {
     bench.counters["dofs"] = work.extended.freeDofCount;
 }
 
+void BM_CampbellSoftSprings(benchmark::State& bench) {
+    std::ifstream in(TORVANEL_DESIGNS_DIR "/slow-soft-springs.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    try {
+        ReadDesign(text.str(), state->form);
+    } catch (const std::exception& e) {
+        bench.SkipWithError(e.what());
+        return;
+    }
+    HeadlessHost host;
+    RunCalculation(*state, host);
+    const SpeedRange range = RunSpeedRange(state->modes, state->form.m_speedOptions);
+    RotorAnalysis work;
+    CampbellDiagram diagram;
+    for (auto _ : bench) {
+        ComputeCampbell(state->model, state->extended, range, work, diagram);
+        benchmark::DoNotOptimize(diagram.lines.data());
+        benchmark::ClobberMemory();
+    }
+    bench.counters["speeds"] = range.count;
+}
+
 void BM_CampbellEigenReference(benchmark::State& bench) {
     CampbellProblem p = PreparedRotor();
     RotorAnalysis work;
@@ -124,6 +156,7 @@ void BM_CampbellEigenReference(benchmark::State& bench) {
 
 BENCHMARK(BM_Campbell)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CampbellLargest)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CampbellSoftSprings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CampbellEigenReference)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

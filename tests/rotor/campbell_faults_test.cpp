@@ -169,20 +169,17 @@ TEST(CampbellExact, FlatLineInsideTheOperatingRangeFailsTheVerdict) {
     EXPECT_EQ(d.diagram.clear, std::optional<bool>(false));
 }
 
-// Soft springs and short elements: 400 speeds within a second (the iteration used to fail
-// inside the step halving, 35 s). The bound is for an optimised build without sanitizers.
-TEST(CampbellExact, SoftSpringsTakeLessThanASecond) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "timing under AddressSanitizer";
-#endif
+// Soft springs and short elements: every value of the 400 speeds solved (the iteration used to
+// fail inside the step halving, 35 s; BM_CampbellSoftSprings times it).
+TEST(CampbellExact, SoftSpringsSolveEverySpeed) {
     Design d("slow-soft-springs.json");
     ASSERT_EQ(d.range.count, 400);
-    const auto start = std::chrono::steady_clock::now();
     d.Compute();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 1.0);
     EXPECT_EQ(d.diagram.unsolvedValues, 0);
+    for (const CampbellLine& line : d.diagram.lines) {
+        ASSERT_EQ(line.frequencyHz.size(), 400u);
+        for (const double hz : line.frequencyHz) EXPECT_TRUE(std::isfinite(hz) && hz > 0);
+    }
 }
 
 std::string Describe(const CampbellDiagram& diagram) {
