@@ -244,8 +244,10 @@ public:
 
     // p(x) of the problem for a shape scaled to xᵀMx = 1 (Normalise), not-a-number where it has
     // none (a synchronous shape that never meets the running speed). `exact`: xᵀKx in
-    // double-double precision where the extended precision is in use.
-    double Functional(const double* x, const Problem& problem, bool exact = true) const {
+    // double-double precision where the extended precision is in use; `summedExact`, where
+    // given, tells whether it was.
+    double Functional(const double* x, const Problem& problem, bool exact = true,
+                      bool* summedExact = nullptr) const {
         const long double mass = 1;
         long double stiffness = 0.0L;
         long double gyroscopic = 0.0L;
@@ -255,7 +257,9 @@ public:
         // takes the functional in double-double precision.
         const bool rounded =
             std::numeric_limits<long double>::epsilon() * magnitude > 1e-10L * std::fabs(stiffness);
-        if (m_extended && (exact || rounded)) stiffness = QuadraticExact(m_k, m_n, x);
+        const bool exactSum = m_extended && (exact || rounded);
+        if (exactSum) stiffness = QuadraticExact(m_k, m_n, x);
+        if (summedExact != nullptr) *summedExact = exactSum;
         if (problem.synchronous) {
             const long double inertia = mass - problem.factor * gyroscopic;
             if (!(inertia > 0)) return std::numeric_limits<double>::quiet_NaN();
@@ -347,17 +351,21 @@ private:
         double sigma = Functional(x, problem, false);
         double bestChange = HUGE_VAL;
         double bestValue = 0.0;
+        // The best iterate's functional was summed in double-double precision already.
+        bool bestExact = false;
         double lastChange = HUGE_VAL;
         for (int step = 0; step < maxIterations; ++step) {
             if (!std::isfinite(sigma) || !(sigma > 0)) break;
             Factor(sigma, problem);
             if (!InverseStep(sigma, problem, x, massKnown || step > 0)) break;
-            const double next = Functional(x, problem, false);
+            bool nextExact = false;
+            const double next = Functional(x, problem, false, &nextExact);
             if (!std::isfinite(next)) break;
             const double change = std::fabs(next - sigma);
             if (change < bestChange) {
                 bestChange = change;
                 bestValue = next;
+                bestExact = nextExact;
                 std::copy(x, x + m_n, best);
             }
             // The functional's error is of the order of the shape's squared: a change this small
@@ -371,7 +379,7 @@ private:
         }
         if (!(bestChange <= accepted * bestValue) || !(bestValue > 0)) return false;
         std::copy(best, best + m_n, x);
-        omega = exact ? Functional(x, problem, true) : bestValue;
+        omega = exact && !bestExact ? Functional(x, problem, true) : bestValue;
         return std::isfinite(omega) && omega > 0;
     }
 
