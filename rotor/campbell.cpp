@@ -1,6 +1,7 @@
 #include "rotor/campbell.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -143,19 +144,35 @@ double Dot(const double* a, const double* b, int n) {
     return sum;
 }
 
+// An extended-precision entry of the factors kept as two doubles, hi the value rounded to double
+// and lo the rest (at most 11 bits, so exact): the pair holds every long double exactly, and is
+// read and written with double's loads and stores, where the 80-bit ones of extended precision
+// cost the elimination most of its time.
+using SplitExtended = std::array<double, 2>;
+
+inline double Load(const double& cell) { return cell; }
+inline void Store(double& cell, double v) { cell = v; }
+inline long double Load(const SplitExtended& cell) {
+    return static_cast<long double>(cell[0]) + cell[1];
+}
+inline void Store(SplitExtended& cell, long double v) {
+    cell[0] = static_cast<double>(v);
+    cell[1] = static_cast<double>(v - cell[0]);
+}
+
 // BandLu's elimination with the band's width fixed at compile time, in BandLu's layout: the
 // iteration factors a matrix of the whole mesh for every step, and the loops over a width known
-// only at run time cost it half its time.
-template <typename Real>
+// only at run time cost it half its time. `Real` is the arithmetic, `Cell` an entry as stored.
+template <typename Real, typename Cell = Real>
 class FixedBandLu {
 public:
     static constexpr int rows = 3 * kd + 1;
     // `reach`: per row, its last column that can be nonzero, which the row exchanges move out
     // from kd to at most 2·kd beyond the diagonal; most rows keep kd, and so half the work.
-    FixedBandLu(Real* lu, int* pivot, int* reach, int order)
+    FixedBandLu(Cell* lu, int* pivot, int* reach, int order)
         : m_lu(lu), m_pivot(pivot), m_reach(reach), m_n(order) {}
 
-    Real& operator()(int i, int j) const {
+    Cell& operator()(int i, int j) const {
         return m_lu[static_cast<std::size_t>(2 * kd + i - j) +
                     static_cast<std::size_t>(j) * static_cast<std::size_t>(rows)];
     }
@@ -167,26 +184,34 @@ public:
         for (int k = 0; k < m_n; ++k) {
             const int last = std::min(m_n - 1, k + kd);
             int p = k;
-            for (int i = k + 1; i <= last; ++i)
-                if (std::fabs(lu(i, k)) > std::fabs(lu(p, k))) p = i;
+            Real largest = std::fabs(Load(lu(k, k)));
+            for (int i = k + 1; i <= last; ++i) {
+                const Real candidate = std::fabs(Load(lu(i, k)));
+                if (candidate > largest) {
+                    largest = candidate;
+                    p = i;
+                }
+            }
             m_pivot[k] = p;
             if (p != k) {
                 const int right = std::max(m_reach[k], m_reach[p]);
                 for (int j = k; j <= right; ++j) std::swap(lu(k, j), lu(p, j));
                 std::swap(m_reach[k], m_reach[p]);
             }
-            if (lu(k, k) == Real(0)) lu(k, k) = scale * std::numeric_limits<Real>::epsilon();
-            const Real inverse = Real(1) / lu(k, k);
+            Real pivot = Load(lu(k, k));
+            if (pivot == Real(0)) pivot = scale * std::numeric_limits<Real>::epsilon();
+            const Real inverse = Real(1) / pivot;
             const int right = m_reach[k];
             for (int i = k + 1; i <= last; ++i) {
-                const Real l = lu(i, k) * inverse;
-                lu(i, k) = l;
+                const Real l = Load(lu(i, k)) * inverse;
+                Store(lu(i, k), l);
                 if (l == Real(0)) continue;
-                for (int j = k + 1; j <= right; ++j) lu(i, j) -= l * lu(k, j);
+                for (int j = k + 1; j <= right; ++j)
+                    Store(lu(i, j), Load(lu(i, j)) - l * Load(lu(k, j)));
                 m_reach[i] = std::max(m_reach[i], right);
             }
             // Row k is final, and no later column reads its pivot: it keeps its reciprocal.
-            lu(k, k) = inverse;
+            Store(lu(k, k), inverse);
         }
     }
 
@@ -195,17 +220,17 @@ public:
         for (int k = 0; k < m_n; ++k) {
             std::swap(z[k], z[m_pivot[k]]);
             const int last = std::min(m_n - 1, k + kd);
-            for (int i = k + 1; i <= last; ++i) z[i] -= lu(i, k) * z[k];
+            for (int i = k + 1; i <= last; ++i) z[i] -= Load(lu(i, k)) * z[k];
         }
         for (int i = m_n - 1; i >= 0; --i) {
             Real sum = z[i];
-            for (int j = i + 1; j <= m_reach[i]; ++j) sum -= lu(i, j) * z[j];
-            z[i] = sum * lu(i, i);
+            for (int j = i + 1; j <= m_reach[i]; ++j) sum -= Load(lu(i, j)) * z[j];
+            z[i] = sum * Load(lu(i, i));
         }
     }
 
 private:
-    Real* m_lu;
+    Cell* m_lu;
     int* m_pivot;
     int* m_reach;
     int m_n;
@@ -419,11 +444,11 @@ private:
     // LU of T(σ) with row exchanges in the band; T(σ) is nearly singular by design. Its entries
     // are formed in the precision of the factors, since forming them in double alone would
     // already cost the digits that the extended factors keep.
-    template <typename Real>
-    void FactorAs(Real* storage, double sigma, const Problem& problem) const {
+    template <typename Real, typename Cell>
+    void FactorAs(Cell* storage, double sigma, const Problem& problem) const {
         const int n = m_n;
-        const FixedBandLu<Real> lu(storage, m_work.pivot.data(), m_work.reach.data(), n);
-        std::fill(storage, storage + static_cast<std::ptrdiff_t>(luRows * n), Real(0));
+        const FixedBandLu<Real, Cell> lu(storage, m_work.pivot.data(), m_work.reach.data(), n);
+        std::fill(storage, storage + static_cast<std::ptrdiff_t>(luRows * n), Cell{});
         const Real s = sigma;
         const Real gCoefficient =
             problem.synchronous ? Real(problem.factor) * s * s : s * Real(problem.factor);
@@ -435,8 +460,8 @@ private:
                 const std::size_t cell = Size(kd + i - j) + Size(j) * Size(bandRows);
                 const Real v = Real(m_k[cell]) + gCoefficient * Real(m_g[cell]) -
                                mCoefficient * Real(m_m[cell]);
-                lu(i, j) = v;
-                lu(j, i) = v;
+                Store(lu(i, j), v);
+                Store(lu(j, i), v);
                 scale = std::max(scale, std::fabs(v));
             }
         }
@@ -445,16 +470,16 @@ private:
 
     void Factor(double sigma, const Problem& problem) const {
         if (m_extended)
-            FactorAs(m_work.luExtended.data(), sigma, problem);
+            FactorAs<long double>(LuExtended(), sigma, problem);
         else
-            FactorAs(m_work.lu.data(), sigma, problem);
+            FactorAs<double>(m_work.lu.data(), sigma, problem);
     }
 
     void SolveFactored(double* z) const {
         if (m_extended) {
             long double* t = m_work.workExtended.data();
             for (int i = 0; i < m_n; ++i) t[i] = z[i];
-            FixedBandLu<long double>(m_work.luExtended.data(), m_work.pivot.data(),
+            FixedBandLu<long double, SplitExtended>(LuExtended(), m_work.pivot.data(),
                                      m_work.reach.data(), m_n)
                 .Solve(t);
             for (int i = 0; i < m_n; ++i) z[i] = static_cast<double>(t[i]);
@@ -463,6 +488,8 @@ private:
                 .Solve(z);
         }
     }
+
+    SplitExtended* LuExtended() const { return m_work.luExtended.data(); }
 
     const double* m_k;
     const double* m_m;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -92,7 +93,8 @@ struct WhirlWork {
     std::vector<int> pivot;
     std::vector<int> reach;
     std::vector<double> work;
-    std::vector<long double> luExtended;
+    std::vector<std::array<double, 2>> luExtended;  // each entry as hi + lo
+
     std::vector<long double> workExtended;
 };
 
