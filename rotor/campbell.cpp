@@ -250,6 +250,16 @@ struct Problem {
     double factor = 0.0;  // c of the whirl problem, s of the synchronous one
 };
 
+// xᵀKx and xᵀGx of a shape scaled to xᵀMx = 1, from which the functional of either problem
+// follows at any speed; `exact`: xᵀKx in double-double precision. A followed shape carries them
+// from speed to speed, where they give the first shift without another pass over the matrices.
+struct ShapeQuadratics {
+    long double stiffness = 0.0L;
+    long double gyroscopic = 0.0L;
+    bool exact = false;
+    bool known = false;
+};
+
 // Solves both problems by Rayleigh-functional iteration with LU factors of T in the band, in
 // double or, where RotorAnalysis::extendedPrecision says so, in extended precision.
 class WhirlSolver {
@@ -269,28 +279,39 @@ public:
 
     // p(x) of the problem for a shape scaled to xᵀMx = 1 (Normalise), not-a-number where it has
     // none (a synchronous shape that never meets the running speed). `exact`: xᵀKx in
-    // double-double precision where the extended precision is in use; `summedExact`, where
-    // given, tells whether it was.
+    // double-double precision where the extended precision is in use; `measured`, where given,
+    // receives the quadratics it was taken from.
     double Functional(const double* x, const Problem& problem, bool exact = true,
-                      bool* summedExact = nullptr) const {
-        const long double mass = 1;
-        long double stiffness = 0.0L;
-        long double gyroscopic = 0.0L;
+                      ShapeQuadratics* measured = nullptr) const {
+        const ShapeQuadratics q = Measure(x, exact);
+        if (measured != nullptr) *measured = q;
+        return FunctionalOf(q, problem);
+    }
+
+    // xᵀKx and xᵀGx of a shape, as Functional takes them.
+    ShapeQuadratics Measure(const double* x, bool exact) const {
+        ShapeQuadratics q;
         long double magnitude = 0.0L;
-        Quadratics(m_k, m_g, m_n, x, stiffness, gyroscopic, magnitude);
+        Quadratics(m_k, m_g, m_n, x, q.stiffness, q.gyroscopic, magnitude);
         // Where the sum's rounding could reach the iteration's tolerance, the iteration too
         // takes the functional in double-double precision.
-        const bool rounded =
-            std::numeric_limits<long double>::epsilon() * magnitude > 1e-10L * std::fabs(stiffness);
-        const bool exactSum = m_extended && (exact || rounded);
-        if (exactSum) stiffness = QuadraticExact(m_k, m_n, x);
-        if (summedExact != nullptr) *summedExact = exactSum;
+        const bool rounded = std::numeric_limits<long double>::epsilon() * magnitude >
+                             1e-10L * std::fabs(q.stiffness);
+        q.exact = m_extended && (exact || rounded);
+        if (q.exact) q.stiffness = QuadraticExact(m_k, m_n, x);
+        q.known = true;
+        return q;
+    }
+
+    static double FunctionalOf(const ShapeQuadratics& q, const Problem& problem) {
+        const long double mass = 1;
+        const long double stiffness = q.stiffness;
         if (problem.synchronous) {
-            const long double inertia = mass - problem.factor * gyroscopic;
+            const long double inertia = mass - problem.factor * q.gyroscopic;
             if (!(inertia > 0)) return std::numeric_limits<double>::quiet_NaN();
             return static_cast<double>(std::sqrt(stiffness / inertia));
         }
-        const long double b = problem.factor * gyroscopic;
+        const long double b = problem.factor * q.gyroscopic;
         const long double root = std::sqrt(b * b + 4 * mass * stiffness);
         // The positive root without cancellation for either sign of b.
         return static_cast<double>(b >= 0 ? (b + root) / (2 * mass) : (2 * stiffness) / (root - b));
@@ -331,11 +352,18 @@ public:
     // settle, inverse iteration with the fixed shift `hint` (the line's frequency at the previous
     // speed, where finite) brings x into the neighbourhood of the eigenpair there, and the
     // iteration starts again. False when neither settles; x is then the start.
-    bool Solve(const Problem& problem, double* x, double& omega, double hint) const {
+    // `carried`, where given, holds x's quadratics (ShapeQuadratics::known) and receives those
+    // of the eigenpair's shape.
+    bool Solve(const Problem& problem, double* x, double& omega, double hint,
+               ShapeQuadratics* carried = nullptr) const {
+        ShapeQuadratics own;
+        ShapeQuadratics& q = carried != nullptr ? *carried : own;
+        const ShapeQuadratics given = q;
         if (!Scale(x)) return false;
         double* start = Scratch(5);
         std::copy(x, x + m_n, start);
-        if (Iterate(problem, x, omega, true)) return true;
+        if (Iterate(problem, x, omega, true, q)) return true;
+        q.known = false;
         std::copy(start, start + m_n, x);
         const double shift = std::isfinite(hint) && hint > 0 ? hint : Functional(x, problem);
         if (!std::isfinite(shift)) return false;
@@ -345,8 +373,9 @@ public:
             known = InverseStep(shift, problem, x, known);
             if (!known) break;
         }
-        if (known && Iterate(problem, x, omega, true)) return true;
+        if (known && Iterate(problem, x, omega, true, q)) return true;
         std::copy(start, start + m_n, x);
+        q = given;
         return false;
     }
 
@@ -363,34 +392,54 @@ private:
     // fraction of the gap), and the largest change its rounding may leave.
     static constexpr double roundedSettled = 1e-7;
     static constexpr double roundedChange = 1e-6;
+    // The factors of a shift serve residual steps while the functional lies this close to the
+    // shift and each step shrinks its change at least this much; otherwise the next step takes
+    // a new shift.
+    static constexpr double reuseShift = 1e-4;
+    static constexpr double reuseContraction = 0.05;
 
     // The iteration's shifts need not be exact: a shift off by δ still draws the shape to the
     // eigenvector, by δ over the gap to the next eigenvalue per step. So the iteration runs on
     // the functional summed in extended precision, whose rounding on a widely spread stiffness
     // may reach 1e-8, and only its converged shape is evaluated in double-double precision.
     // `massKnown`: Scratch(1) holds M·x.
-    bool Iterate(const Problem& problem, double* x, double& omega, bool massKnown) const {
+    // `q`: x's quadratics where known, which the first shift then takes as they are (the shape
+    // was only scaled by its rounding since); on success those of the converged shape. Not with
+    // the extended precision: there the step from the first shift lands on a shape whose
+    // functional moves with that shift's last rounding at the 1e-7 level, and the first shift is
+    // taken from the scaled shape, as it always was.
+    bool Iterate(const Problem& problem, double* x, double& omega, bool massKnown,
+                 ShapeQuadratics& q) const {
         const bool exact = m_extended;
         const double accepted = exact ? roundedChange : acceptedChange;
         double* best = Scratch(4);
-        double sigma = Functional(x, problem, false);
+        double sigma =
+            q.known && !m_extended ? FunctionalOf(q, problem) : Functional(x, problem, false);
         double bestChange = HUGE_VAL;
         double bestValue = 0.0;
-        // The best iterate's functional was summed in double-double precision already.
-        bool bestExact = false;
+        ShapeQuadratics bestQuadratics;
         double lastChange = HUGE_VAL;
+        // The shift of the factors in hand, and whether the latest step with them drew the
+        // functional in fast enough to be worth another.
+        double shift = 0.0;
+        bool reusable = false;
         for (int step = 0; step < maxIterations; ++step) {
             if (!std::isfinite(sigma) || !(sigma > 0)) break;
-            Factor(sigma, problem);
-            if (!InverseStep(sigma, problem, x, massKnown || step > 0)) break;
-            bool nextExact = false;
-            const double next = Functional(x, problem, false, &nextExact);
+            if (reusable && std::fabs(sigma - shift) <= reuseShift * sigma) {
+                if (!ResidualStep(sigma, problem, x)) break;
+            } else {
+                shift = sigma;
+                Factor(sigma, problem);
+                if (!InverseStep(sigma, problem, x, massKnown || step > 0)) break;
+            }
+            ShapeQuadratics measured;
+            const double next = Functional(x, problem, false, &measured);
             if (!std::isfinite(next)) break;
             const double change = std::fabs(next - sigma);
             if (change < bestChange) {
                 bestChange = change;
                 bestValue = next;
-                bestExact = nextExact;
+                bestQuadratics = measured;
                 std::copy(x, x + m_n, best);
             }
             // The functional's error is of the order of the shape's squared: a change this small
@@ -398,14 +447,40 @@ private:
             // already small, which is the rounding of the matrices themselves.
             const bool settled = change <= (exact ? roundedSettled : settledChange) * next ||
                                  (change >= lastChange && change <= accepted * next);
+            reusable = !m_extended && change <= reuseContraction * lastChange;
             lastChange = change;
             sigma = next;
             if (settled) break;
         }
         if (!(bestChange <= accepted * bestValue) || !(bestValue > 0)) return false;
         std::copy(best, best + m_n, x);
-        omega = exact && !bestExact ? Functional(x, problem, true) : bestValue;
+        if (exact && !bestQuadratics.exact)
+            bestValue = Functional(x, problem, true, &bestQuadratics);
+        omega = bestValue;
+        q = bestQuadratics;
         return std::isfinite(omega) && omega > 0;
+    }
+
+    // Residual inverse iteration (Neumaier): x ← x − T(τ)⁻¹·T(σ)·x with the factors in hand of
+    // an earlier shift τ and σ = p(x), normalised. Its fixed point is the eigenvector of the
+    // nonlinear problem itself, whatever τ, and it draws the shape in by |τ − λ| over the gap to
+    // the next eigenvalue per step: near the eigenvalue as cheap as the factors' solve, where a
+    // new shift costs a factorisation. Only with the factors in double: its residual, summed in
+    // double, would cost a widely spread stiffness the digits that the extended path keeps.
+    // Scratch(1) holds M·x.
+    bool ResidualStep(double sigma, const Problem& problem, double* x) const {
+        const double* mx = Scratch(1);
+        double* gx = Scratch(2);
+        double* r = Scratch(3);
+        BandMultiply(m_k, m_n, x, r);
+        BandMultiply(m_g, m_n, x, gx);
+        const double gCoefficient =
+            problem.synchronous ? problem.factor * sigma * sigma : sigma * problem.factor;
+        const double mCoefficient = sigma * sigma;
+        for (int i = 0; i < m_n; ++i) r[i] += gCoefficient * gx[i] - mCoefficient * mx[i];
+        SolveFactored(r);
+        for (int i = 0; i < m_n; ++i) x[i] -= r[i];
+        return Scale(x);
     }
 
     // x ← T(σ)⁻¹·T′(σ)·x with the factors of T(σ), normalised, the sign of the start kept.
@@ -505,6 +580,7 @@ struct WhirlState {
     double spin = 0.0;  // rad/s
     std::vector<double> omega;
     std::vector<double> shape;
+    std::vector<ShapeQuadratics> quadratics;
 };
 
 // Follows the pairs of one whirl from speed to speed (rad/s). A step is halved where a shape
@@ -563,9 +639,11 @@ private:
         bool good = true;
         for (int p = 0; p < m_pairs; ++p) {
             double omega = 0.0;
-            if (!m_solver.Solve(problem, Shape(trial, p), omega, from.omega[Size(p)])) {
+            if (!m_solver.Solve(problem, Shape(trial, p), omega, from.omega[Size(p)],
+                                &trial.quadratics[Size(p)])) {
                 good = false;
                 std::copy(Shape(from, p), Shape(from, p) + m_n, Shape(trial, p));
+                trial.quadratics[Size(p)] = from.quadratics[Size(p)];
                 trial.omega[Size(p)] = std::numeric_limits<double>::quiet_NaN();
                 continue;
             }
@@ -791,6 +869,7 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
         rest.shape.insert(rest.shape.end(), x, x + n);
     }
     const int followed = static_cast<int>(rest.omega.size());
+    rest.quadratics.assign(Size(followed), ShapeQuadratics{});
     const int shown = std::min(lines, followed);
     if (shown < 1) return;
 
