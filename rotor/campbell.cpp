@@ -43,16 +43,36 @@ double& BandCell(std::vector<double>& band, int i, int j) {
     return band[Size(kd + i - j) + Size(j) * Size(bandRows)];
 }
 
-// y = S·x for the symmetric matrix S given by its upper band.
+// y = S·x for the symmetric matrix S given by its upper band. Row by row, each row's sum held in
+// a register: S_{r−kd,r}·x_{r−kd} … S_{r,r}·x_r, then S_{r,r+1}·x_{r+1} … S_{r,r+kd}·x_{r+kd},
+// added in that order to 0 (the order in which a pass over the band's columns adds them).
 void BandMultiply(const double* band, int n, const double* x, double* y) {
-    for (int i = 0; i < n; ++i) y[i] = 0.0;
-    for (int j = 0; j < n; ++j) {
-        for (int i = std::max(0, j - kd); i <= j; ++i) {
-            const double a = band[Size(kd + i - j) + Size(j) * Size(bandRows)];
-            y[i] += a * x[j];
-            if (i != j) y[j] += a * x[i];
-        }
+    const auto cell = [band](int i, int j) {
+        return band[Size(kd + i - j) + Size(j) * Size(bandRows)];
+    };
+    const auto edgeRow = [&](int r) {
+        double sum = 0.0;
+        for (int i = std::max(0, r - kd); i <= r; ++i) sum += cell(i, r) * x[i];
+        for (int j = r + 1; j <= std::min(n - 1, r + kd); ++j) sum += cell(r, j) * x[j];
+        y[r] = sum;
+    };
+    const int interiorEnd = n - kd;
+    int r = 0;
+    for (; r < std::min(kd, n); ++r) edgeRow(r);
+    static_assert(kd == 3, "the interior rows are written out for three super-diagonals");
+    for (; r < interiorEnd; ++r) {
+        const double* column = band + Size(r) * Size(bandRows);
+        double sum = 0.0;
+        sum += column[0] * x[r - 3];
+        sum += column[1] * x[r - 2];
+        sum += column[2] * x[r - 1];
+        sum += column[3] * x[r];
+        sum += column[bandRows + 2] * x[r + 1];
+        sum += column[2 * bandRows + 1] * x[r + 2];
+        sum += column[3 * bandRows + 0] * x[r + 3];
+        y[r] = sum;
     }
+    for (; r < n; ++r) edgeRow(r);
 }
 
 // Sums and products of doubles without rounding, as pairs hi + lo (Knuth's TwoSum, Dekker's
