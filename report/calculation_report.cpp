@@ -628,6 +628,8 @@ void CriticalSpeedStatements(ReportWriter& report, const CampbellDiagram& diagra
                    "ihre Linien im Campbell-Diagramm ließen sich nicht auf sie "
                    "bringen."));
     }
+    if (const std::string error = UnsolvedValuesText(diagram); !error.empty())
+        report.Paragraph(error, replacedColor);
 }
 
 // 4. The spinning shaft: the Campbell diagram over the design's speeds, its critical speeds with

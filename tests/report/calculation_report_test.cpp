@@ -21,6 +21,7 @@
 #include "render/critical_speed_line.h"
 #include "rotor/campbell.h"
 #include "study/campbell_chart.h"
+#include "study/campbell_table.h"
 #include "rotor/critical_speed_fixture.h"
 
 namespace torvanel {
@@ -375,6 +376,18 @@ TEST(CalculationReport, CriticalSpeedsAboveTheRangeAndBackwardWarnings) {
     EXPECT_NE(quiet.find("Alle kritischen Drehzahlen halten den geforderten Abstand"),
               std::string::npos);
     EXPECT_EQ(quiet.find("Unwucht"), std::string::npos);
+}
+
+// Line values that could not be solved are stated as an error, in the report and in the Campbell
+// window's verdict line alike.
+TEST(CalculationReport, StatesUnsolvedLineValuesAsAnError) {
+    CampbellDiagram diagram = FanDiagram();
+    const std::string error = "Fehler: 1 Wert der Campbell-Linien konnte nicht berechnet werden";
+    EXPECT_EQ(JoinedTexts(CriticalSpeedBlocks(diagram)).find("Fehler"), std::string::npos);
+    EXPECT_EQ(CampbellVerdictText(diagram).find("Fehler"), std::string::npos);
+    diagram.unsolvedValues = 1;
+    EXPECT_NE(JoinedTexts(CriticalSpeedBlocks(diagram)).find(error), std::string::npos);
+    EXPECT_NE(CampbellVerdictText(diagram).find(error), std::string::npos);
 }
 
 InputForm DesignFile(const std::string& name) {
