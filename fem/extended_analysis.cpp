@@ -6,6 +6,7 @@
 
 #include "fem/beam_elements.h"
 #include "fem/extended_assembly.h"
+#include "fem/extended_precision.h"
 #include "fem/support_codes.h"
 
 namespace torvanel {
@@ -143,14 +144,105 @@ void SolveModes(int count, ExtendedAnalysis& work) {
             const int i = work.freeIndex[Size(g)];
             shape[g] = i >= 0 ? x[i] : 0.0;
         }
+        work.modeAccuracy[Size(p)] = work.relativeAccuracy;
         work.modeCount = p + 1;
+    }
+}
+
+// 4. How far the rounding of the assembled matrices can move each eigenvalue. Rounding changes
+// every cell of K by at most the unit roundoff u times a small constant times the sum of the
+// magnitudes of the terms summed into it (the entries of the element matrices, springs, node
+// masses), and so moves an eigenvalue λ of K·x = λ·M·x by at most, relative and to first order,
+//     c·u·( Σ_e |x_e|ᵀ|K_e||x_e| / xᵀKx + Σ_e |x_e|ᵀ|M_e||x_e| / xᵀMx ),
+// x the mode's vector. A sum is large against its energy where the element's terms cancel: a
+// short stiff element (K_e up to 10²⁴ N/m) that hardly bends in a mode of soft springs keeps its
+// energy only through its rigid-body null space, which rounding breaks. The constant covers the
+// roundings of the entries' formulas (Timoshenko's mass has the most, up to eight along a path)
+// and of the cell sums (up to three terms), with room; an element-wide relative error, as that of
+// the section's area, only scales the element and moves the eigenvalues by that much at most.
+constexpr double assemblyRoundings = 16.0;
+
+void ElementMagnitudes(const BeamModel& model, const ExtendedModel& extended, int e,
+                       int subdivision, ElementMatrix& k, ElementMatrix& m) {
+    const double pi = std::atan(1.0) * 4.0;
+    const BeamSection section = ExtendedElementSection(model, extended, e, pi);
+    const double h = model.elementLength[Size(e)] / subdivision;
+    if (extended.theory == BeamTheory::Timoshenko) {
+        TimoshenkoElement(section, h, k, m);
+    } else {
+        EulerBernoulliElement(section, h, k, m);
+    }
+    for (int a = 0; a < 4; ++a) {
+        for (int b = 0; b < 4; ++b) {
+            k[a][b] = std::fabs(k[a][b]);
+            m[a][b] = std::fabs(m[a][b]);
+        }
+    }
+}
+
+void BoundAssemblyError(const BeamModel& model, const ExtendedModel& extended, double unit,
+                        ExtendedAnalysis& work) {
+    const int n = work.subdivision;
+    const int dofs = work.meshDofCount;
+    std::array<double, maxModes> stiffnessSum{};
+    std::array<double, maxModes> massSum{};
+    for (int e = 0; e < model.elementCount; ++e) {
+        ElementMatrix k;
+        ElementMatrix m;
+        ElementMagnitudes(model, extended, e, n, k, m);
+        for (int s = 0; s < n; ++s) {
+            const int first = 2 * (e * n + s);
+            for (int p = 0; p < work.modeCount; ++p) {
+                const double* x = work.meshShape.data() + Size(p) * Size(dofs) + first;
+                double ks = 0.0;
+                double ms = 0.0;
+                for (int a = 0; a < 4; ++a) {
+                    for (int b = 0; b < 4; ++b) {
+                        const double xx = std::fabs(x[a] * x[b]);
+                        ks += k[a][b] * xx;
+                        ms += m[a][b] * xx;
+                    }
+                }
+                stiffnessSum[Size(p)] += ks;
+                massSum[Size(p)] += ms;
+            }
+        }
+    }
+    for (int node = 0; node < model.nodeCount; ++node) {
+        const double radial =
+            Size(node) < extended.radialStiffness.size() ? extended.radialStiffness[Size(node)] : 0;
+        const double tilting = Size(node) < extended.tiltingStiffness.size()
+                                   ? extended.tiltingStiffness[Size(node)]
+                                   : 0;
+        for (int p = 0; p < work.modeCount; ++p) {
+            const double* x = work.meshShape.data() + Size(p) * Size(dofs) + 2 * node * n;
+            stiffnessSum[Size(p)] += std::fabs(radial) * x[0] * x[0] +
+                                     std::fabs(tilting) * x[1] * x[1];
+            massSum[Size(p)] += std::fabs(model.nodeMass[Size(node)]) * x[0] * x[0] +
+                                std::fabs(model.nodeInertia[Size(node)]) * x[1] * x[1];
+        }
+    }
+    for (int p = 0; p < work.modeCount; ++p) {
+        // The solver scales x to xᵀBx = 1, so the energies are 1 and the eigenvalue.
+        const int index = work.stiffnessFactored ? work.solver.eigenvalueCount() - 1 - p : p;
+        const double value = work.solver.eigenvalue(index);
+        const double stiffnessEnergy = work.stiffnessFactored ? 1.0 : value;
+        const double massEnergy = work.stiffnessFactored ? value : 1.0;
+        double eigenvalueBound = 0.0;
+        // A rigid-body mode (λ = 0 of an unheld shaft) has no relative accuracy to speak of; its
+        // frequency is 0 to the matrices' precision.
+        if (stiffnessEnergy > 0) eigenvalueBound += stiffnessSum[Size(p)] / stiffnessEnergy;
+        if (massEnergy > 0) eigenvalueBound += massSum[Size(p)] / massEnergy;
+        eigenvalueBound *= assemblyRoundings * unit;
+        // f ∝ λ^(1/2): half the eigenvalue's relative error.
+        work.modeAccuracy[Size(p)] += 0.5 * eigenvalueBound;
     }
 }
 
 // Mesh degree of freedom of section component c (2j deflection, 2j + 1 angle of node j).
 int SectionDof(int c, int subdivision) { return (c / 2) * 2 * subdivision + c % 2; }
 
-// 4. Each shape scaled to unit length over the section nodes' components, with the deflection of
+// 5. Each shape scaled to unit length over the section nodes' components, with the deflection of
 // largest magnitude positive (the angle's, when no section node deflects).
 void NormaliseShapes(const BeamModel& model, ExtendedAnalysis& work, RunModes& modes) {
     const int n = work.subdivision;
@@ -216,11 +308,16 @@ void RunExtendedAnalysis(const BeamModel& model, const ExtendedModel& extended,
     BuildMesh(model, subdivision, work);
     AssembleMatrices(model, extended, work);
     work.frequencyHz.fill(0.0);
+    work.modeAccuracy.fill(0.0);
     SolveModes(count, work);
+    BoundAssemblyError(model, extended, UnitRoundoff<double>(), work);
+    for (int p = 0; p < work.modeCount; ++p)
+        work.relativeAccuracy = std::max(work.relativeAccuracy, work.modeAccuracy[Size(p)]);
 
     modes.solvedDirectly = true;
     modes.modeCount = work.modeCount;
     modes.relativeAccuracy = work.relativeAccuracy;
+    modes.modeRelativeAccuracy = work.modeAccuracy;
     modes.frequencyHz.fill(0.0);
     modes.iterationCount.fill(0);
     for (auto& row : modes.sectionShape)

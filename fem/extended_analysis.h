@@ -47,6 +47,7 @@ struct ExtendedAnalysis {
     int modeCount = 0;
     std::array<double, maxModes> frequencyHz{};
     double relativeAccuracy = 0.0;  // as RunModes::relativeAccuracy
+    std::array<double, maxModes> modeAccuracy{};  // as RunModes::modeRelativeAccuracy
     std::vector<double> meshShape;
 };
 

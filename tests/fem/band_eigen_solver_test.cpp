@@ -31,7 +31,8 @@ double Relative(double actual, double expected) { return std::fabs(actual / expe
 // Checks every mode of a run against the judge; returns the worst relative error.
 double ExpectExact(const ExtendedAnalysis& work, const RunModes& modes, int modesAsked) {
     EXPECT_EQ(modes.modeCount, std::min(modesAsked, work.freeDofCount));
-    EXPECT_LE(modes.relativeAccuracy, tolerance) << "the counts could not prove the frequencies";
+    EXPECT_LE(work.solver.relativeAccuracy(), tolerance)
+        << "the counts could not prove the frequencies";
     double worst = 0.0;
     for (int p = 0; p < modes.modeCount; ++p) {
         const femtest::JudgedFrequency judged =
@@ -74,6 +75,44 @@ TEST_P(FaultDesigns, FrequenciesAreTheMatricesOwn) {
     RunCalculation(*state, host);
     ASSERT_TRUE(state->extended.inUse);
     ExpectExact(state->extendedAnalysis, state->modes, state->form.m_modelOptions.modes);
+}
+
+// Against the exact discrete model (assembled in quadruple precision by the judge): every
+// frequency lies within the accuracy the analysis states for it, however ill-conditioned the
+// matrices. The rounding of a 1.04 mm element's stiffness (10¹⁹ N/m) beside soft springs moved
+// the soft-spring design's mode 1 by 1.4e-6 while the analysis stated 1e-9.
+double ExpectWithinStatedAccuracy(const BeamModel& model, const ExtendedModel& extended,
+                                  const RunModes& modes) {
+    double worst = 0.0;
+    for (int p = 0; p < modes.modeCount; ++p) {
+        const femtest::JudgedFrequency exact =
+            femtest::JudgeExactFrequency(model, extended, p + 1, modes.frequencyHz[p]);
+        EXPECT_LT(exact.doubt, 1e-10) << "mode " << p + 1 << ": the judge's counts are in doubt";
+        const double error = Relative(modes.frequencyHz[p], exact.hz);
+        worst = std::max(worst, error);
+        EXPECT_LE(error, modes.modeRelativeAccuracy[p])
+            << "mode " << p + 1 << ": " << modes.frequencyHz[p] << " Hz against the exact "
+            << exact.hz << ", stated accuracy " << modes.modeRelativeAccuracy[p];
+        EXPECT_LE(modes.modeRelativeAccuracy[p], modes.relativeAccuracy) << "mode " << p + 1;
+    }
+    return worst;
+}
+
+TEST_P(FaultDesigns, FrequenciesWithinTheirStatedAccuracyOfTheExactModel) {
+    const FaultCase& c = GetParam();
+    std::ifstream in(std::string(TORVANEL_DESIGNS_DIR) + "/" + c.file);
+    ASSERT_TRUE(in) << c.file;
+    std::stringstream text;
+    text << in.rdbuf();
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    ReadDesign(text.str(), state->form);
+    if (c.subdivision > 0) state->form.m_modelOptions.subdivision = c.subdivision;
+    if (c.modes > 0) state->form.m_modelOptions.modes = c.modes;
+    HeadlessHost host;
+    RunCalculation(*state, host);
+    ASSERT_TRUE(state->extended.inUse);
+    ExpectWithinStatedAccuracy(state->model, state->extended, state->modes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -158,7 +197,9 @@ struct Design {
     ExtendedModel extended;
 };
 
-Design Generate(Designs& random) {
+// ordinary: the same kinds of shaft with every element 20–460 mm long, held by bearings, without
+// springs.
+Design Generate(Designs& random, bool ordinary = false) {
     Design d;
     BeamModel& model = d.model;
     ExtendedModel& extended = d.extended;
@@ -177,13 +218,13 @@ Design Generate(Designs& random) {
         if (random.Below(5) == 0)
             extended.boreDiameter[e] = random.Uniform(0.1, 0.8) * model.elementDiameter[e];
     }
-    for (int s = 0; s < 1 + random.Below(2); ++s) {
+    for (int s = 0; !ordinary && s < 1 + random.Below(2); ++s) {
         const int e = random.Below(10);
         model.elementLength[e] = random.Uniform(0.001, 0.003);
         model.elementDiameter[e] = random.Uniform(0.08, 0.11);
         extended.boreDiameter[e] = 0;
     }
-    for (int j = 0; j < 11; ++j) {
+    for (int j = 0; j < 11 && !ordinary; ++j) {
         if (random.Below(4) == 0) extended.radialStiffness[j] = std::pow(10, random.Uniform(0, 4));
         if (random.Below(4) == 0)
             extended.tiltingStiffness[j] = std::pow(10, random.Uniform(2, 5));
@@ -191,7 +232,7 @@ Design Generate(Designs& random) {
     }
     const int first = random.Below(4);
     const int second = 7 + random.Below(4);
-    switch (random.Below(3)) {
+    switch (random.Below(ordinary ? 2 : 3)) {
         case 0:
             model.supportType[first] = model.supportType[second] = 1;
             break;
@@ -223,6 +264,20 @@ TEST(GeneratedDesigns, FrequenciesAreTheMatricesOwn) {
     RecordProperty("worstRelativeError", std::to_string(worst));
 }
 
+
+TEST(GeneratedDesigns, FrequenciesWithinTheirStatedAccuracyOfTheExactModel) {
+    Designs random(31);
+    double worst = 0.0;
+    for (int design = 0; design < 24; ++design) {
+        SCOPED_TRACE(::testing::Message() << "design " << design);
+        const Design d = Generate(random);
+        auto work = std::make_unique<ExtendedAnalysis>();
+        RunModes modes;
+        RunExtendedAnalysis(d.model, d.extended, *work, modes);
+        worst = std::max(worst, ExpectWithinStatedAccuracy(d.model, d.extended, modes));
+    }
+    RecordProperty("worstRelativeError", std::to_string(worst));
+}
 
 // The same matrices posed the other way round, K·x = ω²·M·x for the smallest ω² (as the
 // analysis poses them when K has no factor): the driver's reduction with M's factor resolves
