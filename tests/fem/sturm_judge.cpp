@@ -191,8 +191,10 @@ JudgedFrequency JudgeFrequency(const ExtendedAnalysis& work, int k, double guess
     bands.m.assign(bands.k.size(), Quad(0));
     for (int j = 0; j < bands.n; ++j) {
         for (int i = std::max(0, j - kd); i <= j; ++i) {
-            bands.k[bands.At(i, j)] = ExtendedBandEntry(work.stiffnessBand, i, j);
-            bands.m[bands.At(i, j)] = ExtendedBandEntry(work.massBand, i, j);
+            bands.k[bands.At(i, j)] = Quad(ExtendedBandEntry(work.stiffnessBand, i, j)) +
+                                      Quad(ExtendedBandEntry(work.stiffnessLow, i, j));
+            bands.m[bands.At(i, j)] = Quad(ExtendedBandEntry(work.massBand, i, j)) +
+                                      Quad(ExtendedBandEntry(work.massLow, i, j));
         }
     }
     return Judge(bands, k, guessHz);
