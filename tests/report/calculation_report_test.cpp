@@ -99,6 +99,28 @@ const PageText* FindText(const std::vector<ResultPage>& pages, const std::string
     return nullptr;
 }
 
+// The model section says how far the frequencies hold where some frequency holds to less than
+// 1e-8 (as an ill-conditioned design could leave it), and nothing where all of them hold.
+TEST(CalculationReport, StatesHowFarTheFrequenciesHoldOnlyWhereTheyHoldToLessThan1e8) {
+    const InputForm form = StartupForm([](InputForm& f) {
+        f.m_modelOptions.modes = 4;
+        f.m_modelOptions.subdivision = 2;
+    });
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    state->form = form;
+    HeadlessHost host;
+    RunCalculation(*state, host);
+    ASSERT_TRUE(state->extended.inUse);
+    ASSERT_LE(state->modes.relativeAccuracy, 1e-8);
+    EXPECT_FALSE(AnyContaining(AllTexts(BuildCalculationReport(form, *state, source)),
+                               "Genauigkeit"));
+    state->modes.modeRelativeAccuracy[2] = 2.1e-6;
+    const std::vector<std::string> texts = AllTexts(BuildCalculationReport(form, *state, source));
+    EXPECT_TRUE(Contains(texts, "Genauigkeit:"));
+    EXPECT_TRUE(AnyContaining(texts, "Eigenfrequenz 3 nur auf 3·10⁻⁶ genau"));
+}
+
 TEST(CalculationReport, TenModesFlowOverPagesWithEveryTextInsideAndApart) {
     const ReportStudy study{StudyDefinition{StudyMember::RadialStiffness, 2, 10, 1e7, 41, true},
                             {}};
