@@ -210,6 +210,7 @@ std::string CampbellJson(const CampbellDiagram& diagram) {
     campbell["forwardModesNeverCritical"] = std::move(never);
     campbell["forwardCriticalSpeedsAbove"] = std::move(above);
     campbell["backwardWarnings"] = std::move(warnings);
+    campbell["unsolvedValues"] = diagram.unsolvedValues;
     Json document;
     document["campbell"] = std::move(campbell);
     return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
@@ -272,6 +273,7 @@ std::string CriticalSpeedText(const CampbellDiagram& diagram) {
                                        : ", Abstand " + Percent(*c.marginPercent)) +
                '\n';
     }
+    if (const std::string error = UnsolvedValuesText(diagram); !error.empty()) out += error + '\n';
     return out;
 }
 

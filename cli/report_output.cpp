@@ -8,6 +8,7 @@
 #include "cli/report_error.h"
 #include "design/design_file.h"
 #include "files/file_identity.h"
+#include "render/extended_page.h"
 #include "results/result_export.h"
 
 namespace torvanel {
@@ -146,6 +147,10 @@ Json JsonReport(const ProgramState& state, const ResultPage* page) {
         mode["criticalSpeedRpm"] = JsonNumber(CriticalSpeedRpm(found.frequencyHz[m]));
         // A mode solved directly has no iteration count.
         mode["iterations"] = found.solvedDirectly ? Json(nullptr) : Json(found.iterationCount[m]);
+        // Only where the frequency holds to less than the page's digits promise (1e-8): how far
+        // it can lie from the exact discrete model, relative ("inf" where not proven at all).
+        if (found.solvedDirectly && !(found.modeRelativeAccuracy[m] <= accuracyStatedAbove))
+            mode["relativeAccuracy"] = JsonNumber(found.modeRelativeAccuracy[m]);
         mode["shape"] = NumberArray(found.sectionShape[m], model.dofCount);
         modes.push_back(std::move(mode));
     }

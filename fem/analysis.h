@@ -70,12 +70,15 @@ struct RunModes {
     std::array<double, maxModes> frequencyHz{};
     std::array<int, maxModes> iterationCount{};  // meaningful only when !solvedDirectly
     double sectionShape[maxModes][22]{};
-    // Extended model only: every frequency lies within this relative distance of the exact
-    // eigenvalues of the assembled matrices, as Sturm counts proved (1e-9 or better where they
-    // did); infinite where even quadruple precision could not make the counts trustworthy, so
-    // that an output can say how far the digits hold. 0 on the original model's path, whose
-    // vector iteration proves nothing of the kind.
+    // Extended model only: how far each frequency can lie from that of the exact discrete model
+    // (the same mesh and element matrices in exact arithmetic), relative: what Sturm counts
+    // proved of the assembled matrices (1e-9 or better where they did; infinite where even
+    // quadruple precision could not make the counts trustworthy) plus a bound on what the
+    // rounding of the matrices themselves can move it. An output says how far the digits hold
+    // where this exceeds 1e-8. relativeAccuracy is the largest over the modes found. 0 on the
+    // original model's path, whose vector iteration proves nothing of the kind.
     double relativeAccuracy = 0.0;
+    std::array<double, maxModes> modeRelativeAccuracy{};
 };
 
 // The analysis steps of a run, in this order. Each works on the program-wide arrays only.

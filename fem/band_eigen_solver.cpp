@@ -158,6 +158,25 @@ void BandEigenSolver::reserve(int maxOrder, int superDiagonals, int maxPairs) {
 
 BandEigenSolver& BandEigenSolver::compute(const double* a, const double* b, int order,
                                           int superDiagonals, int count, Which which) {
+    return compute(a, nullptr, b, nullptr, order, superDiagonals, count, which);
+}
+
+namespace {
+
+bool Finite(const double* band, std::size_t cells) {
+    if (band == nullptr) return true;
+    for (std::size_t c = 0; c < cells; ++c)
+        if (!std::isfinite(band[c])) return false;
+    return true;
+}
+
+}  // namespace
+
+BandEigenSolver& BandEigenSolver::compute(const double* a, const double* aLow, const double* b,
+                                          const double* bLow, int order, int superDiagonals,
+                                          int count, Which which) {
+    m_aLow = aLow;
+    m_bLow = bLow;
     m_order = order;
     m_found = 0;
     count = std::min(count, order);
@@ -170,11 +189,9 @@ BandEigenSolver& BandEigenSolver::compute(const double* a, const double* b, int 
     reserve(order, superDiagonals, count);
     const int ld = superDiagonals + 1;
     const std::size_t cells = Size(ld) * Size(order);
-    for (std::size_t c = 0; c < cells; ++c) {
-        if (!std::isfinite(a[c]) || !std::isfinite(b[c])) {
-            m_status = Status::InvalidInput;
-            return *this;
-        }
+    if (!Finite(a, cells) || !Finite(b, cells) || !Finite(aLow, cells) || !Finite(bLow, cells)) {
+        m_status = Status::InvalidInput;
+        return *this;
     }
 
     // 1. The fast path, for the largest eigenvalues (the lowest frequencies).
@@ -245,6 +262,15 @@ BandEigenSolver& BandEigenSolver::compute(const double* a, const double* b, int 
 BandEigenSolver& BandEigenSolver::computeByBisection(const double* a, const double* b,
                                                      int order, int superDiagonals, int count,
                                                      Which which) {
+    return computeByBisection(a, nullptr, b, nullptr, order, superDiagonals, count, which);
+}
+
+BandEigenSolver& BandEigenSolver::computeByBisection(const double* a, const double* aLow,
+                                                     const double* b, const double* bLow,
+                                                     int order, int superDiagonals, int count,
+                                                     Which which) {
+    m_aLow = aLow;
+    m_bLow = bLow;
     m_order = order;
     m_found = 0;
     m_method = Method::Bisection;
@@ -253,8 +279,8 @@ BandEigenSolver& BandEigenSolver::computeByBisection(const double* a, const doub
     if (order < 1 || superDiagonals < 0 || count < 1) return *this;
     reserve(order, superDiagonals, count);
     const std::size_t cells = Size(superDiagonals + 1) * Size(order);
-    for (std::size_t c = 0; c < cells; ++c)
-        if (!std::isfinite(a[c]) || !std::isfinite(b[c])) return *this;
+    if (!Finite(a, cells) || !Finite(b, cells) || !Finite(aLow, cells) || !Finite(bLow, cells))
+        return *this;
     m_status = Bisect(a, b, superDiagonals, count, which) ? Status::Success : Status::NoConvergence;
     if (m_status != Status::Success) m_found = 0;
     return *this;
@@ -282,15 +308,17 @@ namespace {
 
 // The symmetric band matrix S given by its upper band (LAPACK's layout) as full rows of
 // 2·kd + 1 entries in extended precision, entry (i, j) at i·(2kd + 1) + j − i + kd.
-void ExpandBand(const double* band, int kd, int n, long double* full) {
+void ExpandBand(const double* band, const double* low, int kd, int n, long double* full) {
     const int width = 2 * kd + 1;
     for (int i = 0; i < n; ++i) {
         for (int j = i - kd; j <= i + kd; ++j) {
-            double v = 0.0;
+            long double v = 0.0L;
             if (j >= 0 && j < n) {
                 const int lo = std::min(i, j);
                 const int hi = std::max(i, j);
-                v = band[Size(kd + lo - hi) + Size(hi) * Size(kd + 1)];
+                const std::size_t cell = Size(kd + lo - hi) + Size(hi) * Size(kd + 1);
+                v = band[cell];
+                if (low != nullptr) v += low[cell];
             }
             full[Size(i) * Size(width) + Size(j - i + kd)] = v;
         }
@@ -332,8 +360,8 @@ bool BandEigenSolver::refine(const double* a, const double* b, int kd, bool from
     const int width = 2 * kd + 1;
     long double* fullA = m_fullA.data();
     long double* fullB = m_fullB.data();
-    ExpandBand(a, kd, n, fullA);
-    ExpandBand(b, kd, n, fullB);
+    ExpandBand(a, m_aLow, kd, n, fullA);
+    ExpandBand(b, m_bLow, kd, n, fullB);
     long double* z = m_t.data();  // free until the quotient
 
     for (int r = 0; r < m_found; ++r) {
@@ -500,6 +528,7 @@ bool BandEigenSolver::Lanczos(const double* a, const double* b, int kd, int coun
         const int top = std::max(0, j - kd);
         for (int i = top; i <= j; ++i) {
             Quad sum = Upper(b, kd, i, j);
+            if (m_bLow != nullptr) sum += Upper(m_bLow, kd, i, j);
             for (int k = top; k < i; ++k) sum -= Upper(uq, kd, k, i) * Upper(uq, kd, k, j);
             if (i < j) {
                 Upper(uq, kd, i, j) = sum / Upper(uq, kd, i, i);
@@ -638,7 +667,8 @@ bool BandEigenSolver::Lanczos(const double* a, const double* b, int kd, int coun
 // condition; countSafety for the constants of the error bound.
 SturmCount BandEigenSolver::CountAbove(const double* a, const double* b, int kd, double& shift,
                                        double resolution, double condition, bool* quad) {
-    const SturmCount count = m_counter.count(a, b, m_order, kd, shift, resolution, condition);
+    const SturmCount count =
+        m_counter.count(a, m_aLow, b, m_bLow, m_order, kd, shift, resolution, condition);
     if (quad != nullptr) *quad = count.precision == SturmCount::Precision::Quadruple;
     return count;
 }
@@ -705,14 +735,19 @@ bool BandEigenSolver::Confirm(const double* a, const double* b, int kd, int coun
     return true;
 }
 
-// y = S·x for S symmetric, given by its upper band.
+// y = S·x for S symmetric, given by its upper band and the band of its low parts (nullptr: none).
 template <typename Real>
-void MultiplyBand(const double* s, int kd, int n, const Real* x, Real* y) {
+void MultiplyBand(const double* s, const double* low, int kd, int n, const Real* x, Real* y) {
+    const auto entry = [&](int i, int j) {
+        Real v = Upper(s, kd, i, j);
+        if (low != nullptr) v += Real(Upper(low, kd, i, j));
+        return v;
+    };
     for (int i = 0; i < n; ++i) y[i] = Real(0);
     for (int j = 0; j < n; ++j) {
-        y[j] += Real(Upper(s, kd, j, j)) * x[j];
+        y[j] += entry(j, j) * x[j];
         for (int i = std::max(0, j - kd); i < j; ++i) {
-            const Real sij = Upper(s, kd, i, j);
+            const Real sij = entry(i, j);
             y[i] += sij * x[j];
             y[j] += sij * x[i];
         }
@@ -732,7 +767,11 @@ void BandEigenSolver::InverseIteration(const double* a, const double* b, int kd,
     Real scale = 0;
     for (int j = 0; j < n; ++j) {
         for (int i = std::max(0, j - kd); i <= j; ++i) {
-            const Real entry = Real(Upper(a, kd, i, j)) - shift * Real(Upper(b, kd, i, j));
+            Real aij = Upper(a, kd, i, j);
+            Real bij = Upper(b, kd, i, j);
+            if (m_aLow != nullptr) aij += Real(Upper(m_aLow, kd, i, j));
+            if (m_bLow != nullptr) bij += Real(Upper(m_bLow, kd, i, j));
+            const Real entry = aij - shift * bij;
             factors(i, j) = entry;
             factors(j, i) = entry;
             scale = std::max(scale, Abs(entry));
@@ -744,7 +783,7 @@ void BandEigenSolver::InverseIteration(const double* a, const double* b, int kd,
     for (int i = 0; i < n; ++i) y[i] = start[i];
     const double value = m_values[Size(r)];
     for (int step = 0; step < 3; ++step) {
-        MultiplyBand(b, kd, n, y, x);
+        MultiplyBand(b, m_bLow, kd, n, y, x);
         factors.Solve(x);
         // Scaled to a largest entry of 1, so that repeated solves with a nearly singular matrix
         // cannot overflow.
@@ -755,13 +794,13 @@ void BandEigenSolver::InverseIteration(const double* a, const double* b, int kd,
         for (int q = 0; q < r; ++q) {
             if (std::fabs(m_values[Size(q)] - value) > 1e-6 * std::fabs(value)) continue;
             const double* lower = m_vectors.data() + Size(q) * Size(n);
-            MultiplyBand(b, kd, n, y, x);
+            MultiplyBand(b, m_bLow, kd, n, y, x);
             Real projection = 0;
             for (int i = 0; i < n; ++i) projection += Real(lower[i]) * x[i];
             for (int i = 0; i < n; ++i) y[i] -= projection * Real(lower[i]);
         }
     }
-    MultiplyBand(b, kd, n, y, x);
+    MultiplyBand(b, m_bLow, kd, n, y, x);
     Real yBy = 0;
     for (int i = 0; i < n; ++i) yBy += y[i] * x[i];
     const long double norm = std::sqrt(static_cast<long double>(yBy));

@@ -63,12 +63,23 @@ public:
     // Reads a and b (the caller's arrays stay as they are); count is cut to order.
     BandEigenSolver& compute(const double* a, const double* b, int order, int superDiagonals,
                              int count, Which which);
+    // The same for A = a + aLow and B = b + bLow, each given as a band of doubles and the band
+    // of what they leave of the exact entries (nullptr: none), in the same layout. The stages in
+    // double read a and b; the refinement, the counts in extended and quadruple precision, the
+    // quadruple-precision factor and the inverse iteration read the sums, so that the pairs
+    // returned and relativeAccuracy() are those of A and B.
+    BandEigenSolver& compute(const double* a, const double* aLow, const double* b,
+                             const double* bLow, int order, int superDiagonals, int count,
+                             Which which);
 
     // The same eigenpairs by the last resort alone: bisection on Sturm counts and inverse
     // iteration (Method::Bisection), slower by a factor of ten to a hundred; what compute()
     // falls back on where nothing faster is confirmed.
     BandEigenSolver& computeByBisection(const double* a, const double* b, int order,
                                         int superDiagonals, int count, Which which);
+    BandEigenSolver& computeByBisection(const double* a, const double* aLow, const double* b,
+                                        const double* bLow, int order, int superDiagonals,
+                                        int count, Which which);
 
     Status info() const noexcept { return m_status; }
     int order() const noexcept { return m_order; }
@@ -96,6 +107,9 @@ private:
     double m_below = 0.0;     // Lanczos: estimate from above of the eigenvalue below those found
     double m_accuracy = 0.0;
     double m_conditionSeen = 0.0;  // largest condition of a pair the counts met so far
+    // The low parts of the matrices of the compute() running (nullptr: none); not owned.
+    const double* m_aLow = nullptr;
+    const double* m_bLow = nullptr;
     std::vector<double> m_a;  // copies, overwritten by LAPACK
     std::vector<double> m_b;
     std::vector<double> m_q;  // order × order transformation to tridiagonal form

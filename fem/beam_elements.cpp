@@ -2,31 +2,117 @@
 
 #include <cmath>
 
+#include "fem/extended_precision.h"
+
 namespace torvanel {
 
 namespace {
 
-void Fill(ElementMatrix& target, double factor, const double (&entries)[4][4]) {
+template <typename Real>
+void Fill(Real (&target)[4][4], Real factor, const Real (&entries)[4][4]) {
     for (int a = 0; a < 4; ++a)
         for (int b = 0; b < 4; ++b) target[a][b] = factor * entries[a][b];
 }
 
 // The rotary inertia's entries of the Timoshenko element, times ρI/((1+Φ)²L) (Friedman &
 // Kosmatka, below).
-void RotaryShape(double phi, double L, ElementMatrix& rotary) {
-    const double L2 = L * L;
-    const double p2 = phi * phi;
-    const double g = 6.0 / 5;
-    const double h = (1.0 / 10 - phi / 2) * L;
-    const double i = (2.0 / 15 + phi / 6 + p2 / 3) * L2;
-    const double j = (1.0 / 30 + phi / 6 - p2 / 6) * L2;
-    Fill(rotary, 1.0,
+template <typename Real>
+void RotaryShape(Real phi, Real L, Real (&rotary)[4][4]) {
+    const Real L2 = L * L;
+    const Real p2 = phi * phi;
+    const Real g = Real(6) / 5;
+    const Real h = (Real(1) / 10 - phi / 2) * L;
+    const Real i = (Real(2) / 15 + phi / 6 + p2 / 3) * L2;
+    const Real j = (Real(1) / 30 + phi / 6 - p2 / 6) * L2;
+    Fill(rotary, Real(1),
          {
              {g, h, -g, h},
              {h, i, -h, -j},
              {-g, -h, g, -h},
              {h, -j, -h, i},
          });
+}
+
+// The cubic Hermite element (e.g. J. S. Przemieniecki, Theory of Matrix Structural Analysis,
+// McGraw-Hill 1968, chapters 5 and 11), formed as the original model forms it: the factors
+// EI/L³ and ρAL/420 first, each entry multiplied by them last.
+template <typename Real>
+void EulerBernoulliIn(const BeamSection& section, Real length, Real (&stiffness)[4][4],
+                      Real (&mass)[4][4]) {
+    const Real L = length;
+    const Real c = (Real(section.youngsModulus) * Real(section.areaMoment)) / (Abs(L) * (L * L));
+    const Real l6 = 6 * L;
+    const Real l4sq = (4 * L) * L;
+    const Real l2sq = l4sq / 2;
+    Fill(stiffness, c,
+         {
+             {Real(12), l6, Real(-12), l6},
+             {l6, l4sq, -l6, l2sq},
+             {Real(-12), -l6, Real(12), -l6},
+             {l6, l2sq, -l6, l4sq},
+         });
+    const Real m = (Abs(L) * (Real(section.density) * Real(section.area))) / 420;
+    const Real l22 = 22 * L;
+    const Real l13 = 13 * L;
+    const Real lm13 = (-13) * L;
+    const Real lm3sq = ((-3) * L) * L;
+    Fill(mass, m,
+         {
+             {Real(156), l22, Real(54), lm13},
+             {l22, l4sq, l13, lm3sq},
+             {Real(54), l13, Real(156), -l22},
+             {lm13, lm3sq, -l22, l4sq},
+         });
+}
+
+// The two-node element whose shape functions solve the static Timoshenko equations exactly.
+// Stiffness: J. S. Przemieniecki, Theory of Matrix Structural Analysis (1968), chapter 5, the
+// beam with shear deformation, Φ = 12EI/(κGAL²). Consistent mass, translational (ρA) and rotary
+// (ρI) parts of the same shape functions: Z. Friedman and J. B. Kosmatka, "An improved two-node
+// Timoshenko beam finite element", Computers & Structures 47 (1993) 473–481. Both are checked
+// against quadrature of the shape functions in the tests.
+template <typename Real>
+void TimoshenkoIn(const BeamSection& section, Real length, Real (&stiffness)[4][4],
+                  Real (&mass)[4][4]) {
+    const Real L = length;
+    const Real L2 = L * L;
+    const Real EI = Real(section.youngsModulus) * Real(section.areaMoment);
+    const Real kGA =
+        Real(section.shearCoefficient) * Real(section.shearModulus) * Real(section.area);
+    const Real phi = (12 * EI) / (kGA * L2);
+    const Real p2 = phi * phi;
+    const Real onePlus = 1 + phi;
+
+    const Real k6 = 6 * L;
+    const Real k4 = (4 + phi) * L2;
+    const Real k2 = (2 - phi) * L2;
+    Fill(stiffness, EI / (onePlus * L2 * L),
+         {
+             {Real(12), k6, Real(-12), k6},
+             {k6, k4, -k6, k2},
+             {Real(-12), -k6, Real(12), -k6},
+             {k6, k2, -k6, k4},
+         });
+
+    // Translational part, ρAL/(1+Φ)² times:
+    const Real a = Real(13) / 35 + 7 * phi / 10 + p2 / 3;
+    const Real b = (Real(11) / 210 + 11 * phi / 120 + p2 / 24) * L;
+    const Real c = Real(9) / 70 + 3 * phi / 10 + p2 / 6;
+    const Real d = (Real(13) / 420 + 3 * phi / 40 + p2 / 24) * L;
+    const Real e = (Real(1) / 105 + phi / 60 + p2 / 120) * L2;
+    const Real f = (Real(1) / 140 + phi / 60 + p2 / 120) * L2;
+    const Real translational[4][4] = {
+        {a, b, c, -d},
+        {b, e, d, -f},
+        {c, d, a, -b},
+        {-d, -f, -b, e},
+    };
+    Real rotary[4][4];
+    RotaryShape(phi, L, rotary);
+    const Real mt = (Real(section.density) * Real(section.area) * L) / (onePlus * onePlus);
+    const Real mr = (Real(section.density) * Real(section.areaMoment)) / (onePlus * onePlus * L);
+    for (int r = 0; r < 4; ++r)
+        for (int s = 0; s < 4; ++s) mass[r][s] = mt * translational[r][s] + mr * rotary[r][s];
 }
 
 }  // namespace
@@ -56,83 +142,24 @@ BeamSection AnnulusSection(double outerDiameter, double boreDiameter, double you
     return s;
 }
 
-// The cubic Hermite element (e.g. J. S. Przemieniecki, Theory of Matrix Structural Analysis,
-// McGraw-Hill 1968, chapters 5 and 11), formed as the original model forms it: the factors
-// EI/L³ and ρAL/420 first, each entry multiplied by them last.
 void EulerBernoulliElement(const BeamSection& section, double length, ElementMatrix& stiffness,
                            ElementMatrix& mass) {
-    const double L = length;
-    const double c = (section.youngsModulus * section.areaMoment) / (std::fabs(L) * (L * L));
-    const double l6 = 6 * L;
-    const double l4sq = (4 * L) * L;
-    const double l2sq = l4sq / 2;
-    Fill(stiffness, c,
-         {
-             {12, l6, -12, l6},
-             {l6, l4sq, -l6, l2sq},
-             {-12, -l6, 12, -l6},
-             {l6, l2sq, -l6, l4sq},
-         });
-    const double m = (std::fabs(L) * (section.density * section.area)) / 420;
-    const double l22 = 22 * L;
-    const double l13 = 13 * L;
-    const double lm13 = (-13) * L;
-    const double lm3sq = ((-3) * L) * L;
-    Fill(mass, m,
-         {
-             {156, l22, 54, lm13},
-             {l22, l4sq, l13, lm3sq},
-             {54, l13, 156, -l22},
-             {lm13, lm3sq, -l22, l4sq},
-         });
+    EulerBernoulliIn(section, length, stiffness, mass);
 }
 
-// The two-node element whose shape functions solve the static Timoshenko equations exactly.
-// Stiffness: J. S. Przemieniecki, Theory of Matrix Structural Analysis (1968), chapter 5, the
-// beam with shear deformation, Φ = 12EI/(κGAL²). Consistent mass, translational (ρA) and rotary
-// (ρI) parts of the same shape functions: Z. Friedman and J. B. Kosmatka, "An improved two-node
-// Timoshenko beam finite element", Computers & Structures 47 (1993) 473–481. Both are checked
-// against quadrature of the shape functions in the tests.
+void EulerBernoulliElement(const BeamSection& section, Quad length,
+                           QuadElementMatrix& stiffness, QuadElementMatrix& mass) {
+    EulerBernoulliIn(section, length, stiffness, mass);
+}
+
 void TimoshenkoElement(const BeamSection& section, double length, ElementMatrix& stiffness,
                        ElementMatrix& mass) {
-    const double L = length;
-    const double L2 = L * L;
-    const double EI = section.youngsModulus * section.areaMoment;
-    const double kGA = section.shearCoefficient * section.shearModulus * section.area;
-    const double phi = (12 * EI) / (kGA * L2);
-    const double p2 = phi * phi;
-    const double onePlus = 1 + phi;
+    TimoshenkoIn(section, length, stiffness, mass);
+}
 
-    const double k6 = 6 * L;
-    const double k4 = (4 + phi) * L2;
-    const double k2 = (2 - phi) * L2;
-    Fill(stiffness, EI / (onePlus * L2 * L),
-         {
-             {12, k6, -12, k6},
-             {k6, k4, -k6, k2},
-             {-12, -k6, 12, -k6},
-             {k6, k2, -k6, k4},
-         });
-
-    // Translational part, ρAL/(1+Φ)² times:
-    const double a = 13.0 / 35 + 7 * phi / 10 + p2 / 3;
-    const double b = (11.0 / 210 + 11 * phi / 120 + p2 / 24) * L;
-    const double c = 9.0 / 70 + 3 * phi / 10 + p2 / 6;
-    const double d = (13.0 / 420 + 3 * phi / 40 + p2 / 24) * L;
-    const double e = (1.0 / 105 + phi / 60 + p2 / 120) * L2;
-    const double f = (1.0 / 140 + phi / 60 + p2 / 120) * L2;
-    const double translational[4][4] = {
-        {a, b, c, -d},
-        {b, e, d, -f},
-        {c, d, a, -b},
-        {-d, -f, -b, e},
-    };
-    ElementMatrix rotary;
-    RotaryShape(phi, L, rotary);
-    const double mt = (section.density * section.area * L) / (onePlus * onePlus);
-    const double mr = (section.density * section.areaMoment) / (onePlus * onePlus * L);
-    for (int r = 0; r < 4; ++r)
-        for (int s = 0; s < 4; ++s) mass[r][s] = mt * translational[r][s] + mr * rotary[r][s];
+void TimoshenkoElement(const BeamSection& section, Quad length, QuadElementMatrix& stiffness,
+                       QuadElementMatrix& mass) {
+    TimoshenkoIn(section, length, stiffness, mass);
 }
 
 // The section spins about the shaft's axis with the polar inertia 2ρI per length, carried by the

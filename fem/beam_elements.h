@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fem/extended_precision.h"
+
 namespace torvanel {
 
 // Section and material of one shaft element, SI units. A value type: the element functions
@@ -15,6 +17,8 @@ struct BeamSection {
 
 // 4 × 4 element matrix, local order w(e), θ(e), w(e+1), θ(e+1), symmetric and full.
 using ElementMatrix = double[4][4];
+// The same in quadruple precision.
+using QuadElementMatrix = Quad[4][4];
 
 // Shear coefficient of a hollow circular section after Cowper (1966), with m the ratio of the
 // bore to the outer diameter (0 for a solid section).
@@ -37,6 +41,15 @@ void EulerBernoulliElement(const BeamSection& section, double length, ElementMat
 // Euler–Bernoulli stiffness and mass (the latter plus the rotary part ρI).
 void TimoshenkoElement(const BeamSection& section, double length, ElementMatrix& stiffness,
                        ElementMatrix& mass);
+
+// Both elements formed in quadruple precision from the same section: the entries of a short
+// stiff element (10²⁴ N/m) cancel in its rigid-body motions, and their rounding in double moves
+// the soft modes beside it by up to 10⁻³ (the assembly keeps them as pairs of doubles). The
+// double functions above are these same formulas evaluated in double.
+void EulerBernoulliElement(const BeamSection& section, Quad length,
+                           QuadElementMatrix& stiffness, QuadElementMatrix& mass);
+void TimoshenkoElement(const BeamSection& section, Quad length, QuadElementMatrix& stiffness,
+                       QuadElementMatrix& mass);
 
 // Gyroscopic matrix of the spinning Timoshenko element (per unit spin and whirl speed): the
 // rotary part of its mass with ρI replaced by the polar 2ρI per length. Symmetric, as the one-

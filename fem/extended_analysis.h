@@ -35,6 +35,13 @@ struct ExtendedAnalysis {
     // kd = extendedSuperDiagonals (BandEigenSolver), freeDofCount columns in use.
     std::vector<double> stiffnessBand;
     std::vector<double> massBand;
+    // What the bands' doubles leave of the exact sums: K = stiffnessBand + stiffnessLow and
+    // M = massBand + massLow to about 2⁻¹⁰⁶ of the terms summed into each cell (the element
+    // matrices are formed in quadruple precision), each band entry the sum rounded to double.
+    // The solver's stages in extended and quadruple precision read both; a reader in double
+    // reads the bands alone.
+    std::vector<double> stiffnessLow;
+    std::vector<double> massLow;
 
     // True when the run solved M·x = μ·K·x (μ = 1/ω²), which resolves the lowest frequencies
     // to the accuracy of the matrices however soft the springs; false when K had no Cholesky
@@ -47,6 +54,7 @@ struct ExtendedAnalysis {
     int modeCount = 0;
     std::array<double, maxModes> frequencyHz{};
     double relativeAccuracy = 0.0;  // as RunModes::relativeAccuracy
+    std::array<double, maxModes> modeAccuracy{};  // as RunModes::modeRelativeAccuracy
     std::vector<double> meshShape;
 };
 

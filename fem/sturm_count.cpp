@@ -37,36 +37,43 @@ void SturmCounter::reserve(int order, int superDiagonals) {
 
 SturmCount SturmCounter::count(const double* a, const double* b, int order, int superDiagonals,
                                double& shift, double resolution, double condition) {
+    return count(a, nullptr, b, nullptr, order, superDiagonals, shift, resolution, condition);
+}
+
+SturmCount SturmCounter::count(const double* a, const double* aLow, const double* b,
+                               const double* bLow, int order, int superDiagonals, double& shift,
+                               double resolution, double condition) {
     reserve(order, superDiagonals);
     SturmCount result;
     for (int attempt = 1; attempt <= 4; ++attempt) {
-        result = once(a, b, order, superDiagonals, shift, resolution, condition);
+        result = once(a, aLow, b, bLow, order, superDiagonals, shift, resolution, condition);
         if (result.zeros == 0) break;
         shift += std::max(std::fabs(shift), 1e-300) * 0x1.0p-50 * attempt;
     }
     return result;
 }
 
-SturmCount SturmCounter::once(const double* a, const double* b, int order, int kd, double shift,
+SturmCount SturmCounter::once(const double* a, const double* aLow, const double* b,
+                              const double* bLow, int order, int kd, double shift,
                               double resolution, double condition) {
     const std::size_t column = static_cast<std::size_t>(kd + 1) * static_cast<std::size_t>(order);
     if (condition > 0) {
         // Double first: on a shaft of ordinary proportions it resolves the shifts that confirm
         // a set, at a third of the cost of extended precision.
         SturmCount result =
-            CountAboveIn(a, b, order, kd, shift, m_double.data(), m_double.data() + column);
+            CountAboveIn(a, aLow, b, bLow, order, kd, shift, m_double.data(), m_double.data() + column);
         result.error = countSafety * UnitRoundoff<double>() * result.diagonalGrowth * condition;
         result.precision = SturmCount::Precision::Double;
         if (result.zeros == 0 && result.error <= resolution) return result;
         result =
-            CountAboveIn(a, b, order, kd, shift, m_extended.data(), m_extended.data() + column);
+            CountAboveIn(a, aLow, b, bLow, order, kd, shift, m_extended.data(), m_extended.data() + column);
         result.error =
             countSafety * UnitRoundoff<long double>() * result.diagonalGrowth * condition;
         result.precision = SturmCount::Precision::Extended;
         if (result.zeros == 0 && result.error <= resolution) return result;
     }
     SturmCount result =
-        CountAboveIn(a, b, order, kd, shift, m_quad.data(), m_quad.data() + column);
+        CountAboveIn(a, aLow, b, bLow, order, kd, shift, m_quad.data(), m_quad.data() + column);
     if (condition > 0 && result.zeros == 0)
         result.error = countSafety * UnitRoundoff<Quad>() * result.diagonalGrowth * condition;
     result.precision = SturmCount::Precision::Quadruple;

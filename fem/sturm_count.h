@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "fem/extended_precision.h"
@@ -38,10 +39,14 @@ inline constexpr double countSafety = 4.0;
 // shift close to an eigenvalue, or elimination through a stiff element beside soft ones, whose
 // huge entries cancel) has lost as many digits as the ratio says, so the ratio tells which
 // precision the count needs. a and b in LAPACK's upper band layout (kd super-diagonals), v holds
-// (kd + 1)·n entries, column kd + 1.
+// (kd + 1)·n entries, column kd + 1. aLow and bLow (nullptr: none) hold what the doubles of a
+// and b leave of the matrices, as the extended analysis assembles them; a count in extended or
+// quadruple precision adds them, one in double reads a and b alone (they differ from the sums by
+// half a unit in the last place, which its error estimate covers).
 template <typename Real>
-SturmCount CountAboveIn(const double* a, const double* b, int n, int kd, double shift, Real* v,
-                        Real* column) {
+SturmCount CountAboveIn(const double* a, const double* aLow, const double* b, const double* bLow,
+                        int n, int kd, double shift, Real* v, Real* column) {
+    constexpr bool paired = !std::is_same_v<Real, double>;
     const auto at = [kd](int i, int j) {
         return static_cast<std::size_t>(kd + i - j) +
                static_cast<std::size_t>(j) * static_cast<std::size_t>(kd + 1);
@@ -53,8 +58,13 @@ SturmCount CountAboveIn(const double* a, const double* b, int n, int kd, double 
     for (int j = 0; j < n; ++j) {
         const int top = std::max(0, j - kd);
         for (int i = top; i <= j; ++i) {
-            const Real aij = a[at(i, j)];
-            const Real sbij = s * Real(b[at(i, j)]);
+            Real aij = a[at(i, j)];
+            Real bij = b[at(i, j)];
+            if constexpr (paired) {
+                if (aLow != nullptr) aij += Real(aLow[at(i, j)]);
+                if (bLow != nullptr) bij += Real(bLow[at(i, j)]);
+            }
+            const Real sbij = s * bij;
             Real sum = aij - sbij;
             if (i < j) {
                 for (int k = top; k < i; ++k) sum -= v[at(k, i)] * column[k - top];
@@ -110,10 +120,14 @@ public:
     // shifts) moves the shift a few units of its last place; `shift` says where it was made.
     SturmCount count(const double* a, const double* b, int order, int superDiagonals,
                      double& shift, double resolution, double condition);
+    // The same for A = a + aLow and B = b + bLow (CountAboveIn; either low part may be nullptr).
+    SturmCount count(const double* a, const double* aLow, const double* b, const double* bLow,
+                     int order, int superDiagonals, double& shift, double resolution,
+                     double condition);
 
 private:
-    SturmCount once(const double* a, const double* b, int order, int kd, double shift,
-                    double resolution, double condition);
+    SturmCount once(const double* a, const double* aLow, const double* b, const double* bLow,
+                    int order, int kd, double shift, double resolution, double condition);
     std::vector<double> m_double;
     std::vector<long double> m_extended;
     std::vector<Quad> m_quad;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "rotor/campbell.h"
@@ -17,6 +18,17 @@ inline constexpr std::string_view aboveRangeWords = "oberhalb des Bereichs";
 inline constexpr std::string_view notExcitedWords = "Gegenlauf – durch Unwucht nicht angeregt";
 // A critical speed the synchronous problem gives but its Campbell line could not be brought onto.
 inline constexpr std::string_view lineNotConfirmedWords = "Linie dort nicht bestätigt";
+
+// The error every output states where values of the lines could not be solved (they stand as
+// not-a-number in the diagram's data); empty where every value was.
+inline std::string UnsolvedValuesText(const CampbellDiagram& diagram) {
+    const int n = diagram.unsolvedValues;
+    if (n <= 0) return {};
+    return "Fehler: " + std::to_string(n) +
+           (n == 1 ? " Wert der Campbell-Linien konnte nicht berechnet werden und fehlt"
+                   : " Werte der Campbell-Linien konnten nicht berechnet werden und fehlen") +
+           " im Diagramm.";
+}
 
 // A critical speed the line meets inside the speed range: not one above it, not an entry of a
 // line that never meets the running speed.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string_view>
 
 #include "model/material_presets.h"
@@ -182,6 +183,51 @@ std::vector<std::string> ModelLines(const BeamModel& model, const ExtendedModel&
     return {first, second};
 }
 
+std::string AccuracyFigure(double relative) {
+    if (!(relative > 0) || !std::isfinite(relative)) return "";
+    int exponent = static_cast<int>(std::floor(std::log10(relative)));
+    int digit = static_cast<int>(std::ceil(relative / std::pow(10.0, exponent) * (1 - 1e-12)));
+    if (digit < 1) digit = 1;
+    if (digit >= 10) {
+        digit = 1;
+        ++exponent;
+    }
+    static const char* const superscript[10] = {"⁰", "¹", "²", "³", "⁴", "⁵", "⁶", "⁷", "⁸", "⁹"};
+    std::string power;
+    for (const char c : std::to_string(std::abs(exponent))) power += superscript[c - '0'];
+    return std::to_string(digit) + "·10" + (exponent < 0 ? "⁻" : "") + power;
+}
+
+std::string AccuracyText(const RunModes& modes) {
+    if (!modes.solvedDirectly) return "";
+    const int count = std::clamp(modes.modeCount, 0, maxModes);
+    std::vector<int> concerned;
+    double worst = 0.0;
+    bool unproven = false;
+    for (int m = 0; m < count; ++m) {
+        const double accuracy = modes.modeRelativeAccuracy[static_cast<std::size_t>(m)];
+        // NaN counts as unproven, as infinity does.
+        if (!(accuracy <= accuracyStatedAbove)) {
+            concerned.push_back(m + 1);
+            if (std::isfinite(accuracy)) {
+                worst = std::max(worst, accuracy);
+            } else {
+                unproven = true;
+            }
+        }
+    }
+    if (concerned.empty()) return "";
+    std::string text = concerned.size() == 1 ? "Eigenfrequenz " : "Eigenfrequenzen ";
+    text += NumberList(concerned);
+    text += unproven ? " nicht gesichert" : " nur auf " + AccuracyFigure(worst) + " genau";
+    return text + " (sehr unterschiedliche Steifigkeiten)";
+}
+
+std::string AccuracyLine(const RunModes& modes) {
+    const std::string text = AccuracyText(modes);
+    return text.empty() ? text : "Genauigkeit: " + text;
+}
+
 void DrawBoresAndSprings(ResultCanvas& canvas, const BeamModel& model,
                          const ExtendedModel& extended, const SketchScale& scale) {
     if (!extended.inUse || !(scale.beamLength > 0) || !(scale.maxDiameter > 0)) return;
@@ -254,6 +300,9 @@ void DrawExtendedModelBlock(ResultCanvas& canvas, const BeamModel& model,
     // 12 pixels apart, the tables' pitch, and clear of the highest information line at
     // clientHeight − 36; the table of further modes a line above them. Written top down.
     std::vector<std::string> lines = ModelLines(model, extended);
+    if (std::string accuracy = AccuracyLine(modes); !accuracy.empty()) {
+        lines.push_back(std::move(accuracy));
+    }
     const std::vector<std::string> rows = FurtherModeRows(modes);
     if (!rows.empty() && RunSpeedRange(modes, speeds).hasOperatingRange) {
         lines.push_back(FurtherModesSpeedNote());

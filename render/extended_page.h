@@ -28,6 +28,22 @@ void StateMaterialInUse(ResultCanvas& canvas, const ExtendedModel& extended);
 // holds has no effect and is not named (nor drawn).
 std::vector<std::string> ModelLines(const BeamModel& model, const ExtendedModel& extended);
 
+// Above this relative accuracy (RunModes::modeRelativeAccuracy) the outputs say how far the
+// frequencies hold; at or below it they say nothing, since every digit they print holds.
+inline constexpr double accuracyStatedAbove = 1e-8;
+
+// How far the frequencies hold where some mode's accuracy exceeds accuracyStatedAbove, e.g.
+// "Eigenfrequenzen 1 und 2 nur auf 3·10⁻⁶ genau (sehr unterschiedliche Steifigkeiten)": the
+// modes concerned and the largest of their accuracies, rounded up to one digit; "nicht gesichert"
+// where it is not finite. Empty otherwise, and always on the original model's path.
+std::string AccuracyText(const RunModes& modes);
+
+// "Genauigkeit: " and AccuracyText, the model line the page adds; empty where that is.
+std::string AccuracyLine(const RunModes& modes);
+
+// 3·10⁻⁶ for 2.1e-6: one digit, rounded up, and the power of ten in superscript digits.
+std::string AccuracyFigure(double relative);
+
 // "3", "1 und 11", "2, 4 und 6", "1-4 und 9": numbers from 1, runs of three or more as a range.
 std::string NumberList(const std::vector<int>& numbers);
 
@@ -39,7 +55,8 @@ void DrawBoresAndSprings(ResultCanvas& canvas, const BeamModel& model,
 
 // Between the sketch and the information lines, where the report tool's page is empty: the
 // modes beyond the third in a table of three rows (mode, frequency in Hz with two decimals as
-// in the frequency blocks, critical speed in 1/min), and under it the two model lines. Placed
+// in the frequency blocks, critical speed in 1/min), and under it the two model lines and, where
+// some frequency holds to less than accuracyStatedAbove, AccuracyLine. Placed
 // from the bottom edge, like the information lines, as the page's bottom band. Where `speeds`
 // give an operating range, so that the page also states the spinning shaft's critical speeds,
 // a third model line (FurtherModesSpeedNote) says what the table's critical speed is.

@@ -9,6 +9,7 @@
 #include "model/read_inputs.h"
 #include "model/read_model_options.h"
 #include "render/critical_speed_words.h"
+#include "render/extended_page.h"
 #include "render/result_canvas.h"
 #include "render/result_drawing.h"
 #include "results/result_export.h"
@@ -237,6 +238,9 @@ void ModelSection(ReportWriter& report, const RunOfReport& run) {
                                   : "inverse Vektoriteration mit Deflation, höchstens " +
                                         std::to_string(state.model.maxIterations) +
                                         " Schritte je Eigenform");
+    // Only where some frequency holds to less than 1e-8 (render/extended_page.h).
+    if (const std::string accuracy = AccuracyText(state.modes); !accuracy.empty())
+        report.Labelled("Genauigkeit", accuracy);
     report.Labelled("Bindungen",
                     "Typ0 frei; Typ1 gelenkig: Durchbiegung = Null; Typ2 geführt: "
                     "Biegewinkel = Null; Typ3 eingespannt: Durchbiegung und "
@@ -628,6 +632,8 @@ void CriticalSpeedStatements(ReportWriter& report, const CampbellDiagram& diagra
                    "ihre Linien im Campbell-Diagramm ließen sich nicht auf sie "
                    "bringen."));
     }
+    if (const std::string error = UnsolvedValuesText(diagram); !error.empty())
+        report.Paragraph(error, replacedColor);
 }
 
 // 4. The spinning shaft: the Campbell diagram over the design's speeds, its critical speeds with

@@ -81,7 +81,9 @@ std::string CampbellVerdictText(const CampbellDiagram& diagram) {
         warnings +=
             std::to_string(c.mode) + ". Eigenform bei " + FormatFixed(c.speedRpm, 0, 1) + " 1/min";
     }
-    return warnings.empty() ? text : text + warnings + ".";
+    if (!warnings.empty()) text += warnings + ".";
+    if (const std::string error = UnsolvedValuesText(diagram); !error.empty()) text += " " + error;
+    return text;
 }
 
 }  // namespace torvanel

@@ -69,6 +69,19 @@ TEST(CriticalSpeedText, VerdictWordsAndTheUnconfirmedLine) {
         << CriticalSpeedText(empty);
 }
 
+// Line values that could not be solved are an error the text and the JSON state, never a
+// silent gap; a diagram without any says nothing of them in its text.
+TEST(CriticalSpeedText, StatesUnsolvedLineValuesAsAnError) {
+    CampbellDiagram fan = Fan(true);
+    EXPECT_EQ(CriticalSpeedText(fan).find("Fehler"), std::string::npos);
+    EXPECT_EQ(nlohmann::json::parse(CampbellJson(fan)).at("campbell").at("unsolvedValues"), 0);
+    fan.unsolvedValues = 3;
+    EXPECT_NE(CriticalSpeedText(fan).find("\nFehler: 3 Werte der Campbell-Linien konnten nicht "
+                                          "berechnet werden und fehlen im Diagramm.\n"),
+              std::string::npos);
+    EXPECT_EQ(nlohmann::json::parse(CampbellJson(fan)).at("campbell").at("unsolvedValues"), 3);
+}
+
 TEST(CampbellJson, ListsAboveTheRangeNeverAndBackwardWarningsApart) {
     CampbellDiagram fan = Fan(true);
     fan.criticalSpeeds[2].lineAgrees = false;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <sstream>
 
 #include "cli/report_error.h"
@@ -59,6 +60,24 @@ ResultPage SmallPage() {
 
 TEST(PlainReport, WritesTheTextsAfterTheFrameOnePerLine) {
     EXPECT_EQ(PlainReport(SmallPage()), "Kopf  \n  1    100.00\nFlächenmoment\n");
+}
+
+// A mode's "relativeAccuracy" only where its frequency holds to less than 1e-8 ("inf" where
+// not proven), so that the JSON of every design whose digits all hold stays as it was.
+TEST(JsonReport, StatesAModesAccuracyOnlyWhereItHoldsToLessThan1e8) {
+    auto state = std::make_unique<ProgramState>();
+    RunModes& modes = state->modes;
+    modes.solvedDirectly = true;
+    modes.modeCount = 3;
+    modes.frequencyHz = {7.2311492, 42.5, 327.0};
+    modes.modeRelativeAccuracy = {1e-9, 2.1e-6, std::numeric_limits<double>::infinity()};
+    const Json json = JsonReport(*state, nullptr)["modes"];
+    ASSERT_EQ(json.size(), 3u);
+    EXPECT_FALSE(json[0].contains("relativeAccuracy"));
+    EXPECT_EQ(json[1]["relativeAccuracy"], 2.1e-6);
+    EXPECT_EQ(json[2]["relativeAccuracy"], "inf");
+    modes.solvedDirectly = false;  // the original model's path states nothing
+    EXPECT_FALSE(JsonReport(*state, nullptr)["modes"][1].contains("relativeAccuracy"));
 }
 
 TEST(JsonReport, EncodesEveryKindOfPrimitive) {

@@ -31,7 +31,8 @@ double Relative(double actual, double expected) { return std::fabs(actual / expe
 // Checks every mode of a run against the judge; returns the worst relative error.
 double ExpectExact(const ExtendedAnalysis& work, const RunModes& modes, int modesAsked) {
     EXPECT_EQ(modes.modeCount, std::min(modesAsked, work.freeDofCount));
-    EXPECT_LE(modes.relativeAccuracy, tolerance) << "the counts could not prove the frequencies";
+    EXPECT_LE(work.solver.relativeAccuracy(), tolerance)
+        << "the counts could not prove the frequencies";
     double worst = 0.0;
     for (int p = 0; p < modes.modeCount; ++p) {
         const femtest::JudgedFrequency judged =
@@ -76,11 +77,55 @@ TEST_P(FaultDesigns, FrequenciesAreTheMatricesOwn) {
     ExpectExact(state->extendedAnalysis, state->modes, state->form.m_modelOptions.modes);
 }
 
+// Against the exact discrete model (assembled in quadruple precision by the judge): every
+// frequency lies within the accuracy the analysis states for it, and both within the issue's
+// 1e-8, however ill-conditioned the matrices. Assembled in double, the rounding of a 1.04 mm
+// element's stiffness (10¹⁹ N/m) beside soft springs moved the soft-spring design's mode 1 by
+// 1.4e-6 (7.2311592 Hz against 7.2311492) while the analysis stated 1e-9, and the groove's by
+// 1.1e-3 at 64 sub-elements (37.236 Hz against 37.195).
+double ExpectWithinStatedAccuracy(const BeamModel& model, const ExtendedModel& extended,
+                                  const RunModes& modes) {
+    double worst = 0.0;
+    for (int p = 0; p < modes.modeCount; ++p) {
+        const femtest::JudgedFrequency exact =
+            femtest::JudgeExactFrequency(model, extended, p + 1, modes.frequencyHz[p]);
+        EXPECT_LT(exact.doubt, 1e-10) << "mode " << p + 1 << ": the judge's counts are in doubt";
+        const double error = Relative(modes.frequencyHz[p], exact.hz);
+        worst = std::max(worst, error);
+        EXPECT_LE(error, modes.modeRelativeAccuracy[p])
+            << "mode " << p + 1 << ": " << modes.frequencyHz[p] << " Hz against the exact "
+            << exact.hz << ", stated accuracy " << modes.modeRelativeAccuracy[p];
+        EXPECT_LE(modes.modeRelativeAccuracy[p], modes.relativeAccuracy) << "mode " << p + 1;
+        EXPECT_LT(error, tolerance) << "mode " << p + 1 << ": " << modes.frequencyHz[p]
+                                    << " Hz against the exact " << exact.hz;
+        EXPECT_LE(modes.modeRelativeAccuracy[p], tolerance) << "mode " << p + 1;
+    }
+    return worst;
+}
+
+TEST_P(FaultDesigns, FrequenciesAreTheExactDiscreteModels) {
+    const FaultCase& c = GetParam();
+    std::ifstream in(std::string(TORVANEL_DESIGNS_DIR) + "/" + c.file);
+    ASSERT_TRUE(in) << c.file;
+    std::stringstream text;
+    text << in.rdbuf();
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    ReadDesign(text.str(), state->form);
+    if (c.subdivision > 0) state->form.m_modelOptions.subdivision = c.subdivision;
+    if (c.modes > 0) state->form.m_modelOptions.modes = c.modes;
+    HeadlessHost host;
+    RunCalculation(*state, host);
+    ASSERT_TRUE(state->extended.inUse);
+    ExpectWithinStatedAccuracy(state->model, state->extended, state->modes);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Found, FaultDesigns,
     ::testing::Values(FaultCase{"Groove", "wrong-frequencies-groove.json", 0, 0},
                       FaultCase{"GrooveEightSubElements", "wrong-frequencies-groove.json", 8, 0},
                       FaultCase{"GrooveFourModes", "wrong-frequencies-groove.json", 8, 4},
+                      FaultCase{"GrooveSixteenSubElements", "wrong-frequencies-groove.json", 16, 2},
                       FaultCase{"GrooveTenModes", "wrong-frequencies-groove.json", 16, 10},
                       FaultCase{"GrooveFinestMesh", "wrong-frequencies-groove.json", 64, 3},
                       FaultCase{"ShortEndElement", "wrong-frequencies-2.json", 0, 0},
@@ -88,6 +133,24 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"SoftSpring", "precision-soft-spring.json", 0, 0},
                       FaultCase{"SoftSpringTenModes", "precision-soft-spring.json", 4, 10}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The soft-spring design's mode 1 as the exact discrete model has it (the 40-digit
+// reference, 7.2311492 Hz), to the 1e-8.
+TEST(PrecisionSoftSpring, FirstModeIsTheExactModels) {
+    std::ifstream in(std::string(TORVANEL_DESIGNS_DIR) + "/precision-soft-spring.json");
+    ASSERT_TRUE(in);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    ReadDesign(text.str(), state->form);
+    HeadlessHost host;
+    RunCalculation(*state, host);
+    ASSERT_GE(state->modes.modeCount, 1);
+    // The reference's eight digits leave ±0.5e-7 Hz, 7e-9 of it.
+    EXPECT_NEAR(state->modes.frequencyHz[0], 7.2311492, 0.6e-7);
+    EXPECT_LE(state->modes.relativeAccuracy, tolerance);
+}
 
 // The counts that confirm a set, one by one, on the groove's matrices (eight sub-elements, ten
 // modes): just above and just below each eigenvalue of M·x = μ·K·x as the judge places it, the
@@ -123,8 +186,9 @@ TEST(SturmCounter, CountsRightBesideEachEigenvalueOfTheGroove) {
         for (const double side : {-1.0, 1.0}) {
             double shift = mu * (1 + side * tau);
             const SturmCount count =
-                counter.count(work.massBand.data(), work.stiffnessBand.data(), n,
-                              extendedSuperDiagonals, shift, tau / 16, condition);
+                counter.count(work.massBand.data(), work.massLow.data(), work.stiffnessBand.data(),
+                              work.stiffnessLow.data(), n, extendedSuperDiagonals, shift, tau / 16,
+                              condition);
             EXPECT_EQ(count.above, side > 0 ? k - 1 : k) << "mode " << k << ", side " << side;
             EXPECT_LE(count.error, tau / 16) << "mode " << k;
         }
@@ -158,7 +222,9 @@ struct Design {
     ExtendedModel extended;
 };
 
-Design Generate(Designs& random) {
+// ordinary: the same kinds of shaft with every element 20–460 mm long, held by bearings, without
+// springs.
+Design Generate(Designs& random, bool ordinary = false) {
     Design d;
     BeamModel& model = d.model;
     ExtendedModel& extended = d.extended;
@@ -177,13 +243,13 @@ Design Generate(Designs& random) {
         if (random.Below(5) == 0)
             extended.boreDiameter[e] = random.Uniform(0.1, 0.8) * model.elementDiameter[e];
     }
-    for (int s = 0; s < 1 + random.Below(2); ++s) {
+    for (int s = 0; !ordinary && s < 1 + random.Below(2); ++s) {
         const int e = random.Below(10);
         model.elementLength[e] = random.Uniform(0.001, 0.003);
         model.elementDiameter[e] = random.Uniform(0.08, 0.11);
         extended.boreDiameter[e] = 0;
     }
-    for (int j = 0; j < 11; ++j) {
+    for (int j = 0; j < 11 && !ordinary; ++j) {
         if (random.Below(4) == 0) extended.radialStiffness[j] = std::pow(10, random.Uniform(0, 4));
         if (random.Below(4) == 0)
             extended.tiltingStiffness[j] = std::pow(10, random.Uniform(2, 5));
@@ -191,7 +257,7 @@ Design Generate(Designs& random) {
     }
     const int first = random.Below(4);
     const int second = 7 + random.Below(4);
-    switch (random.Below(3)) {
+    switch (random.Below(ordinary ? 2 : 3)) {
         case 0:
             model.supportType[first] = model.supportType[second] = 1;
             break;
@@ -224,6 +290,38 @@ TEST(GeneratedDesigns, FrequenciesAreTheMatricesOwn) {
 }
 
 
+TEST(GeneratedDesigns, FrequenciesAreTheExactDiscreteModels) {
+    Designs random(31);
+    double worst = 0.0;
+    for (int design = 0; design < 24; ++design) {
+        SCOPED_TRACE(::testing::Message() << "design " << design);
+        const Design d = Generate(random);
+        auto work = std::make_unique<ExtendedAnalysis>();
+        RunModes modes;
+        RunExtendedAnalysis(d.model, d.extended, *work, modes);
+        worst = std::max(worst, ExpectWithinStatedAccuracy(d.model, d.extended, modes));
+    }
+    RecordProperty("worstRelativeError", std::to_string(worst));
+}
+
+// The bound is no alarm on shafts of ordinary proportions: the outputs say nothing below 1e-8,
+// and there the rounding of the matrices moves a frequency by 1e-13 or less.
+TEST(GeneratedDesigns, OrdinaryShaftsStateFullAccuracy) {
+    Designs random(32);
+    for (int design = 0; design < 24; ++design) {
+        SCOPED_TRACE(::testing::Message() << "design " << design);
+        const Design d = Generate(random, true);
+        auto work = std::make_unique<ExtendedAnalysis>();
+        RunModes modes;
+        RunExtendedAnalysis(d.model, d.extended, *work, modes);
+        ASSERT_GT(modes.modeCount, 0);
+        EXPECT_LT(modes.relativeAccuracy, 1e-8);
+        for (int p = 0; p < modes.modeCount; ++p)
+            EXPECT_LT(modes.modeRelativeAccuracy[p] - 0.5 * work->solver.relativeAccuracy(), 1e-12)
+                << "mode " << p + 1;
+    }
+}
+
 // The same matrices posed the other way round, K·x = ω²·M·x for the smallest ω² (as the
 // analysis poses them when K has no factor): the driver's reduction with M's factor resolves
 // the lowest eigenvalues of an ill-conditioned K only against the largest, so here the counts
@@ -238,7 +336,8 @@ TEST(GeneratedDesigns, StiffnessOverMassGivesTheSameFrequencies) {
         RunModes modes;
         RunExtendedAnalysis(d.model, d.extended, *work, modes);
         const int count = modes.modeCount;
-        solver.compute(work->stiffnessBand.data(), work->massBand.data(), work->freeDofCount,
+        solver.compute(work->stiffnessBand.data(), work->stiffnessLow.data(),
+                       work->massBand.data(), work->massLow.data(), work->freeDofCount,
                        extendedSuperDiagonals, count, BandEigenSolver::Which::Smallest);
         ASSERT_EQ(solver.info(), BandEigenSolver::Status::Success);
         ASSERT_EQ(solver.eigenvalueCount(), count);
@@ -264,7 +363,8 @@ TEST(Bisection, GivesTheMatricesOwnPairs) {
         RunExtendedAnalysis(d.model, d.extended, *work, modes);
         const int n = work->freeDofCount;
         const int count = modes.modeCount;
-        solver.computeByBisection(work->massBand.data(), work->stiffnessBand.data(), n,
+        solver.computeByBisection(work->massBand.data(), work->massLow.data(),
+                                  work->stiffnessBand.data(), work->stiffnessLow.data(), n,
                                   extendedSuperDiagonals, count, BandEigenSolver::Which::Largest);
         ASSERT_EQ(solver.info(), BandEigenSolver::Status::Success);
         ASSERT_EQ(solver.eigenvalueCount(), count);
@@ -291,7 +391,8 @@ TEST(Bisection, GivesTheMatricesOwnPairs) {
                     const double k = ExtendedBandEntry(work->stiffnessBand, i, j);
                     mx += m * x[j];
                     kx += k * x[j];
-                    exactKx += __float128(k) * __float128(x[j]);
+                    exactKx += (__float128(k) + ExtendedBandEntry(work->stiffnessLow, i, j)) *
+                               __float128(x[j]);
                     scale += (std::fabs(m) + mu * std::fabs(k)) * std::fabs(x[j]);
                 }
                 residual = std::max(residual, std::fabs(mx - mu * kx));

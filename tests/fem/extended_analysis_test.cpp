@@ -354,7 +354,10 @@ TEST(HeldDegreesOfFreedom, IgnoreSpringsAndMassesOnThem) {
 class OriginalModel : public ::testing::TestWithParam<femtest::BeamCase> {};
 
 // Default options, one element per step, every node free: the band matrices are the original
-// model's after its masses, bit for bit (same element, same order of summation).
+// model's after its masses, to the rounding of the original's sums in double (the extended
+// model's bands are the exact sums of its elements rounded once). Every entry of these positive
+// semi-definite sums is bounded by √(K_ii·K_jj), so 4u of that bounds the difference; a wrong
+// entry, a lost element or a mass on the wrong degree of freedom differs by far more.
 TEST_P(OriginalModel, DefaultOptionsAssembleTheSameMatrices) {
     auto state = std::make_unique<ProgramState>();
     femtest::PrepareCase(GetParam(), *state);
@@ -369,11 +372,17 @@ TEST_P(OriginalModel, DefaultOptionsAssembleTheSameMatrices) {
     ASSERT_EQ(work.freeDofCount, 22);
     for (int i = 0; i < 22; ++i) {
         for (int j = i; j < 22; ++j) {
-            ASSERT_EQ(ExtendedBandEntry(work.stiffnessBand, i, j),
-                      BandEntry(state->analysis.stiffnessBand, 4, i, j))
+            const auto& original = state->analysis;
+            const double u = 0x1.0p-53;
+            const double k = BandEntry(original.stiffnessBand, 4, i, j);
+            const double m = BandEntry(original.massBand, 4, i, j);
+            const double kScale = std::sqrt(BandEntry(original.stiffnessBand, 4, i, i) *
+                                            BandEntry(original.stiffnessBand, 4, j, j));
+            const double mScale = std::sqrt(BandEntry(original.massBand, 4, i, i) *
+                                            BandEntry(original.massBand, 4, j, j));
+            ASSERT_LE(std::fabs(ExtendedBandEntry(work.stiffnessBand, i, j) - k), 4 * u * kScale)
                 << i << ", " << j;
-            ASSERT_EQ(ExtendedBandEntry(work.massBand, i, j),
-                      BandEntry(state->analysis.massBand, 4, i, j))
+            ASSERT_LE(std::fabs(ExtendedBandEntry(work.massBand, i, j) - m), 4 * u * mScale)
                 << i << ", " << j;
         }
     }
@@ -482,8 +491,11 @@ TEST(DenseSolver, AgreesOnGeneratedDesigns) {
         LongMatrix K(n, n), M(n, n);
         for (int i = 0; i < n; ++i) {
             for (int j = 0; j < n; ++j) {
-                K(i, j) = ExtendedBandEntry(work->stiffnessBand, i, j);
-                M(i, j) = ExtendedBandEntry(work->massBand, i, j);
+                // The matrices as the analysis holds them: each band and its low part.
+                K(i, j) = static_cast<long double>(ExtendedBandEntry(work->stiffnessBand, i, j)) +
+                          ExtendedBandEntry(work->stiffnessLow, i, j);
+                M(i, j) = static_cast<long double>(ExtendedBandEntry(work->massBand, i, j)) +
+                          ExtendedBandEntry(work->massLow, i, j);
             }
         }
         const bool denseResolves = extended.subdivision <= 4;

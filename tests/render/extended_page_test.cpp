@@ -344,6 +344,64 @@ TEST(ExtendedPage, ModelLinesNameTheTablesCriticalSpeedBesideTheSpinningShafts) 
     EXPECT_FALSE(HasText(PageRun(spinning(3, true)).page, FurtherModesSpeedNote()));
 }
 
+// How far the frequencies hold, said only where some frequency holds to less than 1e-8: the
+// modes concerned and their largest accuracy, one digit rounded up.
+TEST(ExtendedPage, AccuracyIsStatedWhereAFrequencyHoldsToLessThanItsDigits) {
+    struct Case {
+        std::vector<double> accuracy;  // per mode
+        std::string text;
+    };
+    const std::string why = " (sehr unterschiedliche Steifigkeiten)";
+    const Case cases[] = {
+        {{1e-9, 1e-8, 3e-12}, ""},
+        {{2.1e-6}, "Eigenfrequenz 1 nur auf 3·10⁻⁶ genau" + why},
+        {{1e-9, 2e-6, 4e-7}, "Eigenfrequenzen 2 und 3 nur auf 2·10⁻⁶ genau" + why},
+        {{9.99e-5, 1e-9}, "Eigenfrequenz 1 nur auf 1·10⁻⁴ genau" + why},
+        {{0.02, 1.5e-8, 1.0}, "Eigenfrequenzen 1-3 nur auf 1·10⁰ genau" + why},
+        {{1e-9, std::numeric_limits<double>::infinity()}, "Eigenfrequenz 2 nicht gesichert" + why},
+        {{std::nan("")}, "Eigenfrequenz 1 nicht gesichert" + why},
+    };
+    for (const Case& c : cases) {
+        RunModes modes;
+        modes.solvedDirectly = true;
+        modes.modeCount = static_cast<int>(c.accuracy.size());
+        for (std::size_t m = 0; m < c.accuracy.size(); ++m)
+            modes.modeRelativeAccuracy[m] = c.accuracy[m];
+        EXPECT_EQ(AccuracyText(modes), c.text) << c.accuracy[0];
+        EXPECT_EQ(AccuracyLine(modes), c.text.empty() ? "" : "Genauigkeit: " + c.text);
+    }
+    // The original model's vector iteration proves nothing and states nothing.
+    RunModes original;
+    original.modeCount = 3;
+    original.modeRelativeAccuracy = {1.0, 1.0, 1.0};
+    EXPECT_EQ(AccuracyText(original), "");
+
+    // On the page: a line under the model lines, inside the page, apart from everything; none
+    // where every frequency holds (here 64 sub-elements and soft springs, exact to 1e-8).
+    const PageRun run(Busiest);
+    ASSERT_LE(run.state->modes.relativeAccuracy, accuracyStatedAbove);
+    EXPECT_FALSE(HasText(run.page, "Genauigkeit"));
+    RunModes doubtful = run.state->modes;
+    doubtful.modeRelativeAccuracy[1] = 2.1e-6;
+    ResultCanvas canvas;
+    BeginResultPage(canvas, HeadlessHost(1024, 768).GetClientRect());
+    DrawExtendedModelBlock(canvas, run.state->model, run.state->extended, doubtful);
+    const ResultPage page = EndResultPage(canvas);
+    const std::string line =
+        "Genauigkeit: Eigenfrequenz 2 nur auf 3·10⁻⁶ genau (sehr unterschiedliche Steifigkeiten)";
+    ASSERT_TRUE(HasText(page, line));
+    const std::vector<PageText> texts = Texts(page);
+    const auto stated = std::find_if(texts.begin(), texts.end(),
+                                     [&](const PageText& t) { return t.text == line; });
+    EXPECT_GE(BoxOf(*stated).x1, 0);
+    EXPECT_LE(BoxOf(*stated).x2, 1024);
+    for (const PageText& t : texts) {
+        if (&t != &*stated) {
+            EXPECT_FALSE(Overlap(BoxOf(*stated), BoxOf(t))) << t.text;
+        }
+    }
+}
+
 // Back to the original options on the same program state: the original page, op for op.
 TEST(ExtendedPage, OriginalOptionsAfterAnExtendedRunGiveTheOriginalPage) {
     const PageRun original([](InputForm&) {});

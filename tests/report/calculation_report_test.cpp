@@ -21,6 +21,7 @@
 #include "render/critical_speed_line.h"
 #include "rotor/campbell.h"
 #include "study/campbell_chart.h"
+#include "study/campbell_table.h"
 #include "rotor/critical_speed_fixture.h"
 
 namespace torvanel {
@@ -96,6 +97,28 @@ const PageText* FindText(const std::vector<ResultPage>& pages, const std::string
         }
     }
     return nullptr;
+}
+
+// The model section says how far the frequencies hold where some frequency holds to less than
+// 1e-8 (as an ill-conditioned design could leave it), and nothing where all of them hold.
+TEST(CalculationReport, StatesHowFarTheFrequenciesHoldOnlyWhereTheyHoldToLessThan1e8) {
+    const InputForm form = StartupForm([](InputForm& f) {
+        f.m_modelOptions.modes = 4;
+        f.m_modelOptions.subdivision = 2;
+    });
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    state->form = form;
+    HeadlessHost host;
+    RunCalculation(*state, host);
+    ASSERT_TRUE(state->extended.inUse);
+    ASSERT_LE(state->modes.relativeAccuracy, 1e-8);
+    EXPECT_FALSE(AnyContaining(AllTexts(BuildCalculationReport(form, *state, source)),
+                               "Genauigkeit"));
+    state->modes.modeRelativeAccuracy[2] = 2.1e-6;
+    const std::vector<std::string> texts = AllTexts(BuildCalculationReport(form, *state, source));
+    EXPECT_TRUE(Contains(texts, "Genauigkeit:"));
+    EXPECT_TRUE(AnyContaining(texts, "Eigenfrequenz 3 nur auf 3·10⁻⁶ genau"));
 }
 
 TEST(CalculationReport, TenModesFlowOverPagesWithEveryTextInsideAndApart) {
@@ -375,6 +398,18 @@ TEST(CalculationReport, CriticalSpeedsAboveTheRangeAndBackwardWarnings) {
     EXPECT_NE(quiet.find("Alle kritischen Drehzahlen halten den geforderten Abstand"),
               std::string::npos);
     EXPECT_EQ(quiet.find("Unwucht"), std::string::npos);
+}
+
+// Line values that could not be solved are stated as an error, in the report and in the Campbell
+// window's verdict line alike.
+TEST(CalculationReport, StatesUnsolvedLineValuesAsAnError) {
+    CampbellDiagram diagram = FanDiagram();
+    const std::string error = "Fehler: 1 Wert der Campbell-Linien konnte nicht berechnet werden";
+    EXPECT_EQ(JoinedTexts(CriticalSpeedBlocks(diagram)).find("Fehler"), std::string::npos);
+    EXPECT_EQ(CampbellVerdictText(diagram).find("Fehler"), std::string::npos);
+    diagram.unsolvedValues = 1;
+    EXPECT_NE(JoinedTexts(CriticalSpeedBlocks(diagram)).find(error), std::string::npos);
+    EXPECT_NE(CampbellVerdictText(diagram).find(error), std::string::npos);
 }
 
 InputForm DesignFile(const std::string& name) {
