@@ -125,6 +125,20 @@ long double QuadraticExact(const double* band, int n, const double* x) {
     return static_cast<long double>(hi) + static_cast<long double>(lo);
 }
 
+// xᵀ·S·x for S what a band's doubles leave of the exact sums of its cells (a few units in the
+// last place of each entry), in extended precision: small terms, whose sum needs no more.
+long double QuadraticOfRemainder(const double* band, int n, const double* x) {
+    long double sum = 0.0L;
+    for (int j = 0; j < n; ++j) {
+        const std::size_t base = Size(j) * Size(bandRows);
+        long double column = 0.0L;
+        for (int i = std::max(0, j - kd); i < j; ++i)
+            column += static_cast<long double>(band[Size(kd + i - j) + base]) * x[i];
+        sum += x[j] * (2 * column + static_cast<long double>(band[Size(kd) + base]) * x[j]);
+    }
+    return sum;
+}
+
 // xᵀA·x and xᵀB·x of two symmetric matrices given by their upper bands, in one pass, summed in
 // extended precision: on a fine mesh the stiffness's entries exceed a smooth shape's xᵀKx by ten
 // orders of magnitude and more, and a sum in double would leave the lowest frequencies only that
@@ -284,9 +298,13 @@ struct ShapeQuadratics {
 // double or, where RotorAnalysis::extendedPrecision says so, in extended precision.
 class WhirlSolver {
 public:
-    WhirlSolver(const double* k, const double* m, const double* g, int n, bool extended,
-                WhirlWork& work)
-        : m_k(k), m_m(m), m_g(g), m_n(n), m_extended(extended), m_work(work) {
+    // K is k + kLow: the stiffness's band of doubles and what they leave of its exact sums. A
+    // short stiff element's entries exceed the soft ones' by so much that the doubles alone lose
+    // the lowest frequencies' digits, so the functional and the extended factors read both. The
+    // mass has no such spread: its doubles alone hold it to their own precision.
+    WhirlSolver(const double* k, const double* kLow, const double* m, const double* g, int n,
+                bool extended, WhirlWork& work)
+        : m_k(k), m_kLow(kLow), m_m(m), m_g(g), m_n(n), m_extended(extended), m_work(work) {
         work.lu.resize(Size(luRows) * Size(n));
         work.pivot.resize(Size(n));
         work.reach.resize(Size(n));
@@ -319,6 +337,7 @@ public:
                              1e-10L * std::fabs(q.stiffness);
         q.exact = m_extended && (exact || rounded);
         if (q.exact) q.stiffness = QuadraticExact(m_k, m_n, x);
+        q.stiffness += QuadraticOfRemainder(m_kLow, m_n, x);
         q.known = true;
         return q;
     }
@@ -474,11 +493,66 @@ private:
         }
         if (!(bestChange <= accepted * bestValue) || !(bestValue > 0)) return false;
         std::copy(best, best + m_n, x);
-        if (exact && !bestQuadratics.exact)
+        if (exact && !Polish(problem, x, bestValue, bestQuadratics) && !bestQuadratics.exact)
             bestValue = Functional(x, problem, true, &bestQuadratics);
         omega = bestValue;
         q = bestQuadratics;
         return std::isfinite(omega) && omega > 0;
+    }
+
+    // The extended factors round T's entries to long double, which on a stiffness spread as
+    // widely as a mesh of 16 µm sub-elements beside soft springs perturbs the model beyond what
+    // the functional can absorb (the lines then stood 1e-7 off the exact model). A step of
+    // residual inverse iteration with the factors in hand and the residual T(σ)·x summed without
+    // rounding has the exactly assembled model's eigenvector as its fixed point, whatever the
+    // factors' own error, and draws the shape onto it by the shift's distance over the gap to the
+    // next eigenvalue: from the converged shift, one step. σ need not be exact: its error moves
+    // the step along x itself, which the scaling takes out. Then the functional in double-double
+    // precision. False (x and value as they were) where the step gives no shape.
+    bool Polish(const Problem& problem, double* x, double& value, ShapeQuadratics& q) const {
+        double* r = Scratch(0);
+        double* trial = Scratch(3);
+        ExactResidual(value, problem, x, r);
+        SolveFactored(r);
+        for (int i = 0; i < m_n; ++i) trial[i] = x[i] - r[i];
+        if (!Scale(trial)) return false;
+        ShapeQuadratics measured;
+        const double next = Functional(trial, problem, true, &measured);
+        if (!std::isfinite(next) || !(next > 0) || !(std::fabs(next - value) <= 1e-6 * next))
+            return false;
+        std::copy(trial, trial + m_n, x);
+        value = next;
+        q = measured;
+        return true;
+    }
+
+    // r = T(σ)·x with K·x summed exactly (each product and sum as a pair of doubles, then the
+    // remainder band): K·x of a smooth shape cancels a short stiff element's entries down to the
+    // soft ones' size, and the residual has to keep what is left.
+    void ExactResidual(double sigma, const Problem& problem, const double* x, double* r) const {
+        double* gx = Scratch(2);
+        double* mx = Scratch(1);
+        BandMultiply(m_g, m_n, x, gx);
+        BandMultiply(m_m, m_n, x, mx);
+        const long double gCoefficient =
+            problem.synchronous ? static_cast<long double>(problem.factor) * sigma * sigma
+                                : static_cast<long double>(sigma) * problem.factor;
+        const long double mCoefficient = static_cast<long double>(sigma) * sigma;
+        for (int i = 0; i < m_n; ++i) {
+            double hi = 0.0;
+            double lo = 0.0;
+            for (int j = std::max(0, i - kd); j <= std::min(m_n - 1, i + kd); ++j) {
+                const int a = std::min(i, j);
+                const int b = std::max(i, j);
+                const std::size_t cell = Size(kd + a - b) + Size(b) * Size(bandRows);
+                const Exact p = TwoProduct(m_k[cell], x[j]);
+                const Exact sum = TwoSum(hi, p.hi);
+                hi = sum.hi;
+                lo += sum.lo + p.lo + m_kLow[cell] * x[j];
+            }
+            r[i] = static_cast<double>(static_cast<long double>(hi) + lo + gCoefficient * gx[i] -
+                                       mCoefficient * mx[i]);
+        }
     }
 
     // Residual inverse iteration (Neumaier): x ← x − T(τ)⁻¹·T(σ)·x with the factors in hand of
@@ -553,8 +627,8 @@ private:
         for (int j = 0; j < n; ++j) {
             for (int i = std::max(0, j - kd); i <= j; ++i) {
                 const std::size_t cell = Size(kd + i - j) + Size(j) * Size(bandRows);
-                const Real v = Real(m_k[cell]) + gCoefficient * Real(m_g[cell]) -
-                               mCoefficient * Real(m_m[cell]);
+                const Real v = (Real(m_k[cell]) + Real(m_kLow[cell])) +
+                               gCoefficient * Real(m_g[cell]) - mCoefficient * Real(m_m[cell]);
                 Store(lu(i, j), v);
                 Store(lu(j, i), v);
                 scale = std::max(scale, std::fabs(v));
@@ -575,7 +649,7 @@ private:
             long double* t = m_work.workExtended.data();
             for (int i = 0; i < m_n; ++i) t[i] = z[i];
             FixedBandLu<long double, SplitExtended>(LuExtended(), m_work.pivot.data(),
-                                     m_work.reach.data(), m_n)
+                                                    m_work.reach.data(), m_n)
                 .Solve(t);
             for (int i = 0; i < m_n; ++i) z[i] = static_cast<double>(t[i]);
         } else {
@@ -587,6 +661,7 @@ private:
     SplitExtended* LuExtended() const { return m_work.luExtended.data(); }
 
     const double* m_k;
+    const double* m_kLow;
     const double* m_m;
     const double* m_g;
     int m_n;
@@ -744,8 +819,9 @@ bool SynchronousRoots(RotorAnalysis& work, const WhirlSolver& solver, double sig
     SynchronousBand(work, sign);
     const int n = work.extended.freeDofCount;
     count = std::min(count, n);
-    work.solver.compute(work.synchronousBand.data(), work.extended.stiffnessBand.data(), n, kd,
-                        count, BandEigenSolver::Which::Largest);
+    work.solver.compute(work.synchronousBand.data(), work.extended.massLow.data(),
+                        work.extended.stiffnessBand.data(), work.extended.stiffnessLow.data(), n,
+                        kd, count, BandEigenSolver::Which::Largest);
     if (work.solver.info() != BandEigenSolver::Status::Success) return false;
     const int got = work.solver.eigenvalueCount();
     all = got >= n;
@@ -875,8 +951,9 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
     const int n = work.extended.freeDofCount;
     const int lines = std::min(std::clamp(extended.modes, minModes, maxModes), n);
     const int pairs = std::min(lines + extraPairs, n);
-    work.solver.compute(work.extended.massBand.data(), work.extended.stiffnessBand.data(), n, kd,
-                        pairs, BandEigenSolver::Which::Largest);
+    work.solver.compute(work.extended.massBand.data(), work.extended.massLow.data(),
+                        work.extended.stiffnessBand.data(), work.extended.stiffnessLow.data(), n,
+                        kd, pairs, BandEigenSolver::Which::Largest);
     if (work.solver.info() != BandEigenSolver::Status::Success) return;
     const int found = work.solver.eigenvalueCount();
     WhirlState rest;
@@ -893,8 +970,9 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
     const int shown = std::min(lines, followed);
     if (shown < 1) return;
 
-    const WhirlSolver solver(work.extended.stiffnessBand.data(), work.extended.massBand.data(),
-                             work.gyroscopicBand.data(), n, work.extendedPrecision, work.whirl[0]);
+    const WhirlSolver solver(work.extended.stiffnessBand.data(), work.extended.stiffnessLow.data(),
+                             work.extended.massBand.data(), work.gyroscopicBand.data(), n,
+                             work.extendedPrecision, work.whirl[0]);
     std::vector<double> start(Size(n));
     for (int p = 0; p < followed; ++p) {
         double* x = rest.shape.data() + Size(p) * Size(n);
@@ -958,8 +1036,9 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
     const int budget = 4000 + 16 * range.count;
     const bool extendedPrecision = work.extendedPrecision;
     const WhirlSolver solvers[2] = {
-        solver, WhirlSolver(work.extended.stiffnessBand.data(), work.extended.massBand.data(),
-                            work.gyroscopicBand.data(), n, extendedPrecision, work.whirl[1])};
+        solver, WhirlSolver(work.extended.stiffnessBand.data(), work.extended.stiffnessLow.data(),
+                            work.extended.massBand.data(), work.gyroscopicBand.data(), n,
+                            extendedPrecision, work.whirl[1])};
     // The critical speeds each whirl met, and the lines that carry one.
     std::vector<CriticalSpeed> met[2];
     std::vector<bool> carries[2];
@@ -1130,8 +1209,9 @@ std::vector<double> ForwardCriticalSpeeds(const BeamModel& model, const Extended
     std::vector<double> speeds;
     if (count < 1 || !Prepare(model, extended, work)) return speeds;
     const int n = work.extended.freeDofCount;
-    const WhirlSolver solver(work.extended.stiffnessBand.data(), work.extended.massBand.data(),
-                             work.gyroscopicBand.data(), n, work.extendedPrecision, work.whirl[0]);
+    const WhirlSolver solver(work.extended.stiffnessBand.data(), work.extended.stiffnessLow.data(),
+                             work.extended.massBand.data(), work.gyroscopicBand.data(), n,
+                             work.extendedPrecision, work.whirl[0]);
     std::vector<Root> roots;
     bool all = false;
     if (!SynchronousRoots(work, solver, 1.0, count + extraPairs, HUGE_VAL, roots, all))

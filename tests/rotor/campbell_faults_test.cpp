@@ -31,12 +31,13 @@ struct Design {
     RotorAnalysis work;
     CampbellDiagram diagram;
 
-    explicit Design(const std::string& name) {
+    explicit Design(const std::string& name, int subdivision = 0) {
         InitialiseProgram(*state);
         std::ifstream in(std::string(TORVANEL_DESIGNS_DIR) + "/" + name);
         std::stringstream text;
         text << in.rdbuf();
         ReadDesign(text.str(), state->form);
+        if (subdivision > 0) state->form.m_modelOptions.subdivision = subdivision;
         HeadlessHost host;
         RunCalculation(*state, host);
         const RunModes& modes = state->modes;
@@ -60,9 +61,13 @@ int CountBelow(const RotorAnalysis& work, Quad gyroscopic, Quad mass) {
     };
     for (int j = 0; j < n; ++j) {
         for (int i = std::max(0, j - kd); i <= j; ++i) {
-            at(i, j) = Quad(ExtendedBandEntry(a.stiffnessBand, i, j)) +
-                       gyroscopic * Quad(ExtendedBandEntry(work.gyroscopicBand, i, j)) -
-                       mass * Quad(ExtendedBandEntry(a.massBand, i, j));
+            // K and M as the analysis assembled them exactly: its doubles and what they leave.
+            const Quad k = Quad(ExtendedBandEntry(a.stiffnessBand, i, j)) +
+                           Quad(ExtendedBandEntry(a.stiffnessLow, i, j));
+            const Quad m = Quad(ExtendedBandEntry(a.massBand, i, j)) +
+                           Quad(ExtendedBandEntry(a.massLow, i, j));
+            at(i, j) =
+                k + gyroscopic * Quad(ExtendedBandEntry(work.gyroscopicBand, i, j)) - mass * m;
         }
     }
     int negative = 0;
@@ -138,14 +143,38 @@ TEST(CampbellExact, LinesAndCriticalSpeedsAreEigenvaluesOfTheDiscreteModel) {
     }
 }
 
+// On the finest mesh of the designs whose stiffnesses differ most, every line at rest is the
+// natural frequency of the modal analysis: both solve the exactly assembled model (with the
+// doubles of the assembly alone the lines lay up to 10 % off).
+TEST(CampbellExact, LinesAtRestAreTheNaturalFrequenciesOnTheFinestMesh) {
+    for (const char* name : {"slow-soft-springs.json", "nan-whirl-lines.json"}) {
+        SCOPED_TRACE(name);
+        Design d(name, maxSubdivision);
+        d.range.fromRpm = 0;
+        d.range.count = 2;
+        d.Compute();
+        const RunModes& modes = d.state->modes;
+        ASSERT_GT(modes.modeCount, 0);
+        for (const CampbellLine& line : d.diagram.lines) {
+            ASSERT_LE(line.mode, modes.modeCount);
+            const double atRest = modes.frequencyHz[static_cast<std::size_t>(line.mode - 1)];
+            EXPECT_NEAR(line.frequencyHz.front(), atRest, 1e-8 * atRest)
+                << "mode " << line.mode << " " << WhirlName(line.whirl);
+        }
+    }
+}
+
 // Springs only and one short element: both lines of mode 1 at 10 000 1/min are numbers, and the
-// critical speeds near 405 1/min are found.
+// critical speeds near 405 1/min are found. The two values are the exactly assembled model's,
+// computed apart from Torvanel in 60-digit decimal arithmetic (element matrices, assembly and
+// bisection on the inertia of K + ω·Ω·G − ω²·M); the model assembled in double lies 5e-6 above
+// them.
 TEST(CampbellExact, SoftlyHeldShaftWithAShortElementHasItsLinesAndCriticalSpeeds) {
     Design d("nan-whirl-lines.json");
     d.Compute();
     ASSERT_EQ(d.diagram.lines.size(), 2u);
-    EXPECT_NEAR(d.diagram.lines[0].frequencyHz.back(), 6.74372, 5e-6);
-    EXPECT_NEAR(d.diagram.lines[1].frequencyHz.back(), 6.74362, 5e-6);
+    EXPECT_NEAR(d.diagram.lines[0].frequencyHz.back(), 6.743684934708646, 1e-9 * 6.74);
+    EXPECT_NEAR(d.diagram.lines[1].frequencyHz.back(), 6.743590641180585, 1e-9 * 6.74);
     for (const Whirl whirl : {Whirl::Forward, Whirl::Backward}) {
         const CriticalSpeed* c = Find(d.diagram, 1, whirl);
         ASSERT_NE(c, nullptr) << WhirlName(whirl);

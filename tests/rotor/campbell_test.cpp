@@ -342,8 +342,10 @@ std::vector<long double> LinearisedWhirls(const RotorAnalysis& work, double spin
     Dense K(n, n), M(n, n), G(n, n);
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
-            K(i, j) = ExtendedBandEntry(a.stiffnessBand, i, j);
-            M(i, j) = ExtendedBandEntry(a.massBand, i, j);
+            K(i, j) = static_cast<long double>(ExtendedBandEntry(a.stiffnessBand, i, j)) +
+                      ExtendedBandEntry(a.stiffnessLow, i, j);
+            M(i, j) = static_cast<long double>(ExtendedBandEntry(a.massBand, i, j)) +
+                      ExtendedBandEntry(a.massLow, i, j);
             G(i, j) = ExtendedBandEntry(work.gyroscopicBand, i, j);
         }
     }
