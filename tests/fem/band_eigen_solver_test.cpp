@@ -60,10 +60,10 @@ struct FaultCase {
 
 class FaultDesigns : public ::testing::TestWithParam<FaultCase> {};
 
-TEST_P(FaultDesigns, FrequenciesAreTheMatricesOwn) {
-    const FaultCase& c = GetParam();
+// The run of a case's design with its sub-elements and modes; empty where the file does not read.
+std::unique_ptr<ProgramState> RunCase(const FaultCase& c) {
     std::ifstream in(std::string(TORVANEL_DESIGNS_DIR) + "/" + c.file);
-    ASSERT_TRUE(in) << c.file;
+    if (!in) return nullptr;
     std::stringstream text;
     text << in.rdbuf();
     auto state = std::make_unique<ProgramState>();
@@ -73,6 +73,13 @@ TEST_P(FaultDesigns, FrequenciesAreTheMatricesOwn) {
     if (c.modes > 0) state->form.m_modelOptions.modes = c.modes;
     HeadlessHost host;
     RunCalculation(*state, host);
+    return state;
+}
+
+TEST_P(FaultDesigns, FrequenciesAreTheMatricesOwn) {
+    const FaultCase& c = GetParam();
+    const std::unique_ptr<ProgramState> state = RunCase(c);
+    ASSERT_TRUE(state != nullptr) << c.file;
     ASSERT_TRUE(state->extended.inUse);
     ExpectExact(state->extendedAnalysis, state->modes, state->form.m_modelOptions.modes);
 }
@@ -105,17 +112,8 @@ double ExpectWithinStatedAccuracy(const BeamModel& model, const ExtendedModel& e
 
 TEST_P(FaultDesigns, FrequenciesAreTheExactDiscreteModels) {
     const FaultCase& c = GetParam();
-    std::ifstream in(std::string(TORVANEL_DESIGNS_DIR) + "/" + c.file);
-    ASSERT_TRUE(in) << c.file;
-    std::stringstream text;
-    text << in.rdbuf();
-    auto state = std::make_unique<ProgramState>();
-    InitialiseProgram(*state);
-    ReadDesign(text.str(), state->form);
-    if (c.subdivision > 0) state->form.m_modelOptions.subdivision = c.subdivision;
-    if (c.modes > 0) state->form.m_modelOptions.modes = c.modes;
-    HeadlessHost host;
-    RunCalculation(*state, host);
+    const std::unique_ptr<ProgramState> state = RunCase(c);
+    ASSERT_TRUE(state != nullptr) << c.file;
     ASSERT_TRUE(state->extended.inUse);
     ExpectWithinStatedAccuracy(state->model, state->extended, state->modes);
 }
