@@ -14,6 +14,7 @@
 
 #include "design/design_file.h"
 #include "fem/extended_analysis.h"
+#include "fem/fem_cases.h"
 #include "fem/sturm_count.h"
 #include "run/calculation_run.h"
 #include "sturm_judge.h"
@@ -40,8 +41,8 @@ double ExpectExact(const ExtendedAnalysis& work, const RunModes& modes, int mode
         EXPECT_LT(judged.doubt, 1e-10) << "mode " << p + 1 << ": the judge's counts are in doubt";
         const double error = Relative(modes.frequencyHz[p], judged.hz);
         worst = std::max(worst, error);
-        EXPECT_LT(error, tolerance) << "mode " << p + 1 << ": " << modes.frequencyHz[p]
-                                    << " Hz against " << judged.hz;
+        EXPECT_LT(error, tolerance)
+            << "mode " << p + 1 << ": " << modes.frequencyHz[p] << " Hz against " << judged.hz;
     }
     return worst;
 }
@@ -177,16 +178,14 @@ TEST(SturmCounter, CountsRightBesideEachEigenvalueOfTheGroove) {
         const double omega = 2 * std::numbers::pi * hz;
         const double mu = 1 / (omega * omega);
         const int pair = 10 - k;  // ascending in μ
-        const double condition =
-            EigenvalueCondition(work.massBand.data(), work.stiffnessBand.data(), n,
-                                extendedSuperDiagonals, solver.eigenvalue(pair),
-                                solver.eigenvector(pair));
+        const double condition = EigenvalueCondition(
+            work.massBand.data(), work.stiffnessBand.data(), n, extendedSuperDiagonals,
+            solver.eigenvalue(pair), solver.eigenvector(pair));
         for (const double side : {-1.0, 1.0}) {
             double shift = mu * (1 + side * tau);
-            const SturmCount count =
-                counter.count(work.massBand.data(), work.massLow.data(), work.stiffnessBand.data(),
-                              work.stiffnessLow.data(), n, extendedSuperDiagonals, shift, tau / 16,
-                              condition);
+            const SturmCount count = counter.count(
+                work.massBand.data(), work.massLow.data(), work.stiffnessBand.data(),
+                work.stiffnessLow.data(), n, extendedSuperDiagonals, shift, tau / 16, condition);
             EXPECT_EQ(count.above, side > 0 ? k - 1 : k) << "mode " << k << ", side " << side;
             EXPECT_LE(count.error, tau / 16) << "mode " << k;
         }
@@ -196,18 +195,7 @@ TEST(SturmCounter, CountsRightBesideEachEigenvalueOfTheGroove) {
 // ---------------------------------------------------------------------------------------------
 // Generated designs of the same kinds.
 
-class Designs {
-public:
-    explicit Designs(std::uint64_t seed) : m_state(seed) {}
-    double Uniform(double low, double high) {
-        m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return low + (high - low) * static_cast<double>(m_state >> 11) * 0x1.0p-53;
-    }
-    int Below(int n) { return static_cast<int>(Uniform(0, n)) % n; }
-
-private:
-    std::uint64_t m_state;
-};
+using femtest::Designs;
 
 // Ten elements of 20–460 mm and Ø 30–90 mm, one or two of them 1–3 mm long and up to Ø 110 mm
 // (a groove, a collar), sometimes a bore; held by bearings or by springs, with soft radial
@@ -249,8 +237,7 @@ Design Generate(Designs& random, bool ordinary = false) {
     }
     for (int j = 0; j < 11 && !ordinary; ++j) {
         if (random.Below(4) == 0) extended.radialStiffness[j] = std::pow(10, random.Uniform(0, 4));
-        if (random.Below(4) == 0)
-            extended.tiltingStiffness[j] = std::pow(10, random.Uniform(2, 5));
+        if (random.Below(4) == 0) extended.tiltingStiffness[j] = std::pow(10, random.Uniform(2, 5));
         if (random.Below(5) == 0) model.nodeMass[j] = random.Uniform(0, 20);
     }
     const int first = random.Below(4);
@@ -286,7 +273,6 @@ TEST(GeneratedDesigns, FrequenciesAreTheMatricesOwn) {
     }
     RecordProperty("worstRelativeError", std::to_string(worst));
 }
-
 
 TEST(GeneratedDesigns, FrequenciesAreTheExactDiscreteModels) {
     Designs random(31);
@@ -334,16 +320,16 @@ TEST(GeneratedDesigns, StiffnessOverMassGivesTheSameFrequencies) {
         RunModes modes;
         RunExtendedAnalysis(d.model, d.extended, *work, modes);
         const int count = modes.modeCount;
-        solver.compute(work->stiffnessBand.data(), work->stiffnessLow.data(),
-                       work->massBand.data(), work->massLow.data(), work->freeDofCount,
-                       extendedSuperDiagonals, count, BandEigenSolver::Which::Smallest);
+        solver.compute(work->stiffnessBand.data(), work->stiffnessLow.data(), work->massBand.data(),
+                       work->massLow.data(), work->freeDofCount, extendedSuperDiagonals, count,
+                       BandEigenSolver::Which::Smallest);
         ASSERT_EQ(solver.info(), BandEigenSolver::Status::Success);
         ASSERT_EQ(solver.eigenvalueCount(), count);
         for (int p = 0; p < count; ++p) {
             const double hz = std::sqrt(solver.eigenvalue(p)) / (2 * std::numbers::pi);
             const double judged = femtest::JudgeFrequency(*work, p + 1, hz).hz;
-            EXPECT_LT(Relative(hz, judged), tolerance) << "mode " << p + 1 << ": " << hz
-                                                       << " Hz against " << judged;
+            EXPECT_LT(Relative(hz, judged), tolerance)
+                << "mode " << p + 1 << ": " << hz << " Hz against " << judged;
         }
     }
 }
@@ -433,37 +419,40 @@ TEST(SturmCounts, DoubleEigenvaluesOfTwoIdenticalHalves) {
     std::sort(spectrum.begin(), spectrum.end());
     BandEigenSolver solver;
     for (const bool bisection : {false, true})
-    for (const auto which : {BandEigenSolver::Which::Largest, BandEigenSolver::Which::Smallest}) {
-        for (int count = 1; count <= 10; ++count) {
-            SCOPED_TRACE(::testing::Message()
-                         << count << (which == BandEigenSolver::Which::Largest ? " largest"
-                                                                                : " smallest")
-                         << (bisection ? ", bisection" : ""));
-            if (bisection) {
-                solver.computeByBisection(a.data(), b.data(), n, kd, count, which);
-            } else {
-                solver.compute(a.data(), b.data(), n, kd, count, which);
-            }
-            ASSERT_EQ(solver.info(), BandEigenSolver::Status::Success);
-            ASSERT_EQ(solver.eigenvalueCount(), count);
-            const int first = which == BandEigenSolver::Which::Largest ? n - count : 0;
-            for (int r = 0; r < count; ++r) {
-                // The eigenvalues of these small integers' matrix are known to the last bits;
-                // the counts prove 2e-9.
-                EXPECT_NEAR(solver.eigenvalue(r), spectrum[static_cast<std::size_t>(first + r)],
-                            2e-9 * spectrum[static_cast<std::size_t>(first + r)])
-                    << "pair " << r;
-            }
-            // The vectors of a double eigenvalue span its space: B-orthonormal.
-            for (int r = 0; r < count; ++r) {
-                for (int q = 0; q <= r; ++q) {
-                    double dot = 0.0;
-                    for (int i = 0; i < n; ++i) dot += solver.eigenvector(r)[i] * solver.eigenvector(q)[i];
-                    EXPECT_NEAR(dot, q == r ? 1.0 : 0.0, 1e-8) << "pairs " << q << ", " << r;
+        for (const auto which :
+             {BandEigenSolver::Which::Largest, BandEigenSolver::Which::Smallest}) {
+            for (int count = 1; count <= 10; ++count) {
+                SCOPED_TRACE(
+                    ::testing::Message()
+                    << count
+                    << (which == BandEigenSolver::Which::Largest ? " largest" : " smallest")
+                    << (bisection ? ", bisection" : ""));
+                if (bisection) {
+                    solver.computeByBisection(a.data(), b.data(), n, kd, count, which);
+                } else {
+                    solver.compute(a.data(), b.data(), n, kd, count, which);
+                }
+                ASSERT_EQ(solver.info(), BandEigenSolver::Status::Success);
+                ASSERT_EQ(solver.eigenvalueCount(), count);
+                const int first = which == BandEigenSolver::Which::Largest ? n - count : 0;
+                for (int r = 0; r < count; ++r) {
+                    // The eigenvalues of these small integers' matrix are known to the last bits;
+                    // the counts prove 2e-9.
+                    EXPECT_NEAR(solver.eigenvalue(r), spectrum[static_cast<std::size_t>(first + r)],
+                                2e-9 * spectrum[static_cast<std::size_t>(first + r)])
+                        << "pair " << r;
+                }
+                // The vectors of a double eigenvalue span its space: B-orthonormal.
+                for (int r = 0; r < count; ++r) {
+                    for (int q = 0; q <= r; ++q) {
+                        double dot = 0.0;
+                        for (int i = 0; i < n; ++i)
+                            dot += solver.eigenvector(r)[i] * solver.eigenvector(q)[i];
+                        EXPECT_NEAR(dot, q == r ? 1.0 : 0.0, 1e-8) << "pairs " << q << ", " << r;
+                    }
                 }
             }
         }
-    }
 }
 
 // A symmetric stepped shaft clamped in the middle is two identical halves (mirror images): its
@@ -489,8 +478,8 @@ TEST(SturmCounts, ShaftClampedInTheMiddleGivesEachModeTwice) {
     for (const auto theory : {BeamTheory::EulerBernoulli, BeamTheory::Timoshenko}) {
         extended.theory = theory;
         for (int count = 1; count <= 10; ++count) {
-            SCOPED_TRACE(::testing::Message() << count << " modes, theory "
-                                              << static_cast<int>(theory));
+            SCOPED_TRACE(::testing::Message()
+                         << count << " modes, theory " << static_cast<int>(theory));
             extended.modes = count;
             auto work = std::make_unique<ExtendedAnalysis>();
             RunModes modes;

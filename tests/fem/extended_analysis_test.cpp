@@ -413,19 +413,7 @@ INSTANTIATE_TEST_SUITE_P(Beams, OriginalModel, ::testing::ValuesIn(femtest::step
 // ---------------------------------------------------------------------------------------------
 // A dense solver on the same matrices.
 
-// A fixed generator, so that the designs are the same on every machine.
-class Designs {
-public:
-    explicit Designs(std::uint64_t seed) : m_state(seed) {}
-    double Uniform(double low, double high) {
-        m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return low + (high - low) * static_cast<double>(m_state >> 11) * 0x1.0p-53;
-    }
-    int Below(int n) { return static_cast<int>(Uniform(0, n)) % n; }
-
-private:
-    std::uint64_t m_state;
-};
+using femtest::Designs;
 
 // Random stepped shafts with bores, materials, masses, springs and supports that hold them
 // (deflection at two nodes by a support or a spring). Every frequency is judged by Sturm-count

@@ -5,6 +5,7 @@
 
 #include <Eigen/Dense>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -79,5 +80,20 @@ bool HoldsSlope(const BeamCase& beam, int node);
 
 // The degrees of freedom the case's supports leave free, in increasing order.
 std::vector<int> FreeDegreesOfFreedom(const BeamCase& beam);
+
+// A fixed generator of design parameters, so that generated designs are the same on every
+// machine.
+class Designs {
+public:
+    explicit Designs(std::uint64_t seed) : m_state(seed) {}
+    double Uniform(double low, double high) {
+        m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return low + (high - low) * static_cast<double>(m_state >> 11) * 0x1.0p-53;
+    }
+    int Below(int n) { return static_cast<int>(Uniform(0, n)) % n; }
+
+private:
+    std::uint64_t m_state;
+};
 
 }  // namespace torvanel::femtest
