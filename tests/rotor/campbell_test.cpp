@@ -178,23 +178,27 @@ TEST(Campbell, MidSpanDiscLeavesTheFirstModeFlat) {
     }
 }
 
+// A centre disc with a large polar inertia on soft bearings, four modes up to 20000 1/min: the
+// falling backward line of mode 4 crosses the flat one of mode 3.
+void CentreDiscOnSoftBearings(InputForm& form) {
+    form.m_supportChoice = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (std::string& d : form.m_diameterText) d = "40";
+    form.m_modelOptions.radialStiffnessText[0] = "1000";
+    form.m_modelOptions.radialStiffnessText[10] = "1000";
+    form.m_massText[5] = "20";
+    form.m_inertiaText[5] = "1.00";
+    form.m_modelOptions.polarInertiaText[5] = "2.00";
+    form.m_modelOptions.modes = 4;
+    form.m_speedOptions.toText = "20000";
+}
+
 // A centre disc with a large polar inertia on soft bearings: the falling backward line of the
 // antisymmetric bending mode (4) crosses the flat one of the symmetric mode (3), in which the
 // disc does not tilt. Followed by their shapes each keeps its mode across the crossing; and
 // mode 4's line meets 1× below mode 3's, so its critical speed is the third by rank but carries
 // mode 4.
 TEST(Campbell, CrossingLinesOfOneWhirlKeepTheirModes) {
-    const Rotor rotor([](InputForm& form) {
-        form.m_supportChoice = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-        for (std::string& d : form.m_diameterText) d = "40";
-        form.m_modelOptions.radialStiffnessText[0] = "1000";
-        form.m_modelOptions.radialStiffnessText[10] = "1000";
-        form.m_massText[5] = "20";
-        form.m_inertiaText[5] = "1.00";
-        form.m_modelOptions.polarInertiaText[5] = "2.00";
-        form.m_modelOptions.modes = 4;
-        form.m_speedOptions.toText = "20000";
-    });
+    const Rotor rotor(CentreDiscOnSoftBearings);
     const std::vector<double>& third = rotor.Line(3, Whirl::Backward).frequencyHz;
     const std::vector<double>& fourth = rotor.Line(4, Whirl::Backward).frequencyHz;
     for (const double hz : third) EXPECT_LT(Relative(hz, third.front()), 1e-9);
@@ -216,15 +220,7 @@ TEST(Campbell, CrossingLinesOfOneWhirlKeepTheirModes) {
 TEST(Campbell, CrossingLinesAreTheSameOnFewAndManySpeeds) {
     const auto crossing = [](int count) {
         return [count](InputForm& form) {
-            form.m_supportChoice = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-            for (std::string& d : form.m_diameterText) d = "40";
-            form.m_modelOptions.radialStiffnessText[0] = "1000";
-            form.m_modelOptions.radialStiffnessText[10] = "1000";
-            form.m_massText[5] = "20";
-            form.m_inertiaText[5] = "1.00";
-            form.m_modelOptions.polarInertiaText[5] = "2.00";
-            form.m_modelOptions.modes = 4;
-            form.m_speedOptions.toText = "20000";
+            CentreDiscOnSoftBearings(form);
             form.m_speedOptions.count = count;
         };
     };
