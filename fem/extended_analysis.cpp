@@ -23,6 +23,23 @@ std::size_t BandIndex(int i, int j) {
 
 double& BandCell(std::vector<double>& band, int i, int j) { return band[BandIndex(i, j)]; }
 
+// Calls cell(a, b, i, j) for every entry (a, b) of sub-element s of element e that lands in the
+// upper band at free degrees of freedom (i, j): a held degree of freedom has neither row nor
+// column.
+template <typename Cell>
+void ForEachFreeCell(const ExtendedAnalysis& work, int e, int s, Cell&& cell) {
+    const int first = 2 * (e * work.subdivision + s);
+    for (int a = 0; a < 4; ++a) {
+        const int i = work.freeIndex[Size(first + a)];
+        if (i < 0) continue;
+        for (int b = 0; b < 4; ++b) {
+            const int j = work.freeIndex[Size(first + b)];
+            if (j < i) continue;  // held (−1) or below the diagonal
+            cell(a, b, i, j);
+        }
+    }
+}
+
 // 1. The mesh: its size, node positions and the numbers of the free degrees of freedom.
 void BuildMesh(const BeamModel& model, int subdivision, ExtendedAnalysis& work) {
     const int nodes = model.elementCount * subdivision + 1;
@@ -116,18 +133,11 @@ void AssembleMatrices(const BeamModel& model, const ExtendedModel& extended,
             }
         }
         for (int s = 0; s < n; ++s) {
-            const int first = 2 * (e * n + s);
-            for (int a = 0; a < 4; ++a) {
-                const int i = work.freeIndex[Size(first + a)];
-                if (i < 0) continue;
-                for (int b = 0; b < 4; ++b) {
-                    const int j = work.freeIndex[Size(first + b)];
-                    if (j < i) continue;  // held (−1) or below the diagonal
-                    const std::size_t cell = BandIndex(i, j);
-                    AddPair(kHi[a][b], kLo[a][b], work.stiffnessBand[cell], work.stiffnessLow[cell]);
-                    AddPair(mHi[a][b], mLo[a][b], work.massBand[cell], work.massLow[cell]);
-                }
-            }
+            ForEachFreeCell(work, e, s, [&](int a, int b, int i, int j) {
+                const std::size_t cell = BandIndex(i, j);
+                AddPair(kHi[a][b], kLo[a][b], work.stiffnessBand[cell], work.stiffnessLow[cell]);
+                AddPair(mHi[a][b], mLo[a][b], work.massBand[cell], work.massLow[cell]);
+            });
         }
     }
     for (int node = 0; node < model.nodeCount; ++node) {
@@ -285,8 +295,8 @@ void BoundAssemblyError(const BeamModel& model, const ExtendedModel& extended, d
                                    : 0;
         for (int p = 0; p < work.modeCount; ++p) {
             const double* x = work.meshShape.data() + Size(p) * Size(dofs) + 2 * node * n;
-            stiffnessSum[Size(p)] += std::fabs(radial) * x[0] * x[0] +
-                                     std::fabs(tilting) * x[1] * x[1];
+            stiffnessSum[Size(p)] +=
+                std::fabs(radial) * x[0] * x[0] + std::fabs(tilting) * x[1] * x[1];
             massSum[Size(p)] += std::fabs(model.nodeMass[Size(node)]) * x[0] * x[0] +
                                 std::fabs(model.nodeInertia[Size(node)]) * x[1] * x[1];
         }
@@ -352,16 +362,8 @@ BeamSection ExtendedElementSection(const BeamModel& model, const ExtendedModel& 
 
 void AddSubElement(const ExtendedAnalysis& work, int e, int s, const ElementMatrix& matrix,
                    std::vector<double>& band) {
-    const int first = 2 * (e * work.subdivision + s);
-    for (int a = 0; a < 4; ++a) {
-        const int i = work.freeIndex[Size(first + a)];
-        if (i < 0) continue;
-        for (int b = 0; b < 4; ++b) {
-            const int j = work.freeIndex[Size(first + b)];
-            if (j < i) continue;  // held (−1) or below the diagonal
-            BandCell(band, i, j) += matrix[a][b];
-        }
-    }
+    ForEachFreeCell(work, e, s,
+                    [&](int a, int b, int i, int j) { BandCell(band, i, j) += matrix[a][b]; });
 }
 
 double ExtendedBandEntry(const std::vector<double>& band, int i, int j) {
