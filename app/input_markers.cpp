@@ -57,12 +57,13 @@ QString ReplacedFieldToolTip(FieldKind kind, const std::string& entered, const s
 }
 
 // "Knoten 1 und 11 Typ1, alle anderen Typ0", from the default arrangement itself.
-QString DefaultSupportsText() {
+QString DefaultSupportsText(int sections) {
+    const std::vector<int> choice = DefaultSupportChoice(sections);
     QStringList parts;
     for (int code = 1; code <= 3; ++code) {
         QStringList nodes;
-        for (int j = 0; j < 11; ++j) {
-            if (defaultSupportChoice[j] == code) nodes << QString::number(j + 1);
+        for (std::size_t j = 0; j < choice.size(); ++j) {
+            if (choice[j] == code) nodes << QString::number(j + 1);
         }
         if (nodes.isEmpty()) continue;
         const QString last = nodes.takeLast();
@@ -75,14 +76,14 @@ QString DefaultSupportsText() {
     return parts.join(QStringLiteral(", "));
 }
 
-QString ReplacedSupportsToolTip(bool extendedPath) {
+QString ReplacedSupportsToolTip(bool extendedPath, int sections) {
     if (extendedPath) {
         return QStringLiteral(
                    "Ersetzt durch die Vorgabe (%1): im erweiterten Wellenmodell muss die "
                    "Durchsenkung an mindestens zwei Knoten festgehalten sein (Typ1, Typ3 oder eine "
                    "radiale Feder) oder an einem Knoten, während der Biegewinkel an einem Knoten "
                    "festgehalten ist (Typ2, Typ3 oder eine Kippfeder).")
-            .arg(DefaultSupportsText());
+            .arg(DefaultSupportsText(sections));
     }
     // The rule counts held deflections only; an arrangement it refuses may still hold the shaft
     // (deflection held at one end, slope at the other), so the text states the rule, no more.
@@ -90,7 +91,7 @@ QString ReplacedSupportsToolTip(bool extendedPath) {
                "Ersetzt durch die Vorgabe (%1): die Eingaberegel verlangt, dass an mindestens "
                "zwei Knoten die Durchsenkung festgehalten ist (Typ1 oder Typ3; ein Knoten mit "
                "Typ3 zählt doppelt).")
-        .arg(DefaultSupportsText());
+        .arg(DefaultSupportsText(sections));
 }
 
 // The group box whose frame surrounds a radio button.
@@ -238,7 +239,7 @@ void InputMarkers::RunFinished(const BeamModel& calculated) {
         if (accepted.supports) {
             UnmarkSupportGroup(j);
         } else {
-            MarkSupportGroup(j, ReplacedSupportsToolTip(extendedPath));
+            MarkSupportGroup(j, ReplacedSupportsToolTip(extendedPath, SectionCount(m_entered)));
         }
     }
     UpdateStale();

@@ -30,8 +30,7 @@ Json IntArray(const Range& values, int count) {
     return array;
 }
 
-template <std::size_t N>
-Json TextArray(const std::array<std::string, N>& texts) {
+Json TextArray(const std::vector<std::string>& texts) {
     Json array = Json::array();
     for (const std::string& text : texts) array.push_back(text);
     return array;

@@ -1,5 +1,7 @@
 #include "design/design_file.h"
 
+#include "model/read_inputs.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -338,8 +340,11 @@ int CheckFormat(const Json& value) {
     const std::string name = value.get<std::string>();
     if (name == designFormat) return 1;
     if (name == designFormat2) return 2;
-    const std::string first = "\"" + std::string(designFormat) + "\"";
-    const std::string second = "\"" + std::string(designFormat2) + "\"";
+    if (name == designFormat3) return 3;
+    const auto known = [](const char* conjunction) {
+        return "\"" + std::string(designFormat) + "\", \"" + std::string(designFormat2) + "\" " +
+               conjunction + " \"" + std::string(designFormat3) + "\"";
+    };
     const std::string_view version = std::string_view(name).substr(
         name.starts_with(formatName) ? formatName.size() : name.size());
     const bool isVersion =
@@ -348,10 +353,9 @@ int CheckFormat(const Json& value) {
     if (isVersion) {
         throw DesignError("das Format " + Quoted(name) +
                           " stammt von einer neueren Version von Torvanel; diese liest nur " +
-                          first + " und " + second);
+                          known("und"));
     }
-    throw DesignError("unbekanntes Format " + Quoted(name) + " (erwartet: " + first + " oder " +
-                      second + ")");
+    throw DesignError("unbekanntes Format " + Quoted(name) + " (erwartet: " + known("oder") + ")");
 }
 
 const Json& ArrayMember(const Json& value, const std::string& name, std::size_t capacity) {
@@ -374,9 +378,8 @@ std::string FieldText(const Json& entry, const std::string& name) {
     throw DesignError(name + ": Zeichenkette oder Zahl erwartet, " + TypeName(entry) + " gefunden");
 }
 
-template <std::size_t N>
-void ReadTexts(const Json& value, const std::string& name, std::array<std::string, N>& texts) {
-    const Json& array = ArrayMember(value, name, N);
+void ReadTexts(const Json& value, const std::string& name, std::vector<std::string>& texts) {
+    const Json& array = ArrayMember(value, name, texts.size());
     for (std::size_t i = 0; i < array.size(); ++i) {
         texts[i] = FieldText(array[i], name + "[" + std::to_string(i) + "]");
     }
@@ -489,7 +492,7 @@ void ReadSpeeds(const Json& value, SpeedOptions& options) {
     }
 }
 
-void ReadChoices(const Json& value, std::array<int, 11>& choices) {
+void ReadChoices(const Json& value, std::vector<int>& choices) {
     const Json& array = ArrayMember(value, "support", choices.size());
     for (std::size_t i = 0; i < array.size(); ++i) {
         const Json& entry = array[i];
@@ -508,11 +511,24 @@ void ReadChoices(const Json& value, std::array<int, 11>& choices) {
     }
 }
 
-template <std::size_t N>
-Json TextArray(const std::array<std::string, N>& texts) {
+Json TextArray(const std::vector<std::string>& texts) {
     Json array = Json::array();
     for (const std::string& text : texts) array.push_back(text);
     return array;
+}
+
+// The mesh's size is bounded for every design: its count of sections times the sub-elements of
+// each.
+void CheckFiniteElements(const InputForm& form) {
+    const int sections = SectionCount(form);
+    const int subdivision = form.m_modelOptions.subdivision;
+    if (sections * subdivision > maxFiniteElements) {
+        throw DesignError("model.subdivision: " + std::to_string(sections) + " Abschnitte × " +
+                          std::to_string(subdivision) + " Teilelemente ergeben " +
+                          std::to_string(sections * subdivision) +
+                          " finite Elemente, höchstens " + std::to_string(maxFiniteElements) +
+                          " erlaubt");
+    }
 }
 
 }  // namespace
@@ -528,15 +544,21 @@ void ReadDesign(std::string_view jsonText, InputForm& form) {
     }
     // The format first, wherever it stands: a newer file is reported as newer, not by the first
     // member this reader does not know.
-    int version = 2;
+    int version = 3;
     if (const auto format = root.find("format"); format != root.end()) {
         version = CheckFormat(*format);
     }
 
-    // Validate everything into a copy first, so a bad member leaves the form as it was.
+    // Validate everything into a copy first, so a bad member leaves the form as it was. The count
+    // of sections sizes every array, so it is read before them, wherever it stands.
     InputForm result = form;
+    int sections = startupSections;
+    if (const auto count = root.find("sections"); count != root.end() && version >= 3) {
+        sections = ReadWhole(*count, "sections", minSections, maxSections);
+    }
+    ResizeSections(result, sections);
     for (const auto& [name, value] : root.items()) {
-        if (name == "format") {
+        if (name == "format" || (name == "sections" && version >= 3)) {
             continue;
         } else if (name == "length") {
             ReadTexts(value, name, result.m_lengthText);
@@ -554,10 +576,12 @@ void ReadDesign(std::string_view jsonText, InputForm& form) {
             ReadSpeeds(value, result.m_speedOptions);
         } else {
             throw DesignError("unbekannter Schlüssel " + Quoted(name) +
-                              " (erlaubt: format, length, diameter, support, mass, inertia" +
+                              " (erlaubt: format" + (version >= 3 ? ", sections" : "") +
+                              ", length, diameter, support, mass, inertia" +
                               (version >= 2 ? ", model, speeds)" : ")"));
         }
     }
+    CheckFiniteElements(result);
     form = std::move(result);
 }
 
@@ -567,10 +591,14 @@ std::string WriteDesign(const InputForm& form) {
         supports.push_back(choice >= -1 && choice <= 3 ? choice : -1);
     }
     const ModelOptions& options = form.m_modelOptions;
-    const bool extended = options != ModelOptions{};
+    const bool extended = options != StartupForm(SectionCount(form)).m_modelOptions;
     const bool speeds = form.m_speedOptions != SpeedOptions{};
+    const int sections = SectionCount(form);
     Json design;
-    design["format"] = extended || speeds ? designFormat2 : designFormat;
+    design["format"] = sections != startupSections ? designFormat3
+                       : extended || speeds        ? designFormat2
+                                                   : designFormat;
+    if (sections != startupSections) design["sections"] = sections;
     design["length"] = TextArray(form.m_lengthText);
     design["diameter"] = TextArray(form.m_diameterText);
     design["support"] = std::move(supports);

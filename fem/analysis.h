@@ -28,8 +28,9 @@ VectorUnit ResolveVectorUnit(VectorUnit requested);
 // rewrites what it reads, so nothing of an earlier run reaches a later one; no step allocates.
 struct AnalysisState {
     // Section properties and element work matrices.
-    std::array<double, elementCapacity> elementArea{};        // m²
-    std::array<double, elementCapacity> elementAreaMoment{};  // m⁴
+    // Per element of the design, which the extended path's tables read for any count.
+    std::array<double, maxSections> elementArea{};        // m²
+    std::array<double, maxSections> elementAreaMoment{};  // m⁴
     double elementStiffness[4][4]{};
     double elementMass[4][4]{};
 
@@ -62,14 +63,14 @@ struct AnalysisState {
 
 // Every mode a run found, from either path: the original model's three with their iteration
 // counts, or the extended model's (up to maxModes), which are solved directly and have none.
-// Shapes are given at the eleven section nodes: deflection 2j, bending angle 2j + 1, normalised
-// as the original model normalises them.
+// Shapes are given at the section nodes (eleven on the original model's path): deflection 2j,
+// bending angle 2j + 1, normalised as the original model normalises them.
 struct RunModes {
     bool solvedDirectly = false;
     int modeCount = 0;
     std::array<double, maxModes> frequencyHz{};
     std::array<int, maxModes> iterationCount{};  // meaningful only when !solvedDirectly
-    double sectionShape[maxModes][22]{};
+    double sectionShape[maxModes][2 * maxSectionNodes]{};
     // Extended model only: how far each frequency can lie from that of the exact discrete model
     // (the same mesh and element matrices in exact arithmetic), relative: what Sturm counts
     // proved of the assembled matrices (1e-9 or better where they did; infinite where even

@@ -325,7 +325,7 @@ int SectionDof(int c, int subdivision) { return (c / 2) * 2 * subdivision + c % 
 // largest magnitude positive (the angle's, when no section node deflects).
 void NormaliseShapes(const BeamModel& model, ExtendedAnalysis& work, RunModes& modes) {
     const int n = work.subdivision;
-    const int sectionDofs = std::min(2 * model.nodeCount, 22);
+    const int sectionDofs = 2 * model.nodeCount;
     for (int p = 0; p < work.modeCount; ++p) {
         double* shape = work.meshShape.data() + Size(p) * Size(work.meshDofCount);
         double squares = 0.0;

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <string>
+#include <vector>
+
+#include "model/beam_model.h"
 
 namespace torvanel {
 
@@ -25,36 +28,35 @@ struct ModelOptions {
     std::string youngsModulusText = "210000.00";  // N/mm²
     std::string densityText = "7850.00";          // kg/m³
     std::string poissonRatioText = "0.30";
-    std::array<std::string, 10> boreText{"0.00", "0.00", "0.00", "0.00", "0.00",
-                                         "0.00", "0.00", "0.00", "0.00", "0.00"};  // mm
-    std::array<std::string, 11> radialStiffnessText{
-        "0.00", "0.00", "0.00", "0.00", "0.00", "0.00",
-        "0.00", "0.00", "0.00", "0.00", "0.00"};  // N/mm
-    std::array<std::string, 11> tiltingStiffnessText{
-        "0.00", "0.00", "0.00", "0.00", "0.00", "0.00",
-        "0.00", "0.00", "0.00", "0.00", "0.00"};  // N·m/rad
+    // One text per section, and per node one more (InputForm's count).
+    std::vector<std::string> boreText = std::vector<std::string>(startupSections, "0.00");  // mm
+    std::vector<std::string> radialStiffnessText =
+        std::vector<std::string>(startupSections + 1, "0.00");  // N/mm
+    std::vector<std::string> tiltingStiffnessText =
+        std::vector<std::string>(startupSections + 1, "0.00");  // N·m/rad
     // Polar moment of inertia of what a node carries (a disc, an impeller), kg·m², ≥ 0. It does
     // nothing at rest; on a spinning shaft it gives the gyroscopic moment.
-    std::array<std::string, 11> polarInertiaText{"0.00", "0.00", "0.00", "0.00", "0.00", "0.00",
-                                                 "0.00", "0.00", "0.00", "0.00", "0.00"};  // kg·m²
+    std::vector<std::string> polarInertiaText =
+        std::vector<std::string>(startupSections + 1, "0.00");  // kg·m²
     int subdivision = 1;  // sub-elements per element, minSubdivision … maxSubdivision
     int modes = 3;        // modes asked for, minModes … maxModes
     friend bool operator==(const ModelOptions&, const ModelOptions&) = default;
 };
 
 // The options in SI units as a run uses them, after the input rules; written by every run.
-// `inUse` tells whether any of them differs from the original model, so that the run takes the
-// extended path.
+// `inUse` tells whether any of them differs from the original model, or the design has another
+// count of sections than its ten, so that the run takes the extended path.
 struct ExtendedModel {
     bool inUse = false;
     BeamTheory theory = BeamTheory::EulerBernoulli;
     double youngsModulus = 0.0;  // N/m²
     double density = 0.0;        // kg/m³
     double poissonRatio = 0.0;
-    std::array<double, 10> boreDiameter{};      // m, 0 for a solid section
-    std::array<double, 11> radialStiffness{};   // N/m
-    std::array<double, 11> tiltingStiffness{};  // N·m/rad
-    std::array<double, 11> polarInertia{};      // kg·m²
+    // Per section and per node of the design; entries past its count are 0.
+    std::array<double, maxSections> boreDiameter{};          // m, 0 for a solid section
+    std::array<double, maxSectionNodes> radialStiffness{};   // N/m
+    std::array<double, maxSectionNodes> tiltingStiffness{};  // N·m/rad
+    std::array<double, maxSectionNodes> polarInertia{};      // kg·m²
     int subdivision = 1;
     int modes = 3;
 

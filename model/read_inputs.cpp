@@ -1,5 +1,6 @@
 #include "model/read_inputs.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/field_text.h"
@@ -15,9 +16,9 @@ bool AcceptElementValue(double v) { return v > 0.01 && !std::isinf(v); }
 // Added masses and inertias may be zero, never negative or infinite.
 bool AcceptNodeValue(double v) { return !(v < 0.0) && !std::isinf(v); }
 
-bool SupportsHoldBeam(const std::array<int, 11>& choice) {
+bool SupportsHoldBeam(std::span<const int> choice) {
     int constraintScore = 0;
-    for (int j = 0; j < 11; ++j) constraintScore += supportWeight(choice[j]);
+    for (const int c : choice) constraintScore += supportWeight(c);
     return constraintScore >= 2;
 }
 
@@ -38,37 +39,158 @@ void ReadNodeField(std::string& text, double& value, double fallback) {
 }  // namespace
 
 void SetStartupValues(BeamModel& model, InputForm& form) {
-    SetStartupDefaults(model);
-    for (int i = 0; i < 10; ++i) {
+    const int sections = SectionCount(form);
+    SetStartupDefaults(model, sections);
+    for (int i = 0; i < sections; ++i) {
         form.m_lengthText[i] = FormatFixed(1000 * model.defaultLength[i], 7, 2);
         form.m_diameterText[i] = FormatFixed(1000 * model.defaultDiameter[i], 7, 2);
     }
-    form.m_supportChoice = defaultSupportChoice;
-    for (int j = 0; j < 11; ++j) {
+    form.m_supportChoice = DefaultSupportChoice(sections);
+    for (int j = 0; j <= sections; ++j) {
         form.m_massText[j] = FormatFixed(model.defaultNodeMass[j], 7, 2);
         form.m_inertiaText[j] = FormatFixed(model.defaultNodeInertia[j], 7, 2);
     }
 }
 
-std::array<double, elementCapacity> DiametersInUse(const InputForm& form) {
+InputForm StartupForm(int sections) {
+    InputForm form;
+    ResizeSections(form, sections);
     BeamModel model;
-    SetStartupDefaults(model);
-    std::array<double, elementCapacity> diameter{};
-    for (int i = 0; i < 10; ++i) {
+    SetStartupValues(model, form);
+    return form;
+}
+
+namespace {
+
+// The start-up texts of one section's and one node's fields, as SetStartupValues writes them.
+struct SectionEntries {
+    std::string length;
+    std::string diameter;
+    std::string bore;
+};
+struct NodeEntries {
+    int support = static_cast<int>(SupportType::Free);
+    std::string mass;
+    std::string inertia;
+    std::string radialStiffness;
+    std::string tiltingStiffness;
+    std::string polarInertia;
+};
+
+SectionEntries StartupSection() {
+    const ModelOptions options;
+    return {FormatFixed(100.0, 7, 2), FormatFixed(20.0, 7, 2), options.boreText.front()};
+}
+
+NodeEntries StartupNode() {
+    const ModelOptions options;
+    return {static_cast<int>(SupportType::Free),   FormatFixed(0.0, 7, 2),
+            FormatFixed(0.0, 7, 2),                options.radialStiffnessText.front(),
+            options.tiltingStiffnessText.front(), options.polarInertiaText.front()};
+}
+
+SectionEntries SectionAt(const InputForm& form, std::size_t i) {
+    return {form.m_lengthText[i], form.m_diameterText[i], form.m_modelOptions.boreText[i]};
+}
+
+void InsertSectionAt(InputForm& form, std::size_t i, const SectionEntries& entries) {
+    const auto at = static_cast<std::ptrdiff_t>(i);
+    form.m_lengthText.insert(form.m_lengthText.begin() + at, entries.length);
+    form.m_diameterText.insert(form.m_diameterText.begin() + at, entries.diameter);
+    auto& bore = form.m_modelOptions.boreText;
+    bore.insert(bore.begin() + at, entries.bore);
+}
+
+void EraseSectionAt(InputForm& form, std::size_t i) {
+    const auto at = static_cast<std::ptrdiff_t>(i);
+    form.m_lengthText.erase(form.m_lengthText.begin() + at);
+    form.m_diameterText.erase(form.m_diameterText.begin() + at);
+    auto& bore = form.m_modelOptions.boreText;
+    bore.erase(bore.begin() + at);
+}
+
+void InsertNodeAt(InputForm& form, std::size_t j, const NodeEntries& entries) {
+    const auto at = static_cast<std::ptrdiff_t>(j);
+    ModelOptions& options = form.m_modelOptions;
+    form.m_supportChoice.insert(form.m_supportChoice.begin() + at, entries.support);
+    form.m_massText.insert(form.m_massText.begin() + at, entries.mass);
+    form.m_inertiaText.insert(form.m_inertiaText.begin() + at, entries.inertia);
+    options.radialStiffnessText.insert(options.radialStiffnessText.begin() + at,
+                                       entries.radialStiffness);
+    options.tiltingStiffnessText.insert(options.tiltingStiffnessText.begin() + at,
+                                        entries.tiltingStiffness);
+    options.polarInertiaText.insert(options.polarInertiaText.begin() + at, entries.polarInertia);
+}
+
+void EraseNodeAt(InputForm& form, std::size_t j) {
+    const auto at = static_cast<std::ptrdiff_t>(j);
+    ModelOptions& options = form.m_modelOptions;
+    form.m_supportChoice.erase(form.m_supportChoice.begin() + at);
+    form.m_massText.erase(form.m_massText.begin() + at);
+    form.m_inertiaText.erase(form.m_inertiaText.begin() + at);
+    options.radialStiffnessText.erase(options.radialStiffnessText.begin() + at);
+    options.tiltingStiffnessText.erase(options.tiltingStiffnessText.begin() + at);
+    options.polarInertiaText.erase(options.polarInertiaText.begin() + at);
+}
+
+}  // namespace
+
+void ResizeSections(InputForm& form, int sections) {
+    const int count = std::clamp(sections, minSections, maxSections);
+    while (SectionCount(form) > count) {
+        EraseSectionAt(form, form.m_lengthText.size() - 1);
+        EraseNodeAt(form, form.m_supportChoice.size() - 1);
+    }
+    while (SectionCount(form) < count) {
+        InsertSectionAt(form, form.m_lengthText.size(), StartupSection());
+        InsertNodeAt(form, form.m_supportChoice.size(), StartupNode());
+    }
+}
+
+bool InsertSection(InputForm& form, int index, bool before) {
+    const int sections = SectionCount(form);
+    if (sections >= maxSections || index < 0 || index >= sections) return false;
+    const auto i = static_cast<std::size_t>(index);
+    InsertSectionAt(form, before ? i : i + 1, SectionAt(form, i));
+    // The new node lies between the section and its copy.
+    InsertNodeAt(form, i + 1, StartupNode());
+    return true;
+}
+
+bool DeleteSection(InputForm& form, int index) {
+    const int sections = SectionCount(form);
+    if (sections <= minSections || index < 0 || index >= sections) return false;
+    const auto i = static_cast<std::size_t>(index);
+    EraseSectionAt(form, i);
+    EraseNodeAt(form, index == sections - 1 ? i : i + 1);
+    return true;
+}
+
+std::array<double, maxSections> DiametersInUse(const InputForm& form) {
+    BeamModel model;
+    const int sections = SectionCount(form);
+    SetStartupDefaults(model, sections);
+    std::array<double, maxSections> diameter{};
+    for (int i = 0; i < sections; ++i) {
         const double v = ReadNumber(form.m_diameterText[i]);
         diameter[i] = AcceptElementValue(v) ? MmToM(v) : model.defaultDiameter[i];
     }
     return diameter;
 }
 
-bool SupportsHold(const std::array<int, 11>& choice, const ExtendedModel& extended) {
+bool SupportsHold(std::span<const int> choice, const ExtendedModel& extended) {
     if (!extended.inUse) return SupportsHoldBeam(choice);
     return SupportsHoldShaft(choice, extended.radialStiffness, extended.tiltingStiffness);
 }
 
 InputAcceptance CheckInputs(const InputForm& form) {
     InputAcceptance accepted;
-    for (int i = 0; i < 10; ++i) {
+    const std::size_t sections = form.m_lengthText.size();
+    accepted.length.resize(sections);
+    accepted.diameter.resize(sections);
+    accepted.mass.resize(sections + 1);
+    accepted.inertia.resize(sections + 1);
+    for (std::size_t i = 0; i < sections; ++i) {
         accepted.length[i] = AcceptElementValue(ReadNumber(form.m_lengthText[i]));
         accepted.diameter[i] = AcceptElementValue(ReadNumber(form.m_diameterText[i]));
     }
@@ -76,7 +198,7 @@ InputAcceptance CheckInputs(const InputForm& form) {
     ExtendedModel extended;
     ReadModelOptions(options, DiametersInUse(form), extended);
     accepted.supports = SupportsHold(form.m_supportChoice, extended);
-    for (int j = 0; j < 11; ++j) {
+    for (std::size_t j = 0; j <= sections; ++j) {
         accepted.mass[j] = AcceptNodeValue(ReadNumber(form.m_massText[j]));
         accepted.inertia[j] = AcceptNodeValue(ReadNumber(form.m_inertiaText[j]));
     }
@@ -87,11 +209,15 @@ void ReadInputs(FormExchange& host, InputForm& form, BeamModel& model, ExtendedM
     // 1. Controls into the members.
     host.UpdateData(true);
 
+    // A design of another count of sections brings that count's defaults.
+    const int sections = SectionCount(form);
+    if (sections != model.elementCount) SetStartupDefaults(model, sections);
+
     // 2.-3. Lengths, then diameters, millimetres to metres.
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < sections; ++i) {
         ReadElementField(form.m_lengthText[i], model.elementLength[i], model.defaultLength[i]);
     }
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < sections; ++i) {
         ReadElementField(form.m_diameterText[i], model.elementDiameter[i],
                          model.defaultDiameter[i]);
     }
@@ -101,14 +227,15 @@ void ReadInputs(FormExchange& host, InputForm& form, BeamModel& model, ExtendedM
     ReadModelOptions(form.m_modelOptions, model.elementDiameter, extended);
 
     // 5. Supports that cannot hold the beam are replaced as a whole, not node by node.
-    if (!SupportsHold(form.m_supportChoice, extended)) form.m_supportChoice = defaultSupportChoice;
-    for (int j = 0; j < 11; ++j) model.supportType[j] = form.m_supportChoice[j];
+    if (!SupportsHold(form.m_supportChoice, extended))
+        form.m_supportChoice = DefaultSupportChoice(sections);
+    for (int j = 0; j <= sections; ++j) model.supportType[j] = form.m_supportChoice[j];
 
     // 6.-7. Added masses, then inertias, unchanged units.
-    for (int j = 0; j < 11; ++j) {
+    for (int j = 0; j <= sections; ++j) {
         ReadNodeField(form.m_massText[j], model.nodeMass[j], model.defaultNodeMass[j]);
     }
-    for (int j = 0; j < 11; ++j) {
+    for (int j = 0; j <= sections; ++j) {
         ReadNodeField(form.m_inertiaText[j], model.nodeInertia[j], model.defaultNodeInertia[j]);
     }
 

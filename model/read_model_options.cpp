@@ -31,6 +31,11 @@ BeamTheory NormalisedTheory(BeamTheory theory) {
 
 }  // namespace
 
+int MaxSubdivision(std::size_t sections) {
+    const auto count = static_cast<int>(std::clamp<std::size_t>(sections, minSections, maxSections));
+    return std::min(maxSubdivision, maxFiniteElements / count);
+}
+
 bool AcceptYoungsModulus(double nPerMm2) { return nPerMm2 > 0 && Finite(nPerMm2); }
 bool AcceptDensity(double kgPerM3) { return kgPerM3 > 0 && Finite(kgPerM3); }
 bool AcceptPoissonRatio(double ratio) { return ratio > -1 && ratio < 0.5; }
@@ -40,9 +45,8 @@ bool AcceptBore(double boreMm, double outerDiameterM) {
 bool AcceptStiffness(double value) { return value >= 0 && Finite(value); }
 bool AcceptPolarInertia(double kgM2) { return kgM2 >= 0 && Finite(kgM2); }
 
-bool SupportsHoldShaft(const std::array<int, 11>& choice,
-                       const std::array<double, 11>& radialStiffness,
-                       const std::array<double, 11>& tiltingStiffness) {
+bool SupportsHoldShaft(std::span<const int> choice, std::span<const double> radialStiffness,
+                       std::span<const double> tiltingStiffness) {
     int deflectionHeld = 0;
     bool slopeHeld = false;
     for (std::size_t j = 0; j < choice.size(); ++j) {
@@ -57,27 +61,32 @@ bool SupportsHoldShaft(const std::array<int, 11>& choice,
 }
 
 ModelOptionsAcceptance CheckModelOptions(const ModelOptions& options,
-                                         const std::array<double, elementCapacity>& diameter) {
+                                         const std::array<double, maxSections>& diameter) {
     ModelOptionsAcceptance accepted;
     accepted.theory = options.theory == NormalisedTheory(options.theory);
     accepted.youngsModulus = AcceptYoungsModulus(ReadNumber(options.youngsModulusText));
     accepted.density = AcceptDensity(ReadNumber(options.densityText));
     accepted.poissonRatio = AcceptPoissonRatio(ReadNumber(options.poissonRatioText));
+    accepted.bore.resize(options.boreText.size());
+    accepted.radialStiffness.resize(options.radialStiffnessText.size());
+    accepted.tiltingStiffness.resize(options.tiltingStiffnessText.size());
+    accepted.polarInertia.resize(options.polarInertiaText.size());
     for (std::size_t i = 0; i < accepted.bore.size(); ++i) {
         accepted.bore[i] = AcceptBore(ReadNumber(options.boreText[i]), diameter[i]);
     }
-    for (std::size_t j = 0; j < accepted.radialStiffness.size(); ++j) {
+    for (std::size_t j = 0; j < accepted.radialStiffness.size(); ++j)
         accepted.radialStiffness[j] = AcceptStiffness(ReadNumber(options.radialStiffnessText[j]));
+    for (std::size_t j = 0; j < accepted.tiltingStiffness.size(); ++j)
         accepted.tiltingStiffness[j] = AcceptStiffness(ReadNumber(options.tiltingStiffnessText[j]));
+    for (std::size_t j = 0; j < accepted.polarInertia.size(); ++j)
         accepted.polarInertia[j] = AcceptPolarInertia(ReadNumber(options.polarInertiaText[j]));
-    }
-    accepted.subdivision =
-        options.subdivision >= minSubdivision && options.subdivision <= maxSubdivision;
+    accepted.subdivision = options.subdivision >= minSubdivision &&
+                           options.subdivision <= MaxSubdivision(options.boreText.size());
     accepted.modes = options.modes >= minModes && options.modes <= maxModes;
     return accepted;
 }
 
-void ReadModelOptions(ModelOptions& options, const std::array<double, elementCapacity>& diameter,
+void ReadModelOptions(ModelOptions& options, const std::array<double, maxSections>& diameter,
                       ExtendedModel& extended) {
     // 1. Theory and material; the defaults are the original model's steel.
     extended.theory = options.theory = NormalisedTheory(options.theory);
@@ -89,7 +98,12 @@ void ReadModelOptions(ModelOptions& options, const std::array<double, elementCap
     ReadFieldText(options.poissonRatioText, extended.poissonRatio, steelPoissonRatio,
                   AcceptPoissonRatio, Identity, Identity);
 
-    // 2. Bores against the outer diameters in use, millimetres to metres.
+    // 2. Bores against the outer diameters in use, millimetres to metres. Nothing of a design of
+    // another count stays behind the last entries.
+    extended.boreDiameter.fill(0.0);
+    extended.radialStiffness.fill(0.0);
+    extended.tiltingStiffness.fill(0.0);
+    extended.polarInertia.fill(0.0);
     for (std::size_t i = 0; i < options.boreText.size(); ++i) {
         const double outer = diameter[i];
         ReadFieldText(
@@ -115,13 +129,14 @@ void ReadModelOptions(ModelOptions& options, const std::array<double, elementCap
 
     // 5. Whole numbers, held within their ranges.
     extended.subdivision = options.subdivision =
-        std::clamp(options.subdivision, minSubdivision, maxSubdivision);
+        std::clamp(options.subdivision, minSubdivision, MaxSubdivision(options.boreText.size()));
     extended.modes = options.modes = std::clamp(options.modes, minModes, maxModes);
 
-    // 6. The extended path is taken as soon as one value is not the original model's.
+    // 6. The extended path is taken as soon as one value is not the original model's, and by
+    // every design of another count of sections.
     const auto nonZero = [](double v) { return v != 0.0; };
     extended.inUse =
-        extended.theory != BeamTheory::EulerBernoulli ||
+        options.boreText.size() != startupSections || extended.theory != BeamTheory::EulerBernoulli ||
         extended.youngsModulus != MegaToUnit(steelYoungsModulusNPerMm2) ||
         extended.density != steelDensityKgPerM3 || extended.poissonRatio != steelPoissonRatio ||
         std::any_of(extended.boreDiameter.begin(), extended.boreDiameter.end(), nonZero) ||

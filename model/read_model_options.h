@@ -1,11 +1,17 @@
 #pragma once
 
 #include <array>
+#include <span>
+#include <vector>
 
 #include "model/beam_model.h"
 #include "model/model_options.h"
 
 namespace torvanel {
+
+// The most sub-elements per section that a design of `sections` sections may have: the mesh
+// holds at most maxFiniteElements in all.
+int MaxSubdivision(std::size_t sections);
 
 // The extended options' input rules, in the units of the surface. Each says whether a value read
 // from its field is kept; anything else (infinity and not-a-number included) takes the option's
@@ -22,21 +28,21 @@ bool AcceptPolarInertia(double kgM2);  // ≥ 0
 // the deflection is restrained (by a support or a radial spring) at two nodes or more, or at one
 // node while the slope is restrained (by a support or a tilting spring) at any node. Stiffnesses
 // in any unit; only whether they are above zero counts.
-bool SupportsHoldShaft(const std::array<int, 11>& choice,
-                       const std::array<double, 11>& radialStiffness,
-                       const std::array<double, 11>& tiltingStiffness);
+// One choice per node; the stiffnesses hold at least as many entries.
+bool SupportsHoldShaft(std::span<const int> choice, std::span<const double> radialStiffness,
+                       std::span<const double> tiltingStiffness);
 
-// Which options a run keeps as entered (true) and which it replaces (false). The theory and the
-// two whole numbers count as kept when they hold one of their allowed values.
+// Which options a run keeps as entered (true) and which it replaces (false), one entry per text.
+// The theory and the two whole numbers count as kept when they hold one of their allowed values.
 struct ModelOptionsAcceptance {
     bool theory = false;
     bool youngsModulus = false;
     bool density = false;
     bool poissonRatio = false;
-    std::array<bool, 10> bore{};
-    std::array<bool, 11> radialStiffness{};
-    std::array<bool, 11> tiltingStiffness{};
-    std::array<bool, 11> polarInertia{};
+    std::vector<bool> bore;
+    std::vector<bool> radialStiffness;
+    std::vector<bool> tiltingStiffness;
+    std::vector<bool> polarInertia;
     bool subdivision = false;
     bool modes = false;
 };
@@ -44,14 +50,15 @@ struct ModelOptionsAcceptance {
 // The verdicts of ReadModelOptions on `options`, with the outer diameters (m) the run uses,
 // without changing anything.
 ModelOptionsAcceptance CheckModelOptions(const ModelOptions& options,
-                                         const std::array<double, elementCapacity>& diameter);
+                                         const std::array<double, maxSections>& diameter);
 
 // Part of step 3 of a run, after the diameters: turns the options into SI values (implausible
-// texts take their default, the theory and the whole numbers are held within their ranges),
+// texts take their default, the theory and the whole numbers are held within their ranges, the
+// subdivision also within MaxSubdivision of the count of sections the texts give),
 // writes the normalised texts back as the form's own fields are written back, and sets `inUse`
 // when any value differs from the original model's (the material's name alone does not count).
 // `diameter` holds the outer diameters (m) the run uses. Never fails.
-void ReadModelOptions(ModelOptions& options, const std::array<double, elementCapacity>& diameter,
+void ReadModelOptions(ModelOptions& options, const std::array<double, maxSections>& diameter,
                       ExtendedModel& extended);
 
 // The speeds' input rules, in 1/min and %: a speed is kept from 0 up, a margin from 0 up, a count

@@ -184,9 +184,9 @@ std::string SupportName(int code) {
     return "keine";
 }
 
-std::string SupportCodes(const std::array<int, 11>& choice) {
+std::string SupportCodes(const std::vector<int>& choice) {
     std::string codes;
-    for (int j = 0; j < 11; ++j) {
+    for (std::size_t j = 0; j < choice.size(); ++j) {
         if (j > 0) codes += ' ';
         codes += choice[j] >= 0 ? std::to_string(choice[j]) : std::string("-");
     }
@@ -245,15 +245,18 @@ void ModelSection(ReportWriter& report, const RunOfReport& run) {
                     "Typ0 frei; Typ1 gelenkig: Durchbiegung = Null; Typ2 geführt: "
                     "Biegewinkel = Null; Typ3 eingespannt: Durchbiegung und "
                     "Biegewinkel = Null");
+    const std::string fallback = "Sonst gilt die Vorgabe: Knoten 1 und " +
+                                 std::to_string(state.model.nodeCount) +
+                                 " Typ1, alle anderen Typ0.";
     report.Labelled("Lagerregel",
                     extended ? "Die Welle muss gehalten sein: die Durchbiegung ist an zwei "
                                "Knoten festgehalten (Typ1, Typ3 oder radiale Feder) oder an "
                                "einem Knoten, während der Biegewinkel an einem Knoten "
-                               "festgehalten ist (Typ2, Typ3 oder Kippfeder). Sonst gilt die "
-                               "Vorgabe: Knoten 1 und 11 Typ1, alle anderen Typ0."
+                               "festgehalten ist (Typ2, Typ3 oder Kippfeder). " +
+                                   fallback
                              : "An mindestens zwei Knoten muss die Durchbiegung festgehalten "
-                               "sein (Typ1 oder Typ3; ein Knoten mit Typ3 zählt doppelt). Sonst "
-                               "gilt die Vorgabe: Knoten 1 und 11 Typ1, alle anderen Typ0.");
+                               "sein (Typ1 oder Typ3; ein Knoten mit Typ3 zählt doppelt). " +
+                                   fallback);
     report.Labelled("Einheiten",
                     "Längen und Durchmesser in mm, Zusatzmassen in kg, Trägheitsmomente in "
                     "kg·m², radiale Federsteifigkeiten in N/mm, Kippfedersteifigkeiten in "

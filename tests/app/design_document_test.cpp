@@ -3,6 +3,7 @@
 // failures that change nothing, export, printing and the clipboard, and what no output may do:
 // fail half-way, replace the design file or overwrite another program's change.
 
+#include <algorithm>
 #include "app/design_document.h"
 
 #include <sys/stat.h>
@@ -728,14 +729,14 @@ void DesignDocumentTest::exportEachFormat() {
 // sketch to its form but states the material too.
 void DesignDocumentTest::exportedExtendedPageIsTheReportToolsPage() {
     InputForm form = m_dlg->ControlsForm();
-    form.m_supportChoice.fill(0);
+    std::ranges::fill(form.m_supportChoice, 0);
     ModelOptions& o = form.m_modelOptions;
     o.theory = BeamTheory::Timoshenko;
     o.materialName = "Aluminium";
     o.youngsModulusText = "70000";
     o.densityText = "2700";
     o.poissonRatioText = "0.33";
-    o.boreText.fill("12");
+    for (auto& text : o.boreText) text = std::string("12");
     o.radialStiffnessText[0] = o.radialStiffnessText[10] = "1e5";
     o.tiltingStiffnessText[5] = "500";
     o.subdivision = 4;

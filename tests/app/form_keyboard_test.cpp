@@ -186,7 +186,7 @@ void FormKeyboardTest::designCalculatedWithKeyboardAlone() {
     QVERIFY(tabTo(Radio(radioIds[10][1])));
     press(Qt::Key_Up);      // node 11 free (Typ0)
     press(Qt::Key_Return);  // calculates from a support group, too
-    QCOMPARE(m_dlg->form().m_supportChoice, (std::array<int, 11>{3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    QCOMPARE(m_dlg->form().m_supportChoice, (std::vector<int>{3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     press(Qt::Key_Tab);
     QCOMPARE(focusedName(), Edit(massIds[10]));
     QTest::keyClicks(focused(), "2.5");  // Tab selected the old text; typing replaces it

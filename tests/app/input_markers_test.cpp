@@ -273,7 +273,7 @@ void InputMarkersTest::replacedSupportsMarkedAsAWhole() {
     QTest::mouseClick(radio(1078), Qt::LeftButton);  // node 11 keeps Typ1: score 1
     run();
 
-    QCOMPARE(m_dlg->form().m_supportChoice, (std::array<int, 11>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+    QCOMPARE(m_dlg->form().m_supportChoice, (std::vector<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
     for (int id : groupBoxIds) {
         QVERIFY(Marked(box(id)));
         QCOMPARE(box(id)->toolTip(),
@@ -295,7 +295,7 @@ void InputMarkersTest::replacedSupportsMarkedAsAWhole() {
 
     run();  // node 5 fixed and both ends Typ1 stand
     for (int id : groupBoxIds) QVERIFY(!Marked(box(id)));
-    QCOMPARE(m_dlg->form().m_supportChoice, (std::array<int, 11>{1, 0, 0, 0, 3, 0, 0, 0, 0, 0, 1}));
+    QCOMPARE(m_dlg->form().m_supportChoice, (std::vector<int>{1, 0, 0, 0, 3, 0, 0, 0, 0, 0, 1}));
 }
 
 // Deflection held at one end and slope at the other holds the shaft, yet the rule replaces it:
@@ -303,7 +303,7 @@ void InputMarkersTest::replacedSupportsMarkedAsAWhole() {
 void InputMarkersTest::replacedSupportsThatHoldTheShaftAreNotCalledLoose() {
     QTest::mouseClick(radio(1079), Qt::LeftButton);  // node 11 Typ2, node 1 keeps Typ1
     run();
-    QCOMPARE(m_dlg->form().m_supportChoice, (std::array<int, 11>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+    QCOMPARE(m_dlg->form().m_supportChoice, (std::vector<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
     const QString tip = box(groupBoxIds.front())->toolTip();
     QVERIFY(tip.contains(QString::fromUtf8("die Eingaberegel verlangt")));
     QVERIFY2(!tip.contains(QString::fromUtf8("halten den Balken nicht")), qPrintable(tip));

@@ -4,6 +4,7 @@
 // works from the keyboard alone and fits the screen; the options count as part of the design;
 // the window names the extended options in use under its buttons.
 
+#include <algorithm>
 #include "app/model_dialog.h"
 
 #include <QApplication>
@@ -172,7 +173,7 @@ void ModelDialogTest::noticeNamesWhatARunTakesDifferently_data() {
     QTest::newRow("three bores") << Options([](ModelOptions& o) {
         o.boreText[0] = o.boreText[1] = o.boreText[9] = "5";
     }) << prefix + "Bohrungen in Element 1, 2 und 10";
-    QTest::newRow("every bore") << Options([](ModelOptions& o) { o.boreText.fill("12"); })
+    QTest::newRow("every bore") << Options([](ModelOptions& o) { for (auto& text : o.boreText) text = std::string("12"); })
                                 << prefix + "Bohrungen in allen Elementen";
     QTest::newRow("one spring") << Options([](ModelOptions& o) {
         o.tiltingStiffnessText[5] = "100";
@@ -484,7 +485,7 @@ void ModelDialogTest::noticeStandsUnderTheButtons() {
     QVERIFY(!notice()->isVisible());
     QVERIFY(WithModelDialog([](ModelDialog& dialog) {
         ModelOptions options = EveryOption();
-        options.boreText.fill("5");
+        for (auto& text : options.boreText) text = std::string("5");
         dialog.SetOptions(options);
         Press(Qt::Key_Return);
     }));
@@ -657,7 +658,7 @@ void ModelDialogTest::springsThatHoldTheShaftLeaveTheSupportsUnmarked() {
     const auto* markers = m_dlg->findChild<InputMarkers*>(QStringLiteral("inputMarkers"));
     QVERIFY(markers != nullptr);
     InputForm form = m_dlg->ControlsForm();
-    form.m_supportChoice.fill(0);
+    std::ranges::fill(form.m_supportChoice, 0);
     form.m_modelOptions.radialStiffnessText[0] = "1e5";
     form.m_modelOptions.radialStiffnessText[10] = "1e5";
     m_dlg->ShowForm(form);

@@ -66,7 +66,7 @@ TEST(ReadDesign, TakesStringsAsGivenAndNumbersAsTheirShortestText) {
     ReadDesign(R"({"length": [" 250mm", 250, 2.5e2, 0.1, 1e-7, -0.0, 1e21,
                              12345678901234567891, 18446744073709551616, "2,5"]})",
                form);
-    const std::array<std::string, 10> expected{
+    const std::vector<std::string> expected{
         " 250mm",
         "250",  // a string is never touched
         "250",
@@ -104,7 +104,7 @@ TEST(ReadDesign, AcceptsFullArraysEverySupportCodeAndTheFormatAnywhere) {
                    "diameter": ["1","2","3","4","5","6","7","8","9","10"],
                    "format": "torvanel-design/1"})",
         form);
-    EXPECT_EQ(form.m_supportChoice, (std::array<int, 11>{-1, 0, 1, 2, 3, 3, 2, 1, 0, -1, 1}));
+    EXPECT_EQ(form.m_supportChoice, (std::vector<int>{-1, 0, 1, 2, 3, 3, 2, 1, 0, -1, 1}));
     EXPECT_EQ(form.m_diameterText[9], "10");
 }
 
@@ -182,24 +182,24 @@ INSTANTIATE_TEST_SUITE_P(ReadDesign, BadDesigns, testing::Values(
     BadDesign{"support_text",      R"({"length": ["1"], "support": ["1"]})",
               "support[0]: ganze Zahl von -1 bis 3 erwartet, Zeichenkette gefunden"},
     BadDesign{"unknown_member",    R"({"length": ["1"], "lenght": []})",
-              "unbekannter Schlüssel \"lenght\" (erlaubt: format, length, diameter, support, mass, inertia, model, speeds)"},
+              "unbekannter Schlüssel \"lenght\" (erlaubt: format, sections, length, diameter, support, mass, inertia, model, speeds)"},
     BadDesign{"unknown_long_name", "{\"length\": [\"1\"], \"Länge\\nder Welle in Millimetern, wie gemessen\": []}",
-              "unbekannter Schlüssel \"Länge\\nder Welle in Millimetern, wie geme…\" (erlaubt: format, length, diameter, support, mass, inertia, model, speeds)"},
+              "unbekannter Schlüssel \"Länge\\nder Welle in Millimetern, wie geme…\" (erlaubt: format, sections, length, diameter, support, mass, inertia, model, speeds)"},
     BadDesign{"repeated_member",   R"({"length": ["1"], "length": ["2"]})",
               "Schlüssel \"length\" ist doppelt angegeben"},
     // The format is checked before any other member, wherever it stands.
-    BadDesign{"format_newer",      R"({"length": ["1"], "material": "S355", "format": "torvanel-design/3"})",
-              "das Format \"torvanel-design/3\" stammt von einer neueren Version von Torvanel; diese liest nur \"torvanel-design/1\" und \"torvanel-design/2\""},
+    BadDesign{"format_newer",      R"({"length": ["1"], "material": "S355", "format": "torvanel-design/4"})",
+              "das Format \"torvanel-design/4\" stammt von einer neueren Version von Torvanel; diese liest nur \"torvanel-design/1\", \"torvanel-design/2\" und \"torvanel-design/3\""},
     BadDesign{"format_much_newer", R"({"format": "torvanel-design/10", "length": ["1"]})",
-              "das Format \"torvanel-design/10\" stammt von einer neueren Version von Torvanel; diese liest nur \"torvanel-design/1\" und \"torvanel-design/2\""},
+              "das Format \"torvanel-design/10\" stammt von einer neueren Version von Torvanel; diese liest nur \"torvanel-design/1\", \"torvanel-design/2\" und \"torvanel-design/3\""},
     BadDesign{"format_other",      R"({"format": "beam-description/1", "length": ["1"]})",
-              "unbekanntes Format \"beam-description/1\" (erwartet: \"torvanel-design/1\" oder \"torvanel-design/2\")"},
+              "unbekanntes Format \"beam-description/1\" (erwartet: \"torvanel-design/1\", \"torvanel-design/2\" oder \"torvanel-design/3\")"},
     BadDesign{"format_version_0",  R"({"format": "torvanel-design/0", "length": ["1"]})",
-              "unbekanntes Format \"torvanel-design/0\" (erwartet: \"torvanel-design/1\" oder \"torvanel-design/2\")"},
+              "unbekanntes Format \"torvanel-design/0\" (erwartet: \"torvanel-design/1\", \"torvanel-design/2\" oder \"torvanel-design/3\")"},
     BadDesign{"format_padded",     R"({"format": "torvanel-design/01", "length": ["1"]})",
-              "unbekanntes Format \"torvanel-design/01\" (erwartet: \"torvanel-design/1\" oder \"torvanel-design/2\")"},
+              "unbekanntes Format \"torvanel-design/01\" (erwartet: \"torvanel-design/1\", \"torvanel-design/2\" oder \"torvanel-design/3\")"},
     BadDesign{"format_no_version", R"({"format": "torvanel-design", "length": ["1"]})",
-              "unbekanntes Format \"torvanel-design\" (erwartet: \"torvanel-design/1\" oder \"torvanel-design/2\")"},
+              "unbekanntes Format \"torvanel-design\" (erwartet: \"torvanel-design/1\", \"torvanel-design/2\" oder \"torvanel-design/3\")"},
     BadDesign{"format_number",     R"({"format": 1, "length": ["1"]})",
               "format: Zeichenkette erwartet, Zahl 1 gefunden"},
     BadDesign{"format_null",       R"({"format": null, "length": ["1"]})",
@@ -568,7 +568,7 @@ TEST(WriteDesign, ChoiceOutsideTheRadioGroupIsWrittenAsNone) {
     form.m_supportChoice[5] = -5;
     InputForm back = StartupForm();
     ReadDesign(WriteDesign(form), back);
-    EXPECT_EQ(back.m_supportChoice, (std::array<int, 11>{1, 0, 0, 0, -1, -1, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(back.m_supportChoice, (std::vector<int>{1, 0, 0, 0, -1, -1, 0, 0, 0, 0, 1}));
 }
 
 // A design nests three levels deep. Text far past that, or past the size bound, fails at once

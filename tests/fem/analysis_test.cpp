@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -50,7 +51,7 @@ TEST(KnownModels, StartupBeamIsSimplySupported) {
 
 TEST(KnownModels, CantileverOfFiftyMillimetres) {
     const ProgramState s = Calculate([](InputForm& form) {
-        form.m_diameterText.fill("50");
+        for (auto& text : form.m_diameterText) text = std::string("50");
         form.m_supportChoice = {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     });
     const AnalysisState& fem = s.analysis;
@@ -89,8 +90,8 @@ TEST_P(ClosedFormShafts, LieAtOrAboveTheBeamsFrequencies) {
     const ClosedFormShaft& c = GetParam();
     const ProgramState s = Calculate([&](InputForm& form) {
         for (int e = 0; e < 10; ++e) form.m_lengthText[e] = c.lengthMm[e];
-        form.m_diameterText.fill(c.diameterMm);
-        form.m_supportChoice = c.supports;
+        for (auto& text : form.m_diameterText) text = c.diameterMm;
+        form.m_supportChoice.assign(c.supports.begin(), c.supports.end());
     });
     double lengthM = 0.0;
     for (int e = 0; e < s.model.elementCount; ++e) lengthM += s.model.elementLength[e];
@@ -143,9 +144,9 @@ class HeldLoads : public testing::TestWithParam<HeldLoadCase> {};
 TEST_P(HeldLoads, RestOnTheSupportOrMoveWithTheShaft) {
     const HeldLoadCase& c = GetParam();
     const ProgramState bare =
-        Calculate([&](InputForm& form) { form.m_supportChoice = c.supports; });
+        Calculate([&](InputForm& form) { form.m_supportChoice.assign(c.supports.begin(), c.supports.end()); });
     const ProgramState loaded = Calculate([&](InputForm& form) {
-        form.m_supportChoice = c.supports;
+        form.m_supportChoice.assign(c.supports.begin(), c.supports.end());
         form.m_massText[c.node] = c.mass;
         form.m_inertiaText[c.node] = c.inertia;
     });
@@ -195,7 +196,7 @@ class HeldLoadShafts : public testing::TestWithParam<KnownShaft> {};
 TEST_P(HeldLoadShafts, KeepTheFrequenciesOfTheBareShaft) {
     const KnownShaft& c = GetParam();
     const ProgramState s = Calculate([&](InputForm& form) {
-        form.m_supportChoice = c.supports;
+        form.m_supportChoice.assign(c.supports.begin(), c.supports.end());
         form.m_massText[0] = c.massAtFirstNode;
         form.m_inertiaText[0] = c.inertiaAtFirstNode;
     });

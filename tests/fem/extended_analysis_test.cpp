@@ -237,8 +237,8 @@ TEST_P(StiffSprings, ReproduceRigidSupports) {
         SetSupports(model, c.heldSupports);
         const Solved rigid = Analyse(model, extended);
         model.supportType.fill(0);
-        extended.radialStiffness = c.radial;
-        extended.tiltingStiffness = c.tilting;
+        std::ranges::copy(c.radial, extended.radialStiffness.begin());
+        std::ranges::copy(c.tilting, extended.tiltingStiffness.begin());
         const Solved sprung = Analyse(model, extended);
         extended.radialStiffness.fill(0);
         extended.tiltingStiffness.fill(0);

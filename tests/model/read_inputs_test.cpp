@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "model/read_inputs.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ TEST_F(Form, StartupTextsAreRightAlignedInSevenCharacters) {
         EXPECT_EQ(form.m_massText[j], "   0.00");
         EXPECT_EQ(form.m_inertiaText[j], "   0.00");
     }
-    EXPECT_EQ(form.m_supportChoice, (std::array<int, 11>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(form.m_supportChoice, (std::vector<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
 }
 
 TEST_F(Form, FirstRunRewritesTheTextsWithoutPadding) {
@@ -220,19 +221,20 @@ class SupportRule : public Form, public testing::WithParamInterface<SupportCase>
 
 TEST_P(SupportRule, TooWeakSupportsAreReplacedAsAWhole) {
     const SupportCase& c = GetParam();
-    form.m_supportChoice = c.chosen;
+    form.m_supportChoice.assign(c.chosen.begin(), c.chosen.end());
     Read();
-    const std::array<int, 11> expected = c.kept ? c.chosen : defaultSupportChoice;
+    const std::vector<int> expected =
+        c.kept ? std::vector<int>(c.chosen.begin(), c.chosen.end()) : DefaultSupportChoice(10);
     EXPECT_EQ(form.m_supportChoice, expected);
     for (int j = 0; j < 11; ++j) EXPECT_EQ(model.supportType[j], expected[j]) << "node " << j;
 }
 
 TEST_P(SupportRule, CheckInputsNamesTheReset) {
     const SupportCase& c = GetParam();
-    form.m_supportChoice = c.chosen;
+    form.m_supportChoice.assign(c.chosen.begin(), c.chosen.end());
     const InputAcceptance accepted = CheckInputs(form);
     EXPECT_EQ(accepted.supports, c.kept);
-    EXPECT_EQ(form.m_supportChoice, c.chosen);  // only looked at
+    EXPECT_EQ(form.m_supportChoice, std::vector<int>(c.chosen.begin(), c.chosen.end()));  // only looked at
     // A reset concerns the choices alone: every field still stands.
     for (int j = 0; j < 11; ++j) EXPECT_TRUE(accepted.mass[j] && accepted.inertia[j]);
 }

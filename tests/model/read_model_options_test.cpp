@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "model/read_model_options.h"
 
 #include <gtest/gtest.h>
@@ -286,14 +287,15 @@ TEST_P(ShaftHold, PhysicalRule) {
 // the start-up arrangement, as the original rule does.
 TEST_P(ShaftHold, DecidesTheRunsSupportsOnTheExtendedPath) {
     const HoldCase& c = GetParam();
-    form.m_supportChoice = c.choice;
+    form.m_supportChoice.assign(c.choice.begin(), c.choice.end());
     form.m_modelOptions.modes = 4;
     if (c.radialNode >= 0) form.m_modelOptions.radialStiffnessText[c.radialNode] = "0.001";
     if (c.tiltingNode >= 0) form.m_modelOptions.tiltingStiffnessText[c.tiltingNode] = "0.001";
     EXPECT_EQ(CheckInputs(form).supports, c.held);
     Read();
     ASSERT_TRUE(extended.inUse);
-    EXPECT_EQ(form.m_supportChoice, c.held ? c.choice : defaultSupportChoice);
+    EXPECT_EQ(form.m_supportChoice, c.held ? std::vector<int>(c.choice.begin(), c.choice.end())
+                                          : DefaultSupportChoice(10));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -313,21 +315,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Options, TwoRadialSpringsAloneHoldTheShaft) {
-    form.m_supportChoice = none;
+    form.m_supportChoice.assign(none.begin(), none.end());
     form.m_modelOptions.radialStiffnessText[0] = "100";
     form.m_modelOptions.radialStiffnessText[10] = "100";
     Read();
-    EXPECT_EQ(form.m_supportChoice, none);
+    EXPECT_EQ(form.m_supportChoice, std::vector<int>(none.begin(), none.end()));
 }
 
 // The original model's rule stays where no option is in use: a pinned-guided shaft is replaced.
 TEST_F(Options, OriginalPathKeepsTheOriginalRule) {
     const std::array<int, 11> pinnedGuided{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2};
-    form.m_supportChoice = pinnedGuided;
+    form.m_supportChoice.assign(pinnedGuided.begin(), pinnedGuided.end());
     EXPECT_FALSE(CheckInputs(form).supports);
     Read();
     EXPECT_FALSE(extended.inUse);
-    EXPECT_EQ(form.m_supportChoice, defaultSupportChoice);
+    EXPECT_EQ(form.m_supportChoice, DefaultSupportChoice(10));
 }
 
 TEST_F(Options, DefaultsWriteBackUnchanged) {

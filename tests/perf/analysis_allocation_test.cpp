@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -78,7 +79,7 @@ void SteppedShaftWithMasses(InputForm& form) {
 
 // Lengths this large are accepted and turn the results into nan: the slow paths of the
 // arithmetic must not allocate either.
-void HugeLengths(InputForm& form) { form.m_lengthText.fill("1e300"); }
+void HugeLengths(InputForm& form) { for (auto& text : form.m_lengthText) text = std::string("1e300"); }
 
 class AnalysisAllocation : public testing::TestWithParam<BeamCase> {};
 

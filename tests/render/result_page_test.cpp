@@ -405,7 +405,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CurveCase{"startup", {}},
                     CurveCase{"cantilever",
                               [](InputForm& f) {
-                                  f.m_diameterText.fill("50");
+                                  for (auto& text : f.m_diameterText) text = std::string("50");
                                   f.m_supportChoice = {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
                               }},
                     CurveCase{"stepped_with_mass",
@@ -469,11 +469,11 @@ TEST(CalculationRun, ANewRunLeavesNoRemnantOfTheLastOne) {
 
 TEST(CalculationRun, AllInvalidInputsDrawTheDefaultBeam) {
     const ResultPage page = RunPage([](InputForm& form) {
-        form.m_lengthText.fill("abc");
-        form.m_diameterText.fill("-1");
-        form.m_massText.fill("-2");
-        form.m_inertiaText.fill("x");
-        form.m_supportChoice.fill(0);
+        for (auto& text : form.m_lengthText) text = std::string("abc");
+        for (auto& text : form.m_diameterText) text = std::string("-1");
+        for (auto& text : form.m_massText) text = std::string("-2");
+        for (auto& text : form.m_inertiaText) text = std::string("x");
+        std::ranges::fill(form.m_supportChoice, 0);
     });
     EXPECT_EQ(page.ops, RunPage().ops);
 }

@@ -179,23 +179,22 @@ INSTANTIATE_TEST_SUITE_P(
     Designs, AwkwardReport,
     testing::Values(AwkwardDesign{"tinyElements",
                                   [](InputForm& f) {
-                                      f.m_lengthText.fill("0.02");
+                                      for (auto& text : f.m_lengthText) text = std::string("0.02");
                                       f.m_lengthText[5] = "5000";
                                   }},
                     AwkwardDesign{"everythingReplaced",
                                   [](InputForm& f) {
-                                      f.m_lengthText.fill(
-                                          "eine sehr lange Eingabe, die kein Maß ist");
-                                      f.m_diameterText.fill("-1e400");
-                                      f.m_massText.fill("-0.5");
-                                      f.m_inertiaText.fill("\t");
-                                      f.m_supportChoice.fill(-1);
+                                      for (auto& text : f.m_lengthText) text = std::string("eine sehr lange Eingabe, die kein Maß ist");
+                                      for (auto& text : f.m_diameterText) text = std::string("-1e400");
+                                      for (auto& text : f.m_massText) text = std::string("-0.5");
+                                      for (auto& text : f.m_inertiaText) text = std::string("\t");
+                                      std::ranges::fill(f.m_supportChoice, -1);
                                       f.m_modelOptions.youngsModulusText = "weich";
                                   }},
                     AwkwardDesign{"longExactTexts",
                                   [](InputForm& f) {
-                                      f.m_lengthText.fill("33.333333333333336");
-                                      f.m_diameterText.fill("123456.78901234");
+                                      for (auto& text : f.m_lengthText) text = std::string("33.333333333333336");
+                                      for (auto& text : f.m_diameterText) text = std::string("123456.78901234");
                                       f.m_modelOptions.boreText[3] = "0.0000001";
                                       f.m_modelOptions.radialStiffnessText[0] = "1e12";
                                       f.m_modelOptions.tiltingStiffnessText[10] = "0.000125";

@@ -1,6 +1,7 @@
 // The calculation run on the extended path: the page it draws from the run's modes, the second
 // run on the written-back form, and extreme options that must still give a finished run.
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -83,10 +84,11 @@ TEST(ExtendedRun, OriginalOptionsInAnotherSpellingKeepTheOriginalPath) {
 TEST(ExtendedRun, PinnedGuidedShaftKeepsItsSupports) {
     const std::array<int, 11> pinnedGuided{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2};
     const RunResult run([&](InputForm& form) {
-        form.m_supportChoice = pinnedGuided;
+        form.m_supportChoice.assign(pinnedGuided.begin(), pinnedGuided.end());
         form.m_modelOptions.modes = 4;
     });
-    EXPECT_EQ(run.state->form.m_supportChoice, pinnedGuided);
+    EXPECT_EQ(run.state->form.m_supportChoice,
+              std::vector<int>(pinnedGuided.begin(), pinnedGuided.end()));
     EXPECT_EQ(run.state->modes.modeCount, 4);
     EXPECT_GT(run.state->modes.frequencyHz[0], 0.0);
 }
