@@ -408,7 +408,7 @@ void CTorvanelDlg::RunAndDraw() {
 void CTorvanelDlg::OnCalculate() { RunCalculation(); }
 
 // Undo shows the form and leaves the page as it is: as after typing, the page is the latest
-// run's until the next one, and the markers say where the form differs from it.
+// run's until the next one, and the markers say where the fields differ from it.
 void CTorvanelDlg::RestoreForm(const InputForm& form) {
     const bool speedsChanged = form.m_speedOptions != m_state.form.m_speedOptions;
     ShowForm(form);
