@@ -145,13 +145,13 @@ private:
 
 FormHistory::FormHistory(std::function<InputForm()> read,
                          std::function<void(const InputForm&)> show, QObject* parent)
-    : QObject(parent), m_read(std::move(read)), m_show(std::move(show)), m_current(m_read()) {}
+    : QObject(parent), m_read(std::move(read)), m_show(std::move(show)) {}
 
 // The steps refer to the history: they go first.
 FormHistory::~FormHistory() { m_stack.clear(); }
 
 void FormHistory::FormEdited() {
-    if (m_recording > 0 || m_applying) return;
+    if (!m_started || m_recording > 0 || m_applying) return;
     InputForm after = m_read();
     if (after == m_current) return;
     const FormChange change = DescribeFormChange(m_current, after);
@@ -161,7 +161,7 @@ void FormHistory::FormEdited() {
 }
 
 void FormHistory::Record(const QString& name, const std::function<void()>& change) {
-    if (m_recording > 0 || m_applying) {
+    if (!m_started || m_recording > 0 || m_applying) {
         change();
         return;
     }
@@ -178,7 +178,7 @@ void FormHistory::Record(const QString& name, const std::function<void()>& chang
 void FormHistory::PushFormStep(const QString& name, const InputForm& before, const InputForm& after,
                                int mergeId) {
     m_current = after;
-    if (before == after) return;
+    if (!m_started || before == after) return;
     m_stack.push(new FormStep(*this, name, before, after, mergeId));
 }
 
@@ -189,6 +189,7 @@ void FormHistory::Reset(const std::function<void()>& change) {
     }
     m_stack.clear();
     m_current = m_read();
+    m_started = true;
 }
 
 void FormHistory::Apply(const InputForm& form) {

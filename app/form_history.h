@@ -29,21 +29,22 @@ FormChange DescribeFormChange(const InputForm& before, const InputForm& after);
 // keeps its results until the next run, as while typing.
 //
 // A command that changes the form is one step by wrapping its change, in one line:
-//     m_history->Record(QStringLiteral("Abschnitt einfügen"), [&] { InsertSection(at); });
+//     m_history->Record(QString::fromUtf8("Abschnitt einfügen"), [&] { InsertSection(at); });
 // Record snapshots the form before and after the change and pushes a step only where they
 // differ. A caller that already holds both forms pushes them with PushFormStep. Direct edits in
 // the controls reach the history through FormEdited, connected to every field's and support's
 // change signal; while a recorded change runs, or while a step is shown, those are part of that
 // step and push nothing of their own.
 //
-// Owns its QUndoStack and steps; the two functions it is given belong to the window and must
-// outlive the history (it is the window's child).
+// Owns its QUndoStack and steps. The window the two functions it is given reach must outlive
+// the history (it is the window's child).
 class FormHistory : public QObject {
     Q_OBJECT
 
 public:
     // `read` gives the form as the controls show it now; `show` puts a form into the controls
-    // without calculating. The history starts empty on the form `read` gives then.
+    // without calculating, whatever its count of sections (undoing an insert shows one fewer). Nothing is recorded until the first Reset: before it the window
+    // fills its controls for the first time.
     FormHistory(std::function<InputForm()> read, std::function<void(const InputForm&)> show,
                 QObject* parent = nullptr);
     ~FormHistory() override;
@@ -80,6 +81,7 @@ private:
     InputForm m_current;  // the form as last recorded: the `before` of the next direct edit
     int m_recording = 0;  // depth of Record calls under way
     bool m_applying = false;
+    bool m_started = false;  // by the first Reset
 };
 
 }  // namespace torvanel
