@@ -43,8 +43,9 @@ class FormHistory : public QObject {
 
 public:
     // `read` gives the form as the controls show it now; `show` puts a form into the controls
-    // without calculating, whatever its count of sections (undoing an insert shows one fewer). Nothing is recorded until the first Reset: before it the window
-    // fills its controls for the first time.
+    // without calculating, whatever its count of sections (undoing an insert shows one fewer).
+    // Nothing is recorded until the first Reset: before it the window fills its controls for the
+    // first time.
     FormHistory(std::function<InputForm()> read, std::function<void(const InputForm&)> show,
                 QObject* parent = nullptr);
     ~FormHistory() override;
