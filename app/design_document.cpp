@@ -13,6 +13,7 @@
 #include <exception>
 
 #include "app/file_access.h"
+#include "app/form_history.h"
 #include "app/page_output.h"
 #include "app/torvanel_app.h"
 #include "app/torvanel_dlg.h"
@@ -26,6 +27,15 @@ namespace {
 
 QString Quoted(const QString& path) {
     return QStringLiteral("„%1“").arg(QDir::toNativeSeparators(path));
+}
+
+// The form of a design before anything is read into it: the start-up shaft, the extended
+// model's options and the speeds at their defaults.
+InputForm StartupForm() {
+    BeamModel model;
+    InputForm form;
+    SetStartupValues(model, form);
+    return form;
 }
 
 // The failure of a print into a file, with its name and the reason still to fill in.
@@ -77,9 +87,7 @@ std::optional<InputForm> DesignDocument::ReadDesignFile(const QString& path) {
     const std::optional<QByteArray> bytes = ReadWholeFile(path, reason);
     if (bytes) {
         // Members the file does not give keep their start-up entries.
-        BeamModel model;
-        InputForm form;
-        SetStartupValues(model, form);
+        InputForm form = StartupForm();
         try {
             ReadDesign(
                 std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())),
@@ -97,10 +105,17 @@ std::optional<InputForm> DesignDocument::ReadDesignFile(const QString& path) {
 bool DesignDocument::LoadFile(const QString& path) {
     const std::optional<InputForm> form = ReadDesignFile(path);
     if (!form) return false;
-    m_window.ShowForm(*form);
-    m_window.RunCalculation();
-    SetCurrentFile(path);
+    ShowDesign(*form, path);
     return true;
+}
+
+// Steps of the design before would bring its form back into this one: the history starts anew.
+void DesignDocument::ShowDesign(const InputForm& form, const QString& path) {
+    m_window.history().Reset([&] {
+        m_window.ShowForm(form);
+        m_window.RunCalculation();
+        SetCurrentFile(path);
+    });
 }
 
 bool DesignDocument::SaveFile(const QString& path) {
@@ -144,6 +159,10 @@ CalculatedCopy DesignDocument::RunCalculatedCopy() const {
     HeadlessHost host;  // the report tool's 1024 × 768 page, wherever the window's edge is
     copy.page = RunCalculation(*copy.state, host);
     return copy;
+}
+
+void DesignDocument::NewDesign() {
+    if (MaybeSave()) ShowDesign(StartupForm(), QString());
 }
 
 void DesignDocument::Open() {

@@ -90,6 +90,9 @@ public:
     void SetReportStudy(std::optional<StudyDefinition> study) { m_reportStudy = std::move(study); }
 
     // The commands.
+    // "Neuer Entwurf": after the unsaved-changes question, the start-up shaft without a file,
+    // shown and run as an opened design.
+    void NewDesign();
     void Open();
     bool Save();
     bool SaveAs();
@@ -107,6 +110,9 @@ public:
     static std::optional<QString> DroppedDesign(const QMimeData& data);
 
 private:
+    // `form` becomes the window's design, from `path` (empty: none): shown, run, current, and
+    // the start of a new history.
+    void ShowDesign(const InputForm& form, const QString& path);
     QString DesignName() const;
     QString ProposedPath(const QString& suffix) const;
     void Fail(const QString& message);

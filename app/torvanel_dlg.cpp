@@ -18,17 +18,21 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QWindow>
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "app/app_icon.h"
 #include "app/campbell_dialog.h"
 #include "app/design_document.h"
 #include "app/dialog_template.h"
+#include "app/form_history.h"
 #include "app/form_keyboard.h"
 #include "app/form_scaling.h"
 #include "app/info_dlg.h"
@@ -147,13 +151,18 @@ CTorvanelDlg::CTorvanelDlg(QWidget* parent) : QDialog(parent), m_hIcon(Icon128()
     connect(findChild<QPushButton*>(QStringLiteral("button1000")), &QPushButton::clicked, this,
             &CTorvanelDlg::OnExit);
 
-    // The design: every change of a field or a support may set or clear the title's marker.
+    // The design: every change of a field or a support may set or clear the title's marker,
+    // and is a step of the form's history.
     m_document = std::make_unique<DesignDocument>(*this);
+    m_history = new FormHistory([this] { return ControlsForm(); },
+                                [this](const InputForm& form) { RestoreForm(form); }, this);
     for (QLineEdit* edit : findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+        connect(edit, &QLineEdit::textChanged, m_history, &FormHistory::FormEdited);
         connect(edit, &QLineEdit::textChanged, m_document.get(), &DesignDocument::FormEdited);
         edit->installEventFilter(this);
     }
     for (QRadioButton* radio : findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)) {
+        connect(radio, &QRadioButton::toggled, m_history, &FormHistory::FormEdited);
         connect(radio, &QRadioButton::toggled, m_document.get(), &DesignDocument::FormEdited);
     }
     setAcceptDrops(true);
@@ -218,6 +227,27 @@ CTorvanelDlg::~CTorvanelDlg() = default;
 // One line per command, in the context menu's order: object name, text, shortcut, handler.
 void CTorvanelDlg::CreateCommands() {
     DesignDocument& doc = *m_document;
+    // Undo and redo name the step they take back or make again.
+    QUndoStack& steps = m_history->stack();
+    m_undoAction =
+        AddCommand("actionUndo", "Rückgän&gig", Qt::CTRL | Qt::Key_Z, [&steps] { steps.undo(); });
+    m_redoAction = AddCommand("actionRedo", "Wieder&holen", Qt::CTRL | Qt::SHIFT | Qt::Key_Z,
+                              [&steps] { steps.redo(); });
+    m_redoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    for (auto [action, text, enabled, changed] :
+         {std::tuple{m_undoAction, "Rückgän&gig", &QUndoStack::canUndoChanged,
+                     &QUndoStack::undoTextChanged},
+          std::tuple{m_redoAction, "Wieder&holen", &QUndoStack::canRedoChanged,
+                     &QUndoStack::redoTextChanged}}) {
+        action->setEnabled(false);
+        connect(&steps, enabled, action, &QAction::setEnabled);
+        connect(&steps, changed, action, [action, text](const QString& step) {
+            const QString plain = QString::fromUtf8(text);
+            action->setText(step.isEmpty() ? plain : plain + QStringLiteral(": ") + step);
+        });
+    }
+    AddCommand("actionNew", "&Neuer Entwurf", Qt::CTRL | Qt::Key_N, [&doc] { doc.NewDesign(); });
     AddCommand("actionOpen", "Entwurf &öffnen...", Qt::CTRL | Qt::Key_O, [&doc] { doc.Open(); });
     AddCommand("actionSave", "Entwurf &speichern", Qt::CTRL | Qt::Key_S, [&doc] { doc.Save(); });
     AddCommand("actionSaveAs", "Entwurf speichern &unter...", Qt::CTRL | Qt::SHIFT | Qt::Key_S,
@@ -280,8 +310,10 @@ void CTorvanelDlg::OnInitDialog() {
     UpdateData(false);
     // 7. The first results appear without any user action.
     RunCalculation();
-    // 8. The run has written back the normalised texts: that form counts as saved.
+    // 8. The run has written back the normalised texts: that form counts as saved, and the
+    // history starts on it.
     m_document->SetCurrentFile(QString());
+    m_history->Reset();
     // 9. The design named on the command line is opened as "Entwurf öffnen" opens one, over the
     // finished window: a message about a file that cannot be read stands over the start-up
     // shaft, not over a half-built window.
@@ -353,6 +385,10 @@ void ExchangeForm(DataExchange& dx, InputForm& form) {
 ClientRect CTorvanelDlg::GetClientRect() const { return m_scaling->pageClientRect(); }
 
 void CTorvanelDlg::RunCalculation() {
+    m_history->Record(QString::fromUtf8("Berechnung"), [this] { RunAndDraw(); });
+}
+
+void CTorvanelDlg::RunAndDraw() {
     m_markers->RunStarting();
     m_document->FormEntered(ControlsForm());
     m_page = torvanel::RunCalculation(m_state, *this);
@@ -370,6 +406,16 @@ void CTorvanelDlg::RunCalculation() {
 }
 
 void CTorvanelDlg::OnCalculate() { RunCalculation(); }
+
+// Undo shows the form and leaves the page as it is: as after typing, the page is the latest
+// run's until the next one, and the markers say where the fields differ from it.
+void CTorvanelDlg::RestoreForm(const InputForm& form) {
+    const bool speedsChanged = form.m_speedOptions != m_state.form.m_speedOptions;
+    ShowForm(form);
+    // The model's options and the speeds have no controls whose change would tell the document.
+    m_document->FormEdited();
+    if (m_campbell != nullptr && speedsChanged) m_campbell->SetDesign(m_state.form);
+}
 
 void CTorvanelDlg::OnExit() {
     UpdateData(true);
@@ -438,7 +484,10 @@ void CTorvanelDlg::contextMenuEvent(QContextMenuEvent* event) {
 void CTorvanelDlg::OpenCommandMenu(const QPoint& globalPos) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("contextMenu"));
-    menu.addActions(m_commands);
+    for (QAction* command : std::as_const(m_commands)) {
+        menu.addAction(command);
+        if (command == m_redoAction) menu.addSeparator();  // the history apart from the design
+    }
     // Scaling up to fill a large window, on request; not remembered. This entry and the about
     // entry belong to the menu and go with it when the event returns; the filling's state is
     // FormScaling's, so each new entry shows it as it stands.
@@ -451,6 +500,27 @@ void CTorvanelDlg::OpenCommandMenu(const QPoint& globalPos) {
     QAction* about = menu.addAction(QString::fromUtf8(aboutMenuText));
     about->setObjectName(QStringLiteral("actionAbout"));
     if (menu.exec(globalPos) == about) OnSysCommand(idmAboutBox);
+}
+
+void CTorvanelDlg::OpenFieldMenu(QLineEdit& edit, const QPoint& globalPos) {
+    const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    menu->setObjectName(QStringLiteral("fieldMenu"));
+    // Qt names the field's entries from 6.5 on; before, an editable field's menu starts with
+    // its undo and redo.
+    const QList<QAction*> entries = menu->actions();
+    const auto fieldEntry = [&entries, &edit](const char* name, int position) -> QAction* {
+        for (QAction* entry : entries) {
+            if (entry->objectName() == QLatin1String(name)) return entry;
+        }
+        return !edit.isReadOnly() && entries.size() > position ? entries[position] : nullptr;
+    };
+    for (auto [entry, form] : {std::pair{fieldEntry("edit-undo", 0), m_undoAction},
+                               std::pair{fieldEntry("edit-redo", 1), m_redoAction}}) {
+        if (entry == nullptr) continue;
+        menu->insertAction(entry, form);
+        menu->removeAction(entry);
+    }
+    menu->exec(globalPos);
 }
 
 void CTorvanelDlg::dragEnterEvent(QDragEnterEvent* event) {
@@ -475,10 +545,19 @@ bool CTorvanelDlg::eventFilter(QObject* watched, QEvent* event) {
             // a command's shortcut works wherever the focus is.
             const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
             for (const QAction* command : std::as_const(m_commands)) {
-                if (command->shortcut() == pressed) {
+                if (command->shortcuts().contains(pressed)) {
                     event->ignore();
                     return true;
                 }
+            }
+            break;
+        }
+        // A command's key that reaches the field is one of a disabled command (undo with
+        // nothing to undo): the field's own undo must not take it, the form has one history.
+        case QEvent::KeyPress: {
+            const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+            for (const QAction* command : std::as_const(m_commands)) {
+                if (command->shortcuts().contains(pressed)) return true;
             }
             break;
         }
@@ -487,6 +566,10 @@ bool CTorvanelDlg::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::ContextMenu:
             if (static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
                 OpenCommandMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+                return true;
+            }
+            if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+                OpenFieldMenu(*edit, static_cast<QContextMenuEvent*>(event)->globalPos());
                 return true;
             }
             break;
@@ -570,6 +653,11 @@ void CTorvanelDlg::OnParameterStudy() {
 }
 
 void CTorvanelDlg::TakeStudyValue(StudyMember member, int index, const QString& text) {
+    m_history->Record(QString::fromUtf8("Parameterstudie"),
+                      [&] { TakeStudyValueUnrecorded(member, index, text); });
+}
+
+void CTorvanelDlg::TakeStudyValueUnrecorded(StudyMember member, int index, const QString& text) {
     if (ControlOfStudyField(member, index) == 0) {
         // An extended option lives in the form only; the run reads it from there.
         SetStudyValue(m_state.form, member, index, ReadNumber(text.toStdString()));
@@ -618,9 +706,12 @@ void WriteDiscsIntoForm(QWidget& window, const ModelDialog& dialog) {
 void CTorvanelDlg::OnModelOptions() {
     ModelDialog dialog(m_state.form.m_modelOptions, this);
     connect(&dialog, &ModelDialog::applied, this, [this, &dialog](const ModelOptions& options) {
-        m_state.form.m_modelOptions = options;
-        WriteDiscsIntoForm(*this, dialog);
-        RunCalculation();
+        // The options, the discs' fields and the run's write-back are one step.
+        m_history->Record(QString::fromUtf8("Wellenmodell"), [&] {
+            m_state.form.m_modelOptions = options;
+            WriteDiscsIntoForm(*this, dialog);
+            RunCalculation();
+        });
         dialog.SetOptions(m_state.form.m_modelOptions);  // as the run wrote them back
         // Judged on the diameters the run used, as the run judged the bores.
         dialog.MarkReplaced(options, CheckModelOptions(options, m_state.model.elementDiameter));
@@ -721,6 +812,7 @@ void CTorvanelDlg::OnCampbellDiagram() {
         // rather than computing it again while the user types.
         connect(m_campbell, &CCampbellDlg::speedsEdited, this, [this](const SpeedOptions& speeds) {
             m_state.form.m_speedOptions = speeds;
+            m_history->FormEdited();
             m_document->FormEdited();
         });
         connect(m_campbell, &CCampbellDlg::diagramComputed, this,

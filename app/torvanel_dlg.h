@@ -14,12 +14,14 @@
 
 class QAction;
 class QLabel;
+class QLineEdit;
 class QToolButton;
 
 namespace torvanel {
 
 class CCampbellDlg;
 class DesignDocument;
+class FormHistory;
 class FormScaling;
 class InputMarkers;
 
@@ -56,7 +58,8 @@ public:
     void UpdateData(bool saveAndValidate) override;
     ClientRect GetClientRect() const override;
 
-    // One calculation run; its page replaces the one shown.
+    // One calculation run; its page replaces the one shown. The texts it writes back are one
+    // step of the form's history ("Berechnung"), so that undo brings back what was typed.
     void RunCalculation();
 
     // Handlers.
@@ -85,6 +88,9 @@ public:
     // The commands, in the context menu's order above the about entry; their shortcuts work
     // wherever the focus is in the window.
     const QList<QAction*>& commands() const { return m_commands; }
+    // The form's one undo history ("Rückgängig" Ctrl+Z, "Wiederholen" Ctrl+Shift+Z and Ctrl+Y);
+    // a design opened or a new design starts it anew.
+    FormHistory& history() { return *m_history; }
 
 public slots:
     // Every way of ending (button, Alt+B, Escape, close box) passes here: unsaved changes are
@@ -111,6 +117,12 @@ private:
     void OpenCommandMenu(const QPoint& globalPos);
     QAction* AddCommand(const char* name, const char* text, const QKeySequence& shortcut,
                         const std::function<void()>& handler);
+    // The run itself, outside the history.
+    void RunAndDraw();
+    // Shows a form of the history: the controls and the members take it, nothing is calculated.
+    void RestoreForm(const InputForm& form);
+    // The field's own edit menu, with the form's undo and redo in place of the field's own.
+    void OpenFieldMenu(QLineEdit& edit, const QPoint& globalPos);
 
     // --- Parameter study (app/study_dialog.*) ---
 public:
@@ -120,8 +132,10 @@ public:
     QAction* studyAction() const { return m_studyAction; }
 
 private:
-    // Writes a point's value into the form's field and performs a calculation run.
+    // Writes a point's value into the form's field and performs a calculation run, one step of
+    // the history.
     void TakeStudyValue(StudyMember member, int index, const QString& text);
+    void TakeStudyValueUnrecorded(StudyMember member, int index, const QString& text);
     QAction* m_studyAction = nullptr;
     // --- end of parameter study ---
 
@@ -175,6 +189,9 @@ private:
     std::unique_ptr<DesignDocument> m_document;
     QList<QAction*> m_commands;
     QString m_startupDesign;
+    FormHistory* m_history = nullptr;  // child of the dialog
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
 
     // Scaling to fit: controls, fonts and page at one factor that follows the window's size.
     FormScaling* m_scaling = nullptr;  // child of the dialog

@@ -23,11 +23,13 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolTip>
+#include <QUndoStack>
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "app/form_history.h"
 #include "app/input_markers.h"
 #include "app/torvanel_app.h"
 #include "design/design_file.h"
@@ -122,6 +124,7 @@ private slots:
     void typingNeverWaitsAndStaleResultsAreDropped();
     void backwardCriticalSpeedsOnlyWarn();
     void typosInTheSpeedsAreMarkedNeverRelaxed();
+    void speedEditsAreUndone();
 
 private:
     // The main window on the fan shaft, calculated, with the Campbell dialog opened by Ctrl+D.
@@ -557,6 +560,30 @@ void CampbellDialogTest::backwardCriticalSpeedsOnlyWarn() {
     QVERIFY2(status.contains("Gegenlauf – durch Unwucht nicht angeregt: 1. Eigenform bei 2457.4 "
                              "1/min."),
              qPrintable(status));
+}
+
+// The speeds belong to the form's history like its fields: typing in one is one step, and undo
+// shows the speeds before it in the Campbell window too.
+void CampbellDialogTest::speedEditsAreUndone() {
+    CCampbellDlg* campbell = OpenOnFanShaft();
+    QVERIFY(campbell != nullptr);
+    m_dlg->history().Reset();  // on the fan shaft
+    const InputForm before = m_dlg->ControlsForm();
+    auto* margin = Child<QLineEdit>(*campbell, "marginEdit");
+    QVERIFY(margin != nullptr);
+    margin->selectAll();
+    QTest::keyClicks(margin, "25");
+    QTRY_VERIFY_WITH_TIMEOUT(!campbell->calculating(), computationTimeoutMs);
+    QCOMPARE(m_dlg->form().m_speedOptions.marginText, std::string("25"));
+
+    QUndoStack& steps = m_dlg->history().stack();
+    QVERIFY(steps.count() >= 1);
+    QCOMPARE(steps.text(0), "Eingabe Drehzahlen");
+    while (steps.canUndo()) steps.undo();
+    QCOMPARE(m_dlg->ControlsForm(), before);
+    QCOMPARE(margin->text().toStdString(), before.m_speedOptions.marginText);
+    steps.redo();
+    QCOMPARE(margin->text(), "25");
 }
 
 QTEST_MAIN(CampbellDialogTest)

@@ -95,6 +95,9 @@ struct Command {
     QKeyCombination keys;
 };
 const Command commands[] = {
+    {"actionUndo", "Rückgän&gig", Qt::CTRL | Qt::Key_Z},
+    {"actionRedo", "Wieder&holen", Qt::CTRL | Qt::SHIFT | Qt::Key_Z},
+    {"actionNew", "&Neuer Entwurf", Qt::CTRL | Qt::Key_N},
     {"actionOpen", "Entwurf &öffnen...", Qt::CTRL | Qt::Key_O},
     {"actionSave", "Entwurf &speichern", Qt::CTRL | Qt::Key_S},
     {"actionSaveAs", "Entwurf speichern &unter...", Qt::CTRL | Qt::SHIFT | Qt::Key_S},
@@ -201,7 +204,11 @@ void DesignDocumentTest::contextMenuListsCommands() {
     QApplication::sendEvent(m_dlg.get(), &event);
     poll.stop();
 
-    // The commands, the filling of a large window, a separator, the about entry last.
+    // The history's two commands and a separator, the design's commands, the filling of a
+    // large window, a separator, the about entry last.
+    QCOMPARE(shown.size() > 2 ? shown[2] : QString(), "-");
+    names.removeAt(2);
+    shown.removeAt(2);
     const int count = int(std::size(commands));
     QCOMPARE(shown.size(), count + 3);
     QCOMPARE(entries.size(), count);

@@ -101,6 +101,7 @@ private slots:
     void cancelAndEscapeChangeNothing_data();
     void cancelAndEscapeChangeNothing();
     void applyCalculatesAndStaysOpen();
+    void undoTakesTheDialogsChangeBack();
     void optionsArePartOfTheDesign();
     void optionsSurviveSaveAndReopen();
     void fitsTheSmallScreen();
@@ -388,6 +389,37 @@ void ModelDialogTest::applyCalculatesAndStaysOpen() {
     }));
     QCOMPARE(m_dlg->form().m_modelOptions.modes, 5);
     QVERIFY(notice()->isVisible());
+}
+
+// The options, the discs' fields and the run's write-back are one step: undo brings back the
+// original model and the text typed before the run replaced it.
+void ModelDialogTest::undoTakesTheDialogsChangeBack() {
+    startDialog();
+    typeInto(1001, "abc");
+    QVERIFY(WithModelDialog([](ModelDialog& dialog) {
+        Child<QSpinBox>(dialog, "modesBox")->setValue(5);
+        QTest::mouseClick(Child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
+    }));
+    QCOMPARE(edit(1001)->text(), "100.00");
+    const InputForm changed = m_dlg->ControlsForm();
+    QCOMPARE(changed.m_modelOptions.modes, 5);
+    QVERIFY(notice()->isVisible());
+
+    // Shortcuts go to the active window, which offscreen no closing dialog hands back.
+    m_dlg->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
+    QTest::keyClick(edit(1001), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(edit(1001)->text(), "abc");
+    QVERIFY(m_dlg->ControlsForm().m_modelOptions == ModelOptions{});
+    QVERIFY(!notice()->isVisible());
+    QVERIFY(m_dlg->isWindowModified());
+    QTest::keyClick(edit(1001), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(m_dlg->ControlsForm(), changed);
+    // The dialog shows the options the form holds now.
+    QVERIFY(WithModelDialog([](ModelDialog& dialog) {
+        QCOMPARE(Child<QSpinBox>(dialog, "modesBox")->value(), 5);
+        QTest::mouseClick(Child<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
+    }));
 }
 
 // Changed options mark the title and are asked about before the window ends; saving clears the

@@ -20,11 +20,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolTip>
+#include <QUndoStack>
 #include <QtTest>
 #include <functional>
 #include <memory>
 
 #include "../files/write_failures.h"
+#include "app/form_history.h"
 #include "app/torvanel_app.h"
 #include "app/torvanel_dlg.h"
 #include "form_test_support.h"
@@ -274,6 +276,7 @@ void StudyDialogTest::takingAValueOverRunsTheForm() {
     auto* field = main.findChild<QLineEdit*>("edit1017");
     field->setFocus();
     QTRY_VERIFY(field->hasFocus());
+    const QString typedBefore = field->text();
     int member = -1, index = -1;
     std::string takenText, shownAfterRun, takenFieldText;
     bool markMoved = false, pageShowsPoint = false, buttonTookRow = false;
@@ -314,6 +317,15 @@ void StudyDialogTest::takingAValueOverRunsTheForm() {
     QVERIFY(buttonTookRow);
     QVERIFY(main.isVisible());
     QCOMPARE(main.form().m_diameterText[2], field->text().toStdString());
+
+    // Each value taken is one step of the form's history, undone as one.
+    QUndoStack& steps = main.history().stack();
+    QCOMPARE(steps.undoText(), "Parameterstudie");
+    steps.undo();
+    QCOMPARE(field->text().toStdString(), takenFieldText);
+    steps.undo();
+    QCOMPARE(field->text(), typedBefore);
+    QVERIFY(!steps.canUndo());
 }
 
 void StudyDialogTest::exportsWriteWhatTheReportToolWrites() {

@@ -324,7 +324,7 @@ void TorvanelDlgTest::commandMenuFromTheKeyboard() {
     }
     QTRY_VERIFY_WITH_TIMEOUT(!entries.isEmpty(), 2000);
     poll.stop();
-    QCOMPARE(entries.front(), "actionOpen");
+    QCOMPARE(entries.front(), "actionUndo");
     QCOMPARE(entries.back(), "actionAbout");
     QCOMPARE(entries.size(), m_dlg->commands().size() + 2);
 }
