@@ -29,15 +29,6 @@ QString Quoted(const QString& path) {
     return QStringLiteral("„%1“").arg(QDir::toNativeSeparators(path));
 }
 
-// The form of a design before anything is read into it: the start-up shaft, the extended
-// model's options and the speeds at their defaults.
-InputForm StartupForm() {
-    BeamModel model;
-    InputForm form;
-    SetStartupValues(model, form);
-    return form;
-}
-
 // The failure of a print into a file, with its name and the reason still to fill in.
 QString PrintIntoFileFailure() {
     return QStringLiteral("Die Seite kann nicht in %1 gedruckt werden.\n\n%2");

@@ -33,13 +33,6 @@ QAction* Command(const CTorvanelDlg& dlg, const char* name) {
     return nullptr;
 }
 
-InputForm StartupForm() {
-    BeamModel model;
-    InputForm form;
-    SetStartupValues(model, form);
-    return form;
-}
-
 // The form as the program starts: the start-up values as the first run wrote them back.
 InputForm FirstRunForm() {
     const std::unique_ptr<CTorvanelDlg> dlg = test::StartDialog();
