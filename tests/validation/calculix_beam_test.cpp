@@ -33,7 +33,7 @@ struct Shaft {
 
 void PrintTo(const Shaft& shaft, std::ostream* out) { *out << shaft.name; }
 
-// Both slender (length over diameter 57 and 100): on a stocky shaft ccx's beams lie far from
+// All slender (length over diameter 57, 100 and 47): on a stocky shaft ccx's beams lie far from
 // both its own solids and the Timoshenko model (README, Validation). The steps sit at the bearings:
 // ccx makes a rigid knot of every step, which stiffens its beams by about 0.05 % per step inside a
 // span of this slenderness (measured), and would spend the tolerance on that artefact. The
