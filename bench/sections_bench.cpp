@@ -1,6 +1,6 @@
 // A design of 100 sections, the most a design can have: a 1 m shaft of 10 mm sections of
 // Ø 30–36 mm, Timoshenko elements, 8 sub-elements each (1602 degrees of freedom), ten modes, on
-// two bearings of 10⁵ N/mm at nodes 5 and 95.
+// two bearings of 10⁵ N/mm at nodes 5 and 95 (counted from 0).
 //   BM_ExtendedAnalysis/100sections       the extended analysis of the design (goal: 30 × faster
 //   BM_ExtendedEigenReference/100sections than Eigen's dense generalised solver on its matrices)
 //   BM_Campbell/100sections               its Campbell diagram over 201 speeds (goal: 100 ms)
@@ -141,15 +141,23 @@ void BM_OpenDesign100(benchmark::State& bench) {
 }
 
 // The dense solver takes seconds on 1602 unknowns: three runs of one call.
-BENCHMARK(BM_ExtendedAnalysis100)->Name("BM_ExtendedAnalysis/100sections")
+BENCHMARK(BM_ExtendedAnalysis100)
+    ->Name("BM_ExtendedAnalysis/100sections")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExtendedEigenReference100)->Name("BM_ExtendedEigenReference/100sections")
-    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ExtendedEigenReference100)
+    ->Name("BM_ExtendedEigenReference/100sections")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 // The diagram follows the two whirls on two threads: the process's CPU time is what one core
 // would take.
-BENCHMARK(BM_Campbell100)->Name("BM_Campbell/100sections")->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_Campbell100)
+    ->Name("BM_Campbell/100sections")
+    ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
-BENCHMARK(BM_OpenDesign100)->Name("BM_OpenDesign/100sections")->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_OpenDesign100)
+    ->Name("BM_OpenDesign/100sections")
+    ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 
 }  // namespace

@@ -55,17 +55,18 @@ const TenSectionShaft tenSectionShafts[] = {
      {"0", "0", "12", "12", "20", "20", "0", "0", "10", "0"}},
 };
 
-// The node entries of the ten-section design, each on node j; the forty-section design carries
-// them on node 4j. Bearings on nodes 1 and 8 (an overhang each side), a soft radial spring at
-// the left end and a tilting one at the right, discs with inertia on the spans and overhangs.
+// The node entries of the ten-section design, each on node j (counted from 0); the forty-section
+// design carries them on node 4j. Bearings on nodes 1 and 8 (an overhang each side), a soft
+// radial spring at the left end and a tilting one at the right, discs with inertia on the spans
+// and overhangs.
 struct NodeEntries {
     std::array<int, 11> support{0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0};
     std::array<const char*, 11> massKg{"0", "0", "0", "2.5", "0", "6", "0", "0", "0", "0", "1.5"};
-    std::array<const char*, 11> inertiaKgM2{"0", "0", "0", "0.004", "0", "0.02",
-                                            "0", "0", "0",   "0",     "0.002"};
+    std::array<const char*, 11> inertiaKgM2{"0", "0", "0", "0.004", "0",    "0.02",
+                                            "0", "0", "0", "0",     "0.002"};
     std::array<const char*, 11> radialNPerMm{"40", "0", "0", "0", "0", "0",
                                              "0",  "0", "0", "0", "0"};
-    std::array<const char*, 11> tiltingNmPerRad{"0", "0", "0", "0", "0", "0",
+    std::array<const char*, 11> tiltingNmPerRad{"0", "0", "0", "0", "0",  "0",
                                                 "0", "0", "0", "0", "800"};
 };
 
@@ -201,8 +202,8 @@ std::unique_ptr<ProgramState> RunSingleElement(const SingleElementCase& c, int s
     InputForm form = StartupForm(1);
     form.m_lengthText[0] = "1000";
     form.m_diameterText[0] = "20";
-    form.m_supportChoice = c.ends == Ends::ClampedFree ? std::vector<int>{3, 0}
-                                                       : std::vector<int>{1, 1};
+    form.m_supportChoice =
+        c.ends == Ends::ClampedFree ? std::vector<int>{3, 0} : std::vector<int>{1, 1};
     form.m_modelOptions.theory = c.theory;
     form.m_modelOptions.subdivision = subdivision;
     form.m_modelOptions.modes = 3;
@@ -260,11 +261,12 @@ TEST_P(SingleElement, FineMeshMeetsTheClosedForm) {
 
 INSTANTIATE_TEST_SUITE_P(
     UniformBeam, SingleElement,
-    ::testing::Values(
-        SingleElementCase{"EulerBernoulliClampedFree", BeamTheory::EulerBernoulli, Ends::ClampedFree},
-        SingleElementCase{"EulerBernoulliPinnedPinned", BeamTheory::EulerBernoulli,
-                          Ends::PinnedPinned},
-        SingleElementCase{"TimoshenkoPinnedPinned", BeamTheory::Timoshenko, Ends::PinnedPinned}),
+    ::testing::Values(SingleElementCase{"EulerBernoulliClampedFree", BeamTheory::EulerBernoulli,
+                                        Ends::ClampedFree},
+                      SingleElementCase{"EulerBernoulliPinnedPinned", BeamTheory::EulerBernoulli,
+                                        Ends::PinnedPinned},
+                      SingleElementCase{"TimoshenkoPinnedPinned", BeamTheory::Timoshenko,
+                                        Ends::PinnedPinned}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
