@@ -36,9 +36,9 @@ std::unique_ptr<ProgramState> RunDesign(const InputForm& form) {
 // Forty sections of 25 mm against ten of 100 mm with four sub-elements each: the same mesh, the
 // same element matrices, every spring, disc and bearing on a node both designs share. What the
 // two runs may differ by is the rounding of the lengths (25 mm against 100 mm / 4) and of sums
-// taken in another order, some 1e-15; a section's property read from the wrong entry, a node
-// entry put on the wrong mesh node or the section nodes' shapes picked at the wrong stride differ
-// by whole per cent.
+// taken in another order (measured: the same frequencies to the bit, shapes within 2e-16); a
+// section's property read from the wrong entry, a node entry put on the wrong mesh node or the
+// section nodes' shapes picked at the wrong stride differ by whole per cent.
 
 struct TenSectionShaft {
     const char* name;
