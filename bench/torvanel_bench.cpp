@@ -449,6 +449,7 @@ public:
                 extended->second * 1e6, dense->second * 1e6, ratio, ratio >= 5 ? "met" : "MISSED");
         }
         PrintSweepSummary();
+        PrintHundredSectionSummary();
         // The spinning shaft: a speed of the Campbell diagram against a dense solve.
         const auto campbell = m_seconds.find("BM_Campbell");
         const auto linearised = m_seconds.find("BM_CampbellEigenReference");
@@ -460,6 +461,43 @@ public:
                 "speed, Eigen dense linearised %8.2f us CPU per speed: %.1fx faster (goal >= 10x: "
                 "%s)\n",
                 perSpeed * 1e6, linearised->second * 1e6, ratio, ratio >= 10 ? "met" : "MISSED");
+        }
+    }
+
+    // The design of 100 sections (bench/sections_bench.cpp). Its names carry the options of
+    // their registration (repetitions, process time) behind the design's part.
+    const double* Seconds(const std::map<std::string, double>& table,
+                          const std::string& prefix) const {
+        const auto it = table.lower_bound(prefix);
+        if (it == table.end() || it->first.compare(0, prefix.size(), prefix) != 0) return nullptr;
+        return &it->second;
+    }
+
+    void PrintHundredSectionSummary() const {
+        const double* ours = Seconds(m_seconds, "BM_ExtendedAnalysis/100sections");
+        const double* dense = Seconds(m_seconds, "BM_ExtendedEigenReference/100sections");
+        if (ours != nullptr && dense != nullptr) {
+            const double ratio = *dense / *ours;
+            std::printf(
+                "  100 sections (Timoshenko, n = 8, 10 modes, springs) extended analysis %.2f ms "
+                "CPU, Eigen dense %.0f ms CPU: %.0fx faster (goal >= 30x: %s)\n",
+                *ours * 1e3, *dense * 1e3, ratio, ratio >= 30 ? "met" : "MISSED");
+        }
+        const double* campbell = Seconds(m_seconds, "BM_Campbell/100sections");
+        const double* campbellReal = Seconds(m_realSeconds, "BM_Campbell/100sections");
+        if (campbell != nullptr && campbellReal != nullptr) {
+            std::printf(
+                "  100 sections Campbell diagram of 201 speeds: %.0f ms CPU of all threads, %.0f "
+                "ms wall (goal < 100 ms on one core: %s)\n",
+                *campbell * 1e3, *campbellReal * 1e3, *campbell < 0.1 ? "met" : "MISSED");
+        }
+        const double* open = Seconds(m_seconds, "BM_OpenDesign/100sections");
+        const double* openReal = Seconds(m_realSeconds, "BM_OpenDesign/100sections");
+        if (open != nullptr && openReal != nullptr) {
+            std::printf(
+                "  100 sections opened (design read, run, page painted): %.1f ms CPU, %.1f ms "
+                "wall (goal < 300 ms: %s)\n",
+                *open * 1e3, *openReal * 1e3, std::max(*open, *openReal) < 0.3 ? "met" : "MISSED");
         }
     }
 

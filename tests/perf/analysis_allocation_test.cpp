@@ -182,6 +182,55 @@ TEST(ExtendedAnalysisAllocation, OnlyTheFirstRunOnAMeshAllocates) {
     EXPECT_EQ(state->modes.modeCount, 10);
 }
 
+// The same on the largest design: 100 sections of 8 sub-elements (1602 degrees of freedom), ten
+// modes, Timoshenko, on springs. After the first run on that count, later analyses of any
+// content on it allocate nothing, nor does reading the form of that count again.
+TEST(ExtendedAnalysisAllocation, HundredSectionsAllocateOnlyOnTheFirstRun) {
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    state->form = StartupForm(maxSections);
+    for (int e = 0; e < maxSections; ++e)
+        state->form.m_diameterText[e] = std::to_string(30 + e % 7);
+    for (int& choice : state->form.m_supportChoice) choice = 0;
+    ModelOptions& options = state->form.m_modelOptions;
+    options.theory = BeamTheory::Timoshenko;
+    options.subdivision = 8;
+    options.modes = 10;
+    options.radialStiffnessText[5] = "1e5";
+    options.radialStiffnessText[95] = "1e5";
+    NoControls controls;
+    SetRunConstants(state->model);
+    ReadInputs(controls, state->form, state->model, state->extended);
+    ASSERT_EQ(state->model.elementCount, maxSections);
+    ASSERT_TRUE(state->extended.inUse);
+
+    long before = allocationCount.load();
+    SolveModes(*state);
+    EXPECT_GT(allocationCount.load() - before, 0);
+    ASSERT_EQ(state->extendedAnalysis.freeDofCount, 1602);
+    ASSERT_EQ(state->modes.modeCount, 10);
+
+    // Other springs, a disc, the other theory and fewer modes: the same mesh.
+    state->extended.radialStiffness[5] = 3e7;
+    state->extended.tiltingStiffness[50] = 1e4;
+    state->model.nodeMass[50] = 12.0;
+    before = allocationCount.load();
+    SolveModes(*state);
+    state->extended.theory = BeamTheory::EulerBernoulli;
+    state->extended.modes = 4;
+    SolveModes(*state);
+    EXPECT_EQ(allocationCount.load() - before, 0);
+    EXPECT_EQ(state->modes.modeCount, 4);
+
+    // The form read again, as the next press of the button does, and analysed.
+    before = allocationCount.load();
+    SetRunConstants(state->model);
+    ReadInputs(controls, state->form, state->model, state->extended);
+    SolveModes(*state);
+    EXPECT_EQ(allocationCount.load() - before, 0);
+    EXPECT_EQ(state->modes.modeCount, 10);
+}
+
 // The counter itself works: a run that builds a page does allocate, so a zero above means
 // something.
 TEST(AllocationCounter, SeesTheAllocationsOfAWholeRun) {

@@ -20,22 +20,27 @@
 namespace torvanel::validation {
 namespace {
 
-// A shaft in the units of the form.
+// A shaft in the units of the form: one entry per section, one per node; bores and masses left
+// out are zero.
 struct Shaft {
     const char* name;
-    std::array<double, 10> lengthMm;
-    std::array<double, 10> diameterMm;
-    std::array<double, 10> boreMm;
-    std::array<int, 11> supports;
-    std::array<double, 11> massKg;
+    std::vector<double> lengthMm;
+    std::vector<double> diameterMm;
+    std::vector<double> boreMm;
+    std::vector<int> supports;
+    std::vector<double> massKg;
 };
 
 void PrintTo(const Shaft& shaft, std::ostream* out) { *out << shaft.name; }
 
-// Both slender (length over diameter 57 and 100): on a stocky shaft ccx's beams lie far from
+// All slender (length over diameter 57, 100 and 47): on a stocky shaft ccx's beams lie far from
 // both its own solids and the Timoshenko model (README, Validation). The steps sit at the bearings:
 // ccx makes a rigid knot of every step, which stiffens its beams by about 0.05 % per step inside a
-// span of this slenderness (measured), and would spend the tolerance on that artefact.
+// span of this slenderness (measured), and would spend the tolerance on that artefact. The
+// seventeen-section shaft (journals outside its bearings, a shoulder one section inside each and
+// a disc in the span, length over diameter 47) therefore steps next to its bearings, where the
+// first three modes bend little: two shoulders in mid-span put ccx 0.12 % above (measured), a
+// stocky overhang with a pulley 0.25 %.
 const Shaft shafts[] = {
     {"stepped shaft on two bearings",
      {160, 160, 160, 160, 160, 160, 160, 160, 160, 160},
@@ -49,21 +54,31 @@ const Shaft shafts[] = {
      {12, 12, 12, 12, 12, 12, 12, 12, 12, 12},
      {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2.0}},
+    {"17-section stepped shaft",
+     {40, 90, 110, 100, 120, 80, 100, 100, 110, 90, 100, 120, 80, 100, 110, 90, 40},
+     {25, 30, 34, 34, 34, 34, 34, 34, 34, 34, 34, 34, 34, 34, 34, 30, 25},
+     {},
+     {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0},
+     {0, 0, 0, 0, 0, 0, 0, 0, 8.0}},
 };
+
+const char* const caseNames[] = {"SteppedOnTwoBearings", "HollowCantileverTipMass",
+                                 "SeventeenSectionsWithDisc"};
 
 constexpr int comparedModes = 3;
 
 void BuildModels(const Shaft& shaft, BeamModel& model, ExtendedModel& extended) {
-    SetStartupDefaults(model);
+    const std::size_t sections = shaft.lengthMm.size();
+    SetStartupDefaults(model, static_cast<int>(sections));
     SetRunConstants(model);
-    for (std::size_t e = 0; e < 10; ++e) {
+    for (std::size_t e = 0; e < sections; ++e) {
         model.elementLength[e] = 1e-3 * shaft.lengthMm[e];
         model.elementDiameter[e] = 1e-3 * shaft.diameterMm[e];
-        extended.boreDiameter[e] = 1e-3 * shaft.boreMm[e];
+        extended.boreDiameter[e] = e < shaft.boreMm.size() ? 1e-3 * shaft.boreMm[e] : 0.0;
     }
-    for (std::size_t j = 0; j < 11; ++j) {
+    for (std::size_t j = 0; j <= sections; ++j) {
         model.supportType[j] = shaft.supports[j];
-        model.nodeMass[j] = shaft.massKg[j];
+        model.nodeMass[j] = j < shaft.massKg.size() ? shaft.massKg[j] : 0.0;
         model.nodeInertia[j] = 0.0;
     }
     extended.inUse = true;
@@ -114,8 +129,7 @@ TEST_P(CalculixBeamComparison, TimoshenkoFrequenciesAgreeWithCalculixBeams) {
 
 INSTANTIATE_TEST_SUITE_P(SlenderShafts, CalculixBeamComparison, testing::ValuesIn(shafts),
                          [](const testing::TestParamInfo<Shaft>& info) {
-                             return info.index == 0 ? std::string("SteppedOnTwoBearings")
-                                                    : std::string("HollowCantileverTipMass");
+                             return std::string(caseNames[info.index]);
                          });
 
 // ccx prints every frequency of its eigenvalue table; a round shaft's bending modes come twice,
