@@ -62,6 +62,18 @@ struct ModeTableValues {
 ElementTableValues ElementTableRow(int e, const BeamModel& model, const AnalysisState& fem);
 ModeTableValues ModeTableRow(int m, int n, const BeamModel& model, const RunModes& modes);
 
+// The bands of the element and node tables (y 27 … 158, above the rule at 164) and of the mode
+// tables (y 230 … 361, above the sketch's area) hold eleven rows each, as many as ten sections
+// have nodes.
+inline constexpr int tableBandRows = 11;
+// How many of a table's `rows` its band shows: all where they fit; else one fewer, and the last
+// line of the band says which are left out (LeftOutRowsNote).
+int TableBandRows(int rows);
+// "… 7 Elemente (11 bis 17) im Bericht": how many rows of `rows` the band leaves out and which,
+// for the calculation report lists them all; empty where every row is shown. `one` and `many`
+// name a row.
+std::string LeftOutRowsNote(int rows, const char* one, const char* many);
+
 // Table rows, as the tables write them.
 std::string ElementRow(int e, const BeamModel& model, const AnalysisState& fem);
 std::string NodeRow(int n, const BeamModel& model);
