@@ -3,7 +3,9 @@
 #include <string>
 
 #include "fem/analysis.h"
+#include "fem/extended_analysis.h"
 #include "model/beam_model.h"
+#include "model/model_options.h"
 #include "render/result_canvas.h"
 
 namespace torvanel {
@@ -26,9 +28,16 @@ void DrawBeamSketch(ResultCanvas& canvas, const BeamModel& model, SketchScale& s
 
 // Step 15: the curves of the first three modes (as many as there are) on a common scale; needs
 // beamLength from DrawBeamSketch. From `firstMode` (counted from 0) on where a window shows
-// later modes of the run instead.
+// later modes of the run instead. With `mesh` (CurveMesh) the curves pass through every node of
+// the run's mesh, not only the section nodes: a shaft of few long sections bends between them.
 void DrawModeShapes(ResultCanvas& canvas, const BeamModel& model, const RunModes& modes,
-                    SketchScale& scale, int firstMode = 0);
+                    SketchScale& scale, int firstMode = 0, const ExtendedAnalysis* mesh = nullptr);
+
+// The run's mesh where the curves are drawn through it: on the extended path of a shaft of other
+// than ten sections (ten keep today's page) with sub-elements; nullptr otherwise. `analysis` must
+// be the one that found the run's modes.
+const ExtendedAnalysis* CurveMesh(const BeamModel& model, const ExtendedModel& extended,
+                                  const ExtendedAnalysis& analysis);
 
 // The frequency blocks of step 13, of up to three modes from `firstMode` (counted from 0) on,
 // each in its place's colour and with its mode's number.
@@ -45,7 +54,7 @@ int PageModeCount(const RunModes& modes, int firstMode);
 // the user go through every mode of the run. `scale` is the run's sketch scale (beamLength);
 // the curves take an amplitude of their own. firstMode 0 gives `page` unchanged.
 ResultPage WithModeGroup(ResultPage page, const BeamModel& model, const RunModes& modes,
-                         SketchScale scale, int firstMode);
+                         SketchScale scale, int firstMode, const ExtendedAnalysis* mesh = nullptr);
 
 // What a row of the element table and of a mode table shows, before formatting. The rows
 // format exactly these values, so an export that takes them shows what the page shows.
