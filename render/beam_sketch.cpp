@@ -20,17 +20,16 @@ int LabelWidth(const std::string& label) {
     return ToPixel(static_cast<double>(label.size()) * characterAdvancePx + 0.999);
 }
 
-// Which nodes (counted from 0) carry their number under the sketch: node 1, every k-th and the
-// last, with the smallest k of a round series whose numbers all stand apart at the nodes' places
-// `x`; where even the largest k leaves some too close (very short sections), those are dropped.
-// A number too close to the last one gives way to it.
-std::vector<int> LabelledNodes(const std::vector<int>& x) {
+}  // namespace
+
+std::vector<int> NodesToNumber(const std::vector<int>& x, double characterAdvance, int gap) {
     const int count = static_cast<int>(x.size());
-    const auto left = [&](int j) {
-        return x[static_cast<std::size_t>(j)] - LabelWidth(std::to_string(j + 1)) / 2;
+    const auto width = [&](int j) {
+        return ToPixel(static_cast<double>(std::to_string(j + 1).size()) * characterAdvance +
+                       0.999);
     };
-    const auto right = [&](int j) { return left(j) + LabelWidth(std::to_string(j + 1)); };
-    const auto apart = [&](int a, int b) { return right(a) + labelGapPx <= left(b); };
+    const auto left = [&](int j) { return x[static_cast<std::size_t>(j)] - width(j) / 2; };
+    const auto apart = [&](int a, int b) { return left(a) + width(a) + gap <= left(b); };
     std::vector<int> chosen;
     for (const int k : {1, 2, 5, 10, 20, 25, 50}) {
         chosen.clear();
@@ -51,8 +50,6 @@ std::vector<int> LabelledNodes(const std::vector<int>& x) {
     }
     return chosen;
 }
-
-}  // namespace
 
 void DrawBeamSketch(ResultCanvas& canvas, const BeamModel& model, SketchScale& scale) {
     const int sketchLeft = canvas.sketchLeft;
@@ -133,7 +130,7 @@ void DrawBeamSketch(ResultCanvas& canvas, const BeamModel& model, SketchScale& s
             if (j > 0) s = s + model.elementLength[j - 1];
             x[static_cast<std::size_t>(j)] = X(s);
         }
-        const std::vector<int> labelled = LabelledNodes(x);
+        const std::vector<int> labelled = NodesToNumber(x, characterAdvancePx, labelGapPx);
         canvas.SelectPen(canvas.whitePen);
         std::size_t next = 0;
         for (int j = 0; j < model.nodeCount; ++j) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "fem/analysis.h"
 #include "fem/extended_analysis.h"
@@ -25,6 +26,13 @@ void DrawResultTables(ResultCanvas& canvas, const BeamModel& model, const Analys
 
 // Step 14: axis, element outlines and leader lines; computes beamLength and maxDiameter.
 void DrawBeamSketch(ResultCanvas& canvas, const BeamModel& model, SketchScale& scale);
+
+// Which nodes (counted from 0) a sketch numbers, at their places `x` along it, for numbers of
+// `characterAdvance` a digit, centred on their nodes and `gap` apart: node 1, every k-th and the
+// last, with the smallest k of 1, 2, 5, 10, 20, 25 and 50 whose numbers all stand apart (a number
+// too close to the last one gives way to it); where even k = 50 leaves some too close (very short
+// sections among long ones), those are left out. Ascending.
+std::vector<int> NodesToNumber(const std::vector<int>& x, double characterAdvance, int gap);
 
 // Step 15: the curves of the first three modes (as many as there are) on a common scale; needs
 // beamLength from DrawBeamSketch. From `firstMode` (counted from 0) on where a window shows
