@@ -112,6 +112,13 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"eleven", R"({"sections": 11, "model": {"modes": 10}})", 11, "",
                    "… 2 Knoten (11 und 12) im Bericht"},
         LayoutCase{"one", "sections-1.json", 1, "", ""},
+        // Clusters of very short sections at both ends of a long one: their numbers give way.
+        LayoutCase{"shortAmongLong",
+                   R"({"sections": 30, "length": [0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02,
+                       0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 5000, 0.02, 0.02, 0.02, 0.02, 0.02,
+                       0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02]})",
+                   30, "… 20 Elemente (11 bis 30) im Bericht",
+                   "… 21 Knoten (11 bis 31) im Bericht"},
         LayoutCase{"seventeen", "sections-17.json", 17, "… 7 Elemente (11 bis 17) im Bericht",
                    "… 8 Knoten (11 bis 18) im Bericht"},
         LayoutCase{"forty", "sections-40.json", 40, "… 30 Elemente (11 bis 40) im Bericht",
