@@ -17,8 +17,9 @@ struct PageTextBox {
 PageTextBox PageTextBoxOf(const PageText& text);
 
 // What is wrong with the layout of a result page, one German line each: a text or a line that
-// leaves the page's width × height, two texts whose boxes overlap, a text that a line crosses.
-// Empty for a sound page.
+// leaves the page's width × height, two texts whose boxes overlap, a text whose box a line's
+// extent enters (for the page's rules, ticks and short curve segments, the line itself). Empty
+// for a sound page.
 std::vector<std::string> PageLayoutProblems(const ResultPage& page);
 
 }  // namespace torvanel
