@@ -22,9 +22,9 @@
 #include "render/critical_speed_line.h"
 #include "render/result_drawing.h"
 #include "rotor/campbell.h"
-#include "rotor/critical_speed_fixture.h"
 #include "study/campbell_chart.h"
 #include "study/campbell_table.h"
+#include "rotor/critical_speed_fixture.h"
 
 namespace torvanel {
 namespace {
@@ -115,8 +115,8 @@ TEST(CalculationReport, StatesHowFarTheFrequenciesHoldOnlyWhereTheyHoldToLessTha
     RunCalculation(*state, host);
     ASSERT_TRUE(state->extended.inUse);
     ASSERT_LE(state->modes.relativeAccuracy, 1e-8);
-    EXPECT_FALSE(
-        AnyContaining(AllTexts(BuildCalculationReport(form, *state, source)), "Genauigkeit"));
+    EXPECT_FALSE(AnyContaining(AllTexts(BuildCalculationReport(form, *state, source)),
+                               "Genauigkeit"));
     state->modes.modeRelativeAccuracy[2] = 2.1e-6;
     const std::vector<std::string> texts = AllTexts(BuildCalculationReport(form, *state, source));
     EXPECT_TRUE(Contains(texts, "Genauigkeit:"));
@@ -186,11 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   }},
                     AwkwardDesign{"everythingReplaced",
                                   [](InputForm& f) {
-                                      for (auto& text : f.m_lengthText)
-                                          text = std::string(
-                                              "eine sehr lange Eingabe, die kein Maß ist");
-                                      for (auto& text : f.m_diameterText)
-                                          text = std::string("-1e400");
+                                      for (auto& text : f.m_lengthText) text = std::string("eine sehr lange Eingabe, die kein Maß ist");
+                                      for (auto& text : f.m_diameterText) text = std::string("-1e400");
                                       for (auto& text : f.m_massText) text = std::string("-0.5");
                                       for (auto& text : f.m_inertiaText) text = std::string("\t");
                                       std::ranges::fill(f.m_supportChoice, -1);
@@ -198,10 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   }},
                     AwkwardDesign{"longExactTexts",
                                   [](InputForm& f) {
-                                      for (auto& text : f.m_lengthText)
-                                          text = std::string("33.333333333333336");
-                                      for (auto& text : f.m_diameterText)
-                                          text = std::string("123456.78901234");
+                                      for (auto& text : f.m_lengthText) text = std::string("33.333333333333336");
+                                      for (auto& text : f.m_diameterText) text = std::string("123456.78901234");
                                       f.m_modelOptions.boreText[3] = "0.0000001";
                                       f.m_modelOptions.radialStiffnessText[0] = "1e12";
                                       f.m_modelOptions.tiltingStiffnessText[10] = "0.000125";
