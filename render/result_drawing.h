@@ -79,17 +79,19 @@ struct ModeTableValues {
 ElementTableValues ElementTableRow(int e, const BeamModel& model, const AnalysisState& fem);
 ModeTableValues ModeTableRow(int m, int n, const BeamModel& model, const RunModes& modes);
 
-// The bands of the element and node tables (y 27 … 158, above the rule at 164) and of the mode
-// tables (y 230 … 361, above the sketch's area) hold eleven rows each, as many as ten sections
-// have nodes.
-inline constexpr int tableBandRows = 11;
-// How many of a table's `rows` its band shows: all where they fit; else one fewer, and the last
-// line of the band says which are left out (LeftOutRowsNote).
-int TableBandRows(int rows);
-// "… 7 Elemente (11 bis 17) im Bericht": how many rows of `rows` the band leaves out and which,
-// for the calculation report lists them all; empty where every row is shown. `one` and `many`
-// name a row.
-std::string LeftOutRowsNote(int rows, const char* one, const char* many);
+// How many rows the tables' bands hold. The node tables' (y 27 … 158 above the rule at 164) and
+// the mode tables' (y 230 … 361 above the sketch's area) hold eleven, as many as ten sections
+// have nodes. The element table's holds ten: the line under it (y 148 … 162) is where the window
+// shows its model notice, empty on the page of ten sections.
+inline constexpr int elementBandRows = 10;
+inline constexpr int nodeBandRows = 11;
+// How many of a table's `rows` a band of `band` rows shows: all where they fit; else one fewer,
+// and the band's last line says which are left out (LeftOutRowsNote).
+int TableBandRows(int rows, int band);
+// "… 7 Elemente (11 bis 17) im Bericht": how many of `rows` a band of `band` rows leaves out and
+// which, for the calculation report lists them all; empty where every row is shown. `one` and
+// `many` name a row.
+std::string LeftOutRowsNote(int rows, int band, const char* one, const char* many);
 
 // Table rows, as the tables write them.
 std::string ElementRow(int e, const BeamModel& model, const AnalysisState& fem);

@@ -7,10 +7,10 @@ namespace torvanel {
 
 // Rows are built by appending: GCC 12 reports a bogus -Wrestrict for `"literal" + string`.
 
-int TableBandRows(int rows) { return rows <= tableBandRows ? rows : tableBandRows - 1; }
+int TableBandRows(int rows, int band) { return rows <= band ? rows : band - 1; }
 
-std::string LeftOutRowsNote(int rows, const char* one, const char* many) {
-    const int shown = TableBandRows(rows);
+std::string LeftOutRowsNote(int rows, int band, const char* one, const char* many) {
+    const int shown = TableBandRows(rows, band);
     const int leftOut = rows - shown;
     if (leftOut <= 0) return std::string();
     std::string note = "… ";
@@ -94,28 +94,28 @@ void DrawResultTables(ResultCanvas& canvas, const BeamModel& model, const Analys
     canvas.TextOut(140, 2, "Element  Breite  Durchmesser  Querschnitt  Flächenmoment");
     canvas.TextOut(140, 12, "          [mm]       [mm]       [mm^2]        [mm^4]");
     canvas.SetBkMode(BkMode::Opaque);
-    const int elementRows = TableBandRows(model.elementCount);
+    const int elementRows = TableBandRows(model.elementCount, elementBandRows);
     for (int e = 0; e < elementRows; ++e) {
         canvas.TextOut(150, 27 + 12 * e, ElementRow(e, model, fem));
     }
     canvas.SetBkMode(BkMode::Transparent);
     if (elementRows < model.elementCount) {
         canvas.TextOut(150, 27 + 12 * elementRows,
-                       LeftOutRowsNote(model.elementCount, "Element", "Elemente"));
+                       LeftOutRowsNote(model.elementCount, elementBandRows, "Element", "Elemente"));
     }
 
     // 2. Node table.
     canvas.TextOut(580, 2, "Knoten  Bindung  Zusatzmasse Zusatzmassenträgheitsmoment");
     canvas.TextOut(580, 12, "                     [kg]           [kg*m^2]");
     canvas.SetBkMode(BkMode::Opaque);
-    const int nodeRows = TableBandRows(model.nodeCount);
+    const int nodeRows = TableBandRows(model.nodeCount, nodeBandRows);
     for (int n = 0; n < nodeRows; ++n) {
         canvas.TextOut(589, 27 + 12 * n, NodeRow(n, model));
     }
     canvas.SetBkMode(BkMode::Transparent);
     if (nodeRows < model.nodeCount) {
         canvas.TextOut(589, 27 + 12 * nodeRows,
-                       LeftOutRowsNote(model.nodeCount, "Knoten", "Knoten"));
+                       LeftOutRowsNote(model.nodeCount, nodeBandRows, "Knoten", "Knoten"));
     }
 
     // 3. Frequency blocks.
@@ -153,14 +153,14 @@ void DrawFrequencyBlocks(ResultCanvas& canvas, const BeamModel& model, const Run
         canvas.TextOut(x0, 205, "         (normiert)   (normiert)");
         canvas.TextOut(x0, 215, "            [mm]        [Grad]");
         canvas.SetBkMode(BkMode::Opaque);
-        const int nodeRows = TableBandRows(model.nodeCount);
+        const int nodeRows = TableBandRows(model.nodeCount, nodeBandRows);
         for (int n = 0; n < nodeRows; ++n) {
             canvas.TextOut(x0, 230 + 12 * n, ModeRow(m, n, model, modes));
         }
         canvas.SetBkMode(BkMode::Transparent);
         if (nodeRows < model.nodeCount) {
             canvas.TextOut(x0, 230 + 12 * nodeRows,
-                           LeftOutRowsNote(model.nodeCount, "Knoten", "Knoten"));
+                           LeftOutRowsNote(model.nodeCount, nodeBandRows, "Knoten", "Knoten"));
         }
         canvas.SetTextColor(black);
     }

@@ -477,7 +477,7 @@ void ResultSection(ReportWriter& report, const RunOfReport& run) {
                                        31 * reportGlyphAdvance};
     constexpr int wideTableWidth = wideTableRight[2];
     const int nodeCount = state.model.nodeCount;
-    const bool wide = nodeCount > tableBandRows;
+    const bool wide = nodeCount > nodeBandRows;
     for (int m = 0; m < modes.modeCount; ++m) {
         ReportBlock block;
         BlockWriter w(block);
@@ -500,7 +500,7 @@ void ResultSection(ReportWriter& report, const RunOfReport& run) {
             }
             block.height = top + rows * reportLinePitch + 20;
         } else {
-            const int plotHeight = (3 + tableBandRows) * reportLinePitch;
+            const int plotHeight = (3 + nodeBandRows) * reportLinePitch;
             for (const PagePrimitive& op :
                  ModePlotBlock(state, m, reportContentWidth, plotHeight).ops) {
                 w.Add(Shifted(op, 0, top));

@@ -78,8 +78,16 @@ TEST_P(PageLayout, EveryTextInsideThePageAndApart) {
     for (const std::string& problem : PageLayoutProblems(run.page)) ADD_FAILURE() << problem;
 
     const std::vector<PageText> texts = Texts(run.page);
+    // The window shows its model notice in the line under the element table's ten rows.
+    const PageTextBox notice{11, 148, 552, 163};
+    for (const PageText& t : texts) {
+        const PageTextBox box = PageTextBoxOf(t);
+        EXPECT_FALSE(box.x1 < notice.x2 && notice.x1 < box.x2 && box.y1 < notice.y2 &&
+                     notice.y1 < box.y2)
+            << t.text << " lies under the window's model notice";
+    }
     // The tables show their first rows; the line after them names the rows left out.
-    const int elementRows = std::min(c.sections, *c.elementNote ? 10 : 11);
+    const int elementRows = *c.elementNote ? 9 : c.sections;
     const PageText* lastElement = nullptr;
     for (const PageText& t : texts) {
         if (t.x == 150 && t.y == 27 + 12 * (elementRows - 1)) lastElement = &t;
@@ -90,7 +98,7 @@ TEST_P(PageLayout, EveryTextInsideThePageAndApart) {
     const PageText* nodeNote = Find(texts, c.nodeNote);
     if (*c.elementNote) {
         ASSERT_NE(elementNote, nullptr);
-        EXPECT_EQ(elementNote->y, 27 + 12 * 10);
+        EXPECT_EQ(elementNote->y, 27 + 12 * 9);
     }
     if (*c.nodeNote) {
         ASSERT_NE(nodeNote, nullptr);
@@ -108,22 +116,22 @@ INSTANTIATE_TEST_SUITE_P(
     Sections, PageLayout,
     testing::Values(
         LayoutCase{"startup", "{}", 10, "", ""},
-        // Eleven elements fill the element table's band; their twelve nodes do not.
-        LayoutCase{"eleven", R"({"sections": 11, "model": {"modes": 10}})", 11, "",
-                   "… 2 Knoten (11 und 12) im Bericht"},
+        // Eleven elements and twelve nodes: one row more than either band holds.
+        LayoutCase{"eleven", R"({"sections": 11, "model": {"modes": 10}})", 11,
+                   "… 2 Elemente (10 und 11) im Bericht", "… 2 Knoten (11 und 12) im Bericht"},
         LayoutCase{"one", "sections-1.json", 1, "", ""},
         // Clusters of very short sections at both ends of a long one: their numbers give way.
         LayoutCase{"shortAmongLong",
                    R"({"sections": 30, "length": [0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02,
                        0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 5000, 0.02, 0.02, 0.02, 0.02, 0.02,
                        0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02]})",
-                   30, "… 20 Elemente (11 bis 30) im Bericht",
+                   30, "… 21 Elemente (10 bis 30) im Bericht",
                    "… 21 Knoten (11 bis 31) im Bericht"},
-        LayoutCase{"seventeen", "sections-17.json", 17, "… 7 Elemente (11 bis 17) im Bericht",
+        LayoutCase{"seventeen", "sections-17.json", 17, "… 8 Elemente (10 bis 17) im Bericht",
                    "… 8 Knoten (11 bis 18) im Bericht"},
-        LayoutCase{"forty", "sections-40.json", 40, "… 30 Elemente (11 bis 40) im Bericht",
+        LayoutCase{"forty", "sections-40.json", 40, "… 31 Elemente (10 bis 40) im Bericht",
                    "… 31 Knoten (11 bis 41) im Bericht"},
-        LayoutCase{"hundred", "sections-100.json", 100, "… 90 Elemente (11 bis 100) im Bericht",
+        LayoutCase{"hundred", "sections-100.json", 100, "… 91 Elemente (10 bis 100) im Bericht",
                    "… 91 Knoten (11 bis 101) im Bericht"}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
 
