@@ -448,7 +448,8 @@ bool CTorvanelDlg::BottomBandShown() const { return BottomBandTop(m_page) >= bot
 
 ResultPage CTorvanelDlg::shownPage() const {
     ResultPage page =
-        WithModeGroup(m_page, m_state.model, m_state.modes, m_state.sketch, m_firstShownMode);
+        WithModeGroup(m_page, m_state.model, m_state.modes, m_state.sketch, m_firstShownMode,
+                      CurveMesh(m_state.model, m_state.extended, m_state.extendedAnalysis));
     return BottomBandShown() ? page : WithoutBottomBand(std::move(page));
 }
 

@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include "render/result_drawing.h"
 
 namespace torvanel {
@@ -9,7 +12,44 @@ constexpr double leaderPitch = 46.5;
 
 int LeaderEndX(int k) { return leaderFirstX + ToPixel(k * leaderPitch); }
 
+// The page font advances 7.2 pixels a character; node numbers keep 4 pixels between them.
+constexpr double characterAdvancePx = 7.2;
+constexpr int labelGapPx = 4;
+
+int LabelWidth(const std::string& label) {
+    return ToPixel(static_cast<double>(label.size()) * characterAdvancePx + 0.999);
+}
+
 }  // namespace
+
+std::vector<int> NodesToNumber(const std::vector<int>& x, double characterAdvance, int gap) {
+    const int count = static_cast<int>(x.size());
+    const auto width = [&](int j) {
+        return ToPixel(static_cast<double>(std::to_string(j + 1).size()) * characterAdvance +
+                       0.999);
+    };
+    const auto left = [&](int j) { return x[static_cast<std::size_t>(j)] - width(j) / 2; };
+    const auto apart = [&](int a, int b) { return left(a) + width(a) + gap <= left(b); };
+    std::vector<int> chosen;
+    for (const int k : {1, 2, 5, 10, 20, 25, 50}) {
+        chosen.clear();
+        bool allApart = true;
+        for (int j = 0; j < count; ++j) {
+            const bool last = j + 1 == count;
+            if (j != 0 && (j + 1) % k != 0 && !last) continue;
+            if (last) {
+                while (chosen.size() > 1 && !apart(chosen.back(), j)) chosen.pop_back();
+            }
+            if (!chosen.empty() && !apart(chosen.back(), j)) {
+                allApart = false;
+                continue;
+            }
+            chosen.push_back(j);
+        }
+        if (allApart) break;
+    }
+    return chosen;
+}
 
 void DrawBeamSketch(ResultCanvas& canvas, const BeamModel& model, SketchScale& scale) {
     const int sketchLeft = canvas.sketchLeft;
@@ -39,13 +79,17 @@ void DrawBeamSketch(ResultCanvas& canvas, const BeamModel& model, SketchScale& s
     const int y1 = sketchAxisY + half + 20;
     const int y2 = sketchAxisY + half + 50;
     const int y3 = sketchAxisY + half + 55;
+    // The leaders run down to the form's columns only where all of them stand on the page, as
+    // they do for ten sections and fewer; a longer shaft's form scrolls, and its nodes carry
+    // their numbers instead (below).
+    const bool leaders = LeaderEndX(2 * model.elementCount) < canvas.pageWidth;
 
     // 3. Outlines and leaders. X(s) follows the same running sum as beamLength, so the last
     // element ends exactly at the beam's right end and neighbouring outlines share an edge.
     double s = 0.0;
     for (int e = 0; e < model.elementCount; ++e) {
         canvas.SelectPen(canvas.whitePen);
-        if (e > 0) {
+        if (e > 0 && leaders) {
             const int x = X(s);
             double thicker = model.elementDiameter[e];
             if (model.elementDiameter[e - 1] > thicker) thicker = model.elementDiameter[e - 1];
@@ -67,6 +111,7 @@ void DrawBeamSketch(ResultCanvas& canvas, const BeamModel& model, SketchScale& s
         canvas.LineTo(xa, bottom);
         canvas.LineTo(xa, top);
 
+        if (!leaders) continue;
         canvas.SelectPen(canvas.whitePen);
         const int xm = sketchLeft + ToPixel((sketchLength * (s - model.elementLength[e] / 2.0)) /
                                             scale.beamLength);
@@ -76,7 +121,39 @@ void DrawBeamSketch(ResultCanvas& canvas, const BeamModel& model, SketchScale& s
         canvas.LineTo(LeaderEndX(2 * e + 1), y3);
     }
 
-    // 4.
+    // 4. Without leaders: a white tick under every node, down to the numbers of the labelled
+    // ones.
+    if (!leaders) {
+        std::vector<int> x(static_cast<std::size_t>(model.nodeCount));
+        s = 0.0;
+        for (int j = 0; j < model.nodeCount; ++j) {
+            if (j > 0) s = s + model.elementLength[j - 1];
+            x[static_cast<std::size_t>(j)] = X(s);
+        }
+        const std::vector<int> labelled = NodesToNumber(x, characterAdvancePx, labelGapPx);
+        canvas.SelectPen(canvas.whitePen);
+        std::size_t next = 0;
+        for (int j = 0; j < model.nodeCount; ++j) {
+            double thicker = 0.0;
+            if (j > 0) thicker = model.elementDiameter[j - 1];
+            if (j < model.elementCount && model.elementDiameter[j] > thicker) {
+                thicker = model.elementDiameter[j];
+            }
+            const bool label = next < labelled.size() && labelled[next] == j;
+            const int xj = x[static_cast<std::size_t>(j)];
+            canvas.MoveTo(xj, sketchAxisY + h(thicker) + 15);
+            canvas.LineTo(xj, label ? y1 : y1 - 8);
+            if (label) ++next;
+        }
+        canvas.SetTextColor({0, 0, 0});
+        canvas.SetBkMode(BkMode::Transparent);
+        for (const int j : labelled) {
+            const std::string number = std::to_string(j + 1);
+            canvas.TextOut(x[static_cast<std::size_t>(j)] - LabelWidth(number) / 2, y1 + 2, number);
+        }
+    }
+
+    // 5.
     canvas.SelectPen(canvas.blackPen);
 }
 

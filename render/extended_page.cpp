@@ -148,6 +148,11 @@ std::vector<std::string> ModelLines(const BeamModel& model, const ExtendedModel&
                  ? "Timoshenko mit Schubverformung und Drehträgheit"
                  : "Euler-Bernoulli";
     first += ", ";
+    // Ten sections are the shaft of the form as it always was; any other count is named.
+    if (model.elementCount != startupSections) {
+        first += std::to_string(model.elementCount);
+        first += model.elementCount == 1 ? " Wellenabschnitt, " : " Wellenabschnitte, ";
+    }
     first += std::to_string(extended.subdivision);
     first += extended.subdivision == 1 ? " Teilelement je Element, " : " Teilelemente je Element, ";
     first += std::to_string(extended.modes);

@@ -23,7 +23,8 @@ std::string MaterialLine(const ExtendedModel& extended);
 void StateMaterialInUse(ResultCanvas& canvas, const ExtendedModel& extended);
 
 // The two lines that name the model, e.g. "Wellenmodell: Timoshenko mit Schubverformung und
-// Drehträgheit, 8 Teilelemente je Element, 8 Eigenformen" and "Bohrungen in allen Elementen;
+// Drehträgheit, 8 Teilelemente je Element, 8 Eigenformen" (with "17 Wellenabschnitte, " before
+// the sub-elements where the shaft has other than ten sections) and "Bohrungen in allen Elementen;
 // radiale Federn an Knoten 1 und 11". A spring on a degree of freedom that its node's support
 // holds has no effect and is not named (nor drawn).
 std::vector<std::string> ModelLines(const BeamModel& model, const ExtendedModel& extended);

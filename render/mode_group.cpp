@@ -31,7 +31,7 @@ void Replace(ResultPage& page, std::size_t& begin, std::size_t& end,
 }  // namespace
 
 ResultPage WithModeGroup(ResultPage page, const BeamModel& model, const RunModes& modes,
-                         SketchScale scale, int firstMode) {
+                         SketchScale scale, int firstMode, const ExtendedAnalysis* mesh) {
     const std::size_t size = page.ops.size();
     const bool recorded = page.modeBlocksBegin <= page.modeBlocksEnd &&
                           page.modeBlocksEnd <= page.modeCurvesBegin &&
@@ -44,7 +44,7 @@ ResultPage WithModeGroup(ResultPage page, const BeamModel& model, const RunModes
     canvas.page.ops.clear();
     DrawFrequencyBlocks(canvas, model, modes, firstMode);
     std::vector<PagePrimitive> blocks = std::exchange(canvas.page.ops, {});
-    DrawModeShapes(canvas, model, modes, scale, firstMode);
+    DrawModeShapes(canvas, model, modes, scale, firstMode, mesh);
     std::vector<PagePrimitive> curves = std::exchange(canvas.page.ops, {});
 
     // The curves lie behind the blocks, so they go first and leave the blocks' indices alone.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "render/result_drawing.h"
@@ -25,17 +26,48 @@ constexpr double sampleStep = 0.025;
 
 }  // namespace
 
+const ExtendedAnalysis* CurveMesh(const BeamModel& model, const ExtendedModel& extended,
+                                  const ExtendedAnalysis& analysis) {
+    if (!extended.inUse || model.elementCount == startupSections || analysis.subdivision <= 1 ||
+        analysis.meshNodeCount != model.elementCount * analysis.subdivision + 1 ||
+        analysis.meshDofCount != 2 * analysis.meshNodeCount ||
+        analysis.meshPosition.size() != static_cast<std::size_t>(analysis.meshNodeCount) ||
+        analysis.meshShape.size() <
+            static_cast<std::size_t>(analysis.modeCount) * analysis.meshDofCount) {
+        return nullptr;
+    }
+    return &analysis;
+}
+
 void DrawModeShapes(ResultCanvas& canvas, const BeamModel& model, const RunModes& modes,
-                    SketchScale& scale, int firstMode) {
+                    SketchScale& scale, int firstMode, const ExtendedAnalysis* mesh) {
     const int shown = firstMode + PageModeCount(modes, firstMode);
     canvas.page.modeCurvesBegin = canvas.page.ops.size();
+    if (mesh != nullptr && mesh->modeCount < shown) mesh = nullptr;
+    // The pieces a curve is drawn over: the section elements, or the mesh's sub-elements with
+    // samplesPerElement over each section in all; each piece's shape and where it starts.
+    const int pieceCount = mesh != nullptr ? mesh->meshNodeCount - 1 : model.elementCount;
+    const int samples =
+        mesh != nullptr ? std::max(2, samplesPerElement / mesh->subdivision) : samplesPerElement;
+    const auto shapeOf = [&](int m) {
+        return mesh != nullptr
+                   ? mesh->meshShape.data() +
+                         static_cast<std::size_t>(m) * static_cast<std::size_t>(mesh->meshDofCount)
+                   : modes.sectionShape[m];
+    };
+    const auto pieceLength = [&](int e) {
+        return mesh != nullptr ? mesh->meshPosition[static_cast<std::size_t>(e) + 1] -
+                                     mesh->meshPosition[static_cast<std::size_t>(e)]
+                               : model.elementLength[e];
+    };
+    const double step = mesh != nullptr ? 1.0 / samples : sampleStep;
+
     // 1. One amplitude for all three curves, over exactly the points they pass through.
     scale.maxAmplitude = 0.0;
     for (int m = firstMode; m < shown; ++m) {
-        for (int e = 0; e < model.elementCount; ++e) {
-            for (int k = 0; k <= samplesPerElement; ++k) {
-                const double w =
-                    Deflection(modes.sectionShape[m], e, model.elementLength[e], k * sampleStep);
+        for (int e = 0; e < pieceCount; ++e) {
+            for (int k = 0; k <= samples; ++k) {
+                const double w = Deflection(shapeOf(m), e, pieceLength(e), k * step);
                 if (std::fabs(w) > scale.maxAmplitude) scale.maxAmplitude = std::fabs(w);
             }
         }
@@ -50,16 +82,18 @@ void DrawModeShapes(ResultCanvas& canvas, const BeamModel& model, const RunModes
     for (int m = firstMode; m < shown; ++m) {
         canvas.SelectPen(*pens[m - firstMode]);
         double s0 = 0.0;
-        for (int e = 0; e < model.elementCount; ++e) {
-            const double L = model.elementLength[e];
+        for (int e = 0; e < pieceCount; ++e) {
+            const double L = pieceLength(e);
+            // The mesh's own positions, so that the curve ends where the sketch does.
+            if (mesh != nullptr) s0 = mesh->meshPosition[static_cast<std::size_t>(e)];
             const auto point = [&](int k, int& x, int& y) {
-                const double t = k * sampleStep;
-                const double w = Deflection(modes.sectionShape[m], e, L, t);
+                const double t = k * step;
+                const double w = Deflection(shapeOf(m), e, L, t);
                 x = canvas.sketchLeft +
                     ToPixel((canvas.sketchLength * (t * L + s0)) / scale.beamLength);
                 y = canvas.sketchAxisY - ToPixel((amplitudePx * w) / scale.maxAmplitude);
             };
-            for (int k = 0; k < samplesPerElement; ++k) {
+            for (int k = 0; k < samples; ++k) {
                 int px = 0, py = 0, qx = 0, qy = 0;
                 point(k, px, py);
                 point(k + 1, qx, qy);

@@ -7,6 +7,26 @@ namespace torvanel {
 
 // Rows are built by appending: GCC 12 reports a bogus -Wrestrict for `"literal" + string`.
 
+int TableBandRows(int rows, int band) { return rows <= band ? rows : band - 1; }
+
+std::string LeftOutRowsNote(int rows, int band, const char* one, const char* many) {
+    const int shown = TableBandRows(rows, band);
+    const int leftOut = rows - shown;
+    if (leftOut <= 0) return std::string();
+    std::string note = "… ";
+    note += std::to_string(leftOut);
+    note += ' ';
+    note += leftOut == 1 ? one : many;
+    note += " (";
+    note += std::to_string(shown + 1);
+    if (leftOut > 1) {
+        note += leftOut == 2 ? " und " : " bis ";
+        note += std::to_string(rows);
+    }
+    note += ") im Bericht";
+    return note;
+}
+
 ElementTableValues ElementTableRow(int e, const BeamModel& model, const AnalysisState& fem) {
     return {1000 * model.elementLength[e], 1000 * model.elementDiameter[e],
             1000000 * fem.elementArea[e], 1000000000000 * fem.elementAreaMoment[e]};
@@ -74,19 +94,29 @@ void DrawResultTables(ResultCanvas& canvas, const BeamModel& model, const Analys
     canvas.TextOut(140, 2, "Element  Breite  Durchmesser  Querschnitt  Flächenmoment");
     canvas.TextOut(140, 12, "          [mm]       [mm]       [mm^2]        [mm^4]");
     canvas.SetBkMode(BkMode::Opaque);
-    for (int e = 0; e < model.elementCount; ++e) {
+    const int elementRows = TableBandRows(model.elementCount, elementBandRows);
+    for (int e = 0; e < elementRows; ++e) {
         canvas.TextOut(150, 27 + 12 * e, ElementRow(e, model, fem));
     }
     canvas.SetBkMode(BkMode::Transparent);
+    if (elementRows < model.elementCount) {
+        canvas.TextOut(150, 27 + 12 * elementRows,
+                       LeftOutRowsNote(model.elementCount, elementBandRows, "Element", "Elemente"));
+    }
 
     // 2. Node table.
     canvas.TextOut(580, 2, "Knoten  Bindung  Zusatzmasse Zusatzmassenträgheitsmoment");
     canvas.TextOut(580, 12, "                     [kg]           [kg*m^2]");
     canvas.SetBkMode(BkMode::Opaque);
-    for (int n = 0; n < model.nodeCount; ++n) {
+    const int nodeRows = TableBandRows(model.nodeCount, nodeBandRows);
+    for (int n = 0; n < nodeRows; ++n) {
         canvas.TextOut(589, 27 + 12 * n, NodeRow(n, model));
     }
     canvas.SetBkMode(BkMode::Transparent);
+    if (nodeRows < model.nodeCount) {
+        canvas.TextOut(589, 27 + 12 * nodeRows,
+                       LeftOutRowsNote(model.nodeCount, nodeBandRows, "Knoten", "Knoten"));
+    }
 
     // 3. Frequency blocks.
     DrawFrequencyBlocks(canvas, model, modes);
@@ -123,10 +153,15 @@ void DrawFrequencyBlocks(ResultCanvas& canvas, const BeamModel& model, const Run
         canvas.TextOut(x0, 205, "         (normiert)   (normiert)");
         canvas.TextOut(x0, 215, "            [mm]        [Grad]");
         canvas.SetBkMode(BkMode::Opaque);
-        for (int n = 0; n < model.nodeCount; ++n) {
+        const int nodeRows = TableBandRows(model.nodeCount, nodeBandRows);
+        for (int n = 0; n < nodeRows; ++n) {
             canvas.TextOut(x0, 230 + 12 * n, ModeRow(m, n, model, modes));
         }
         canvas.SetBkMode(BkMode::Transparent);
+        if (nodeRows < model.nodeCount) {
+            canvas.TextOut(x0, 230 + 12 * nodeRows,
+                           LeftOutRowsNote(model.nodeCount, nodeBandRows, "Knoten", "Knoten"));
+        }
         canvas.SetTextColor(black);
     }
     canvas.page.modeBlocksEnd = canvas.page.ops.size();

@@ -224,11 +224,14 @@ void ModelSection(ReportWriter& report, const RunOfReport& run) {
     if (timoshenko) material += ", Querkontraktionszahl " + Trimmed(options.poissonRatioText);
     report.Labelled("Werkstoff", material);
     const int subdivision = extended ? state.extended.subdivision : 1;
-    report.Labelled("Netz", std::to_string(state.model.elementCount) + " Wellenabschnitte, je " +
-                                std::to_string(subdivision) + " finite" +
-                                (subdivision == 1 ? "s Element" : " Elemente") + ", zusammen " +
-                                std::to_string(state.model.elementCount * subdivision) +
-                                " Balkenelemente mit je zwei Knoten");
+    const int sections = state.model.elementCount;
+    report.Labelled("Netz",
+                    std::to_string(sections) +
+                        (sections == 1 ? " Wellenabschnitt, je " : " Wellenabschnitte, je ") +
+                        std::to_string(subdivision) + " finite" +
+                        (subdivision == 1 ? "s Element" : " Elemente") + ", zusammen " +
+                        std::to_string(state.model.elementCount * subdivision) +
+                        " Balkenelemente mit je zwei Knoten");
     const int asked = extended ? state.extended.modes : modeCapacity;
     report.Labelled("Eigenformen", std::to_string(asked) + " verlangt, " +
                                        std::to_string(state.modes.modeCount) + " berechnet");
@@ -458,12 +461,23 @@ void ResultSection(ReportWriter& report, const RunOfReport& run) {
         "Doppelstrich Typ2 (Biegewinkel = Null), Wand Typ3 (eingespannt), Zickzack radiale Feder, "
         "Kreis Kippfeder, Scheibe Zusatzmasse oder Trägheitsmoment, grau die Bohrung.");
 
-    // One block per mode: heading, plot on the left, the nodal table on the right.
+    // One block per mode: heading, plot on the left, the nodal table on the right. A table of
+    // more rows than ten sections' eleven would stretch the plot beyond a page: there the plot
+    // spans the width at ten sections' height and the table runs under it in three columns, down
+    // each column first; 101 nodes take 34 rows, 1480 units, and the block stays on one page.
     constexpr int plotWidth = 1100;
     constexpr int tableLeft = reportContentLeft + plotWidth + 50;
+    constexpr int tableColumns = 3;
     const char* const headers[3] = {"Knoten  Durchsenkung  Biegewinkel",
                                     "         (normiert)   (normiert)",
                                     "            [mm]        [Grad]"};
+    // The wide table's three columns of cells, right-aligned under their titles a blank apart:
+    // 31 characters, so that three stand in the width two characters apart.
+    constexpr int wideTableRight[3] = {6 * reportGlyphAdvance, 19 * reportGlyphAdvance,
+                                       31 * reportGlyphAdvance};
+    constexpr int wideTableWidth = wideTableRight[2];
+    const int nodeCount = state.model.nodeCount;
+    const bool wide = nodeCount > nodeBandRows;
     for (int m = 0; m < modes.modeCount; ++m) {
         ReportBlock block;
         BlockWriter w(block);
@@ -473,16 +487,47 @@ void ResultSection(ReportWriter& report, const RunOfReport& run) {
                    CriticalSpeedText(modes.frequencyHz[m]) + " 1/min",
                ReportModeColor(m));
         const int top = 50;
-        const int rows = 3 + state.model.nodeCount;
-        for (const PagePrimitive& op :
-             ModePlotBlock(state, m, plotWidth, rows * reportLinePitch).ops) {
-            w.Add(Shifted(op, 0, top));
+        if (!wide) {
+            const int rows = 3 + nodeCount;
+            for (const PagePrimitive& op :
+                 ModePlotBlock(state, m, plotWidth, rows * reportLinePitch).ops) {
+                w.Add(Shifted(op, 0, top));
+            }
+            for (int k = 0; k < 3; ++k) w.Text(tableLeft, top + k * reportLinePitch, headers[k]);
+            for (int j = 0; j < nodeCount; ++j) {
+                w.Text(tableLeft, top + (3 + j) * reportLinePitch,
+                       ModeRow(m, j, state.model, modes));
+            }
+            block.height = top + rows * reportLinePitch + 20;
+        } else {
+            const int plotHeight = (3 + nodeBandRows) * reportLinePitch;
+            for (const PagePrimitive& op :
+                 ModePlotBlock(state, m, reportContentWidth, plotHeight).ops) {
+                w.Add(Shifted(op, 0, top));
+            }
+            const int tableTop = top + plotHeight + 30;
+            const int perColumn = (nodeCount + tableColumns - 1) / tableColumns;
+            const int pitch = (reportContentWidth - wideTableWidth) / (tableColumns - 1);
+            for (int c = 0; c < tableColumns && c * perColumn < nodeCount; ++c) {
+                const int x = reportContentLeft + c * pitch;
+                const auto cells = [&](int y, const std::string& node,
+                                       const std::string& deflection, const std::string& angle) {
+                    w.TextRight(x + wideTableRight[0], y, node);
+                    w.TextRight(x + wideTableRight[1], y, deflection);
+                    w.TextRight(x + wideTableRight[2], y, angle);
+                };
+                cells(tableTop, "Knoten", "Durchsenkung", "Biegewinkel");
+                cells(tableTop + reportLinePitch, "", "(normiert)", "(normiert)");
+                cells(tableTop + 2 * reportLinePitch, "", "[mm]", "[Grad]");
+                for (int j = c * perColumn; j < std::min(nodeCount, (c + 1) * perColumn); ++j) {
+                    const ModeTableValues values = ModeTableRow(m, j, state.model, modes);
+                    cells(tableTop + (3 + j - c * perColumn) * reportLinePitch,
+                          std::to_string(j + 1), FormatFixed(values.deflection, 1, 4),
+                          FormatFixed(values.angleDeg, 1, 2));
+                }
+            }
+            block.height = tableTop + (3 + perColumn) * reportLinePitch + 20;
         }
-        for (int k = 0; k < 3; ++k) w.Text(tableLeft, top + k * reportLinePitch, headers[k]);
-        for (int j = 0; j < state.model.nodeCount; ++j) {
-            w.Text(tableLeft, top + (3 + j) * reportLinePitch, ModeRow(m, j, state.model, modes));
-        }
-        block.height = top + rows * reportLinePitch + 20;
         report.Add(std::move(block));
     }
 }

@@ -7,6 +7,7 @@
 
 #include "model/number_text.h"
 #include "render/result_canvas.h"
+#include "render/result_drawing.h"
 #include "report/calculation_report.h"
 #include "study/study_chart.h"
 
@@ -117,11 +118,9 @@ void CentreLine(BlockWriter& w, int x1, int x2, int y) {
     }
 }
 
-// Deflection of mode m inside element e at the local coordinate t (0 … 1): the cubic Hermite
-// interpolation of the section nodes' deflections and slopes.
-double ShapeAt(const RunModes& modes, int m, const BeamModel& model, int e, double t) {
-    const double L = model.elementLength[e];
-    const double* phi = modes.sectionShape[m];
+// Deflection inside piece e (of length L) of a shape `phi` of deflections and slopes at the
+// pieces' ends, at the local coordinate t (0 … 1): the cubic Hermite interpolation.
+double HermiteAt(const double* phi, int e, double L, double t) {
     const double h1 = 1 - 3 * t * t + 2 * t * t * t;
     const double h2 = (t - 2 * t * t + t * t * t) * L;
     const double h3 = 3 * t * t - 2 * t * t * t;
@@ -166,14 +165,12 @@ ReportBlock ShaftSketchBlock(const ProgramState& state, int width, int maxHeight
     const int axisY = labelRoom + reach;
     const int groundY = axisY + reach + 70;
 
-    // 2. Node numbers above, each where it does not run into the one before.
-    int lastLabelEnd = -1000000;
-    for (int j = 0; j < model.nodeCount; ++j) {
+    // 2. Node numbers above: the first, the last and every k-th between, apart from each other.
+    std::vector<int> nodeX;
+    for (int j = 0; j < model.nodeCount; ++j) nodeX.push_back(X(s[j]));
+    for (const int j : NodesToNumber(nodeX, reportGlyphAdvance, 10)) {
         const std::string label = std::to_string(j + 1);
-        const int x = X(s[j]) - ReportTextWidth(label) / 2;
-        if (x < lastLabelEnd + 10) continue;
-        w.Text(x, 0, label, grey);
-        lastLabelEnd = x + ReportTextWidth(label);
+        w.Text(nodeX[static_cast<std::size_t>(j)] - ReportTextWidth(label) / 2, 0, label, grey);
     }
 
     // 3. Outline of every element, its bore as a grey inner contour.
@@ -249,25 +246,43 @@ ReportBlock ModePlotBlock(const ProgramState& state, int m, int width, int heigh
         w.Line(x + 10, axisY + 18, x, axisY, grey);
     }
 
-    // 2. The curve, 40 segments per element, its largest deflection at 40 % of the box.
-    constexpr int samples = 40;
+    // 2. The curve, 40 segments per element, its largest deflection at 40 % of the box; through
+    // every node of the run's mesh where the page draws it so (CurveMesh), since a shaft of few
+    // long sections bends between them.
+    const ExtendedAnalysis* mesh = CurveMesh(model, state.extended, state.extendedAnalysis);
+    if (mesh != nullptr && mesh->modeCount <= m) mesh = nullptr;
+    std::vector<double> at = s;  // where each piece of the curve starts, and the shaft's end
+    const double* phi = state.modes.sectionShape[m];
+    int samples = 40;
+    if (mesh != nullptr) {
+        at = mesh->meshPosition;
+        phi = mesh->meshShape.data() +
+              static_cast<std::size_t>(m) * static_cast<std::size_t>(mesh->meshDofCount);
+        samples = std::max(2, samples / mesh->subdivision);
+    }
+    const int pieces = static_cast<int>(at.size()) - 1;
+    const auto pieceLength = [&](int e) {
+        return mesh != nullptr
+                   ? at[static_cast<std::size_t>(e) + 1] - at[static_cast<std::size_t>(e)]
+                   : model.elementLength[e];
+    };
+    const auto shapeAt = [&](int e, double t) { return HermiteAt(phi, e, pieceLength(e), t); };
     double largestDeflection = 0.0;
-    for (int e = 0; e < model.elementCount; ++e) {
+    for (int e = 0; e < pieces; ++e) {
         for (int k = 0; k <= samples; ++k) {
             largestDeflection =
-                std::max(largestDeflection,
-                         std::fabs(ShapeAt(state.modes, m, model, e, double(k) / samples)));
+                std::max(largestDeflection, std::fabs(shapeAt(e, double(k) / samples)));
         }
     }
     if (!(largestDeflection > 0) || !std::isfinite(largestDeflection)) return block;
     const double amplitude = height * 0.4 / largestDeflection;
     const Rgb color = ReportModeColor(m);
-    for (int e = 0; e < model.elementCount; ++e) {
-        const double L = model.elementLength[e];
+    for (int e = 0; e < pieces; ++e) {
+        const double L = pieceLength(e);
         const auto point = [&](int k, int& x, int& y) {
             const double t = double(k) / samples;
-            x = X(s[e] + t * L);
-            y = axisY - ToPixel(std::lround(amplitude * ShapeAt(state.modes, m, model, e, t)));
+            x = X(at[static_cast<std::size_t>(e)] + t * L);
+            y = axisY - ToPixel(std::lround(amplitude * shapeAt(e, t)));
         };
         for (int k = 0; k < samples; ++k) {
             int px = 0, py = 0, qx = 0, qy = 0;

@@ -104,7 +104,8 @@ ResultPage RunCalculation(ProgramState& state, RunHost& host) {
     DrawBeamSketch(canvas, model, state.sketch);        // 14
     // The extended model's additions draw nothing for the original model.
     DrawBoresAndSprings(canvas, model, state.extended, state.sketch);
-    DrawModeShapes(canvas, model, state.modes, state.sketch);  // 15
+    DrawModeShapes(canvas, model, state.modes, state.sketch, 0,
+                   CurveMesh(model, state.extended, state.extendedAnalysis));  // 15
     DrawExtendedModelBlock(canvas, model, state.extended, state.modes, state.form.m_speedOptions);
     // The spinning shaft's critical speeds, only where the design gives an operating range.
     if (state.campbell.computed) DrawCriticalSpeedLine(canvas, state.campbell.diagram);

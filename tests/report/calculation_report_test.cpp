@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "model/number_text.h"
 #include "model/read_inputs.h"
 #include "render/critical_speed_line.h"
+#include "render/result_drawing.h"
 #include "rotor/campbell.h"
 #include "study/campbell_chart.h"
 #include "study/campbell_table.h"
@@ -534,6 +536,107 @@ TEST(CalculationReport, LabelsStandApartAndHeldDeflectionsReadZero) {
 TEST(CalculationReport, ModePlotsAndCampbellChartShareTheModesColours) {
     for (int m = 0; m < maxModes; ++m)
         EXPECT_EQ(ReportModeColor(m), campbellModeColors[static_cast<std::size_t>(m)]) << m + 1;
+}
+
+// The report of any number of sections lists everything the page leaves out: every element's
+// section and every mode's value at every node, on pages whose texts stay inside and apart, with
+// the mesh named in words that fit the count.
+TEST(CalculationReport, ListsEverySectionAndNodeOfAnyCount) {
+    struct Case {
+        const char* file;
+        const char* mesh;  // the start of the model section's "Netz" line
+    };
+    for (const Case c : {Case{"sections-1.json", "1 Wellenabschnitt, je 64 finite Elemente"},
+                         Case{"sections-17.json", "17 Wellenabschnitte, je 4 finite Elemente"},
+                         Case{"sections-40.json", "40 Wellenabschnitte, je 2 finite Elemente"},
+                         Case{"sections-100.json", "100 Wellenabschnitte, je 8 finite Elemente"}}) {
+        SCOPED_TRACE(c.file);
+        auto state = std::make_unique<ProgramState>();
+        InitialiseProgram(*state);
+        const InputForm form = DesignFile(c.file);
+        state->form = form;
+        HeadlessHost host;
+        RunCalculation(*state, host);
+        ASSERT_EQ(state->modes.modeCount, 10);
+        const std::vector<ResultPage> pages = BuildCalculationReport(form, *state, source);
+        for (std::size_t n = 0; n < pages.size(); ++n) {
+            for (const std::string& problem : TextLayoutProblems(pages[n]))
+                ADD_FAILURE() << "page " << n + 1 << ": " << problem;
+        }
+        const std::vector<std::string> texts = AllTexts(pages);
+        EXPECT_TRUE(AnyContaining(texts, c.mesh));
+        // Every value as often as the tables hold it, whatever their layout: the words of all
+        // texts against the cells of every element's and every mode's row.
+        std::multiset<std::string> words;
+        for (const std::string& t : texts) {
+            std::istringstream in(t);
+            for (std::string word; in >> word;) words.insert(word);
+        }
+        const BeamModel& model = state->model;
+        const auto take = [&](const std::string& word, const std::string& where) {
+            const auto found = words.find(word);
+            if (found == words.end()) {
+                ADD_FAILURE() << where << ": " << word << " fehlt";
+            } else {
+                words.erase(found);
+            }
+        };
+        for (int e = 0; e < model.elementCount; ++e) {
+            const ElementTableValues values = ElementTableRow(e, model, state->analysis);
+            take(FormatFixed(values.areaMomentMm4, 1, 2), "Element " + std::to_string(e + 1));
+        }
+        for (int m = 0; m < state->modes.modeCount; ++m) {
+            for (int j = 0; j < model.nodeCount; ++j) {
+                std::istringstream row(ModeRow(m, j, model, state->modes));
+                std::string node, deflection, angle;
+                row >> node >> deflection >> angle;
+                const std::string where =
+                    "Eigenform " + std::to_string(m + 1) + ", Knoten " + std::to_string(j + 1);
+                take(deflection, where);
+                take(angle, where);
+            }
+        }
+    }
+}
+
+// The report's sketch of a hundred sections numbers the first and the last node and every k-th
+// between, each centred on its node; a single long section's mode plots bend between its two
+// nodes as its mesh does: the n-th mode of the pinned element crosses the axis n − 1 times.
+TEST(CalculationReport, SketchNumbersAndCurvesOfAnyCount) {
+    const auto run = [](const char* file) {
+        auto state = std::make_unique<ProgramState>();
+        InitialiseProgram(*state);
+        state->form = DesignFile(file);
+        HeadlessHost host;
+        RunCalculation(*state, host);
+        return state;
+    };
+    const auto hundred = run("sections-100.json");
+    const ReportBlock sketch = ShaftSketchBlock(*hundred, reportContentWidth, 600);
+    std::vector<int> numbers;
+    for (const PagePrimitive& op : sketch.ops) {
+        if (const auto* t = std::get_if<PageText>(&op)) numbers.push_back(std::stoi(t->text));
+    }
+    ASSERT_GE(numbers.size(), 15u);
+    EXPECT_EQ(numbers.front(), 1);
+    EXPECT_EQ(numbers.back(), 101);
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+
+    const auto single = run("sections-1.json");
+    ASSERT_GE(single->modes.modeCount, 4);
+    for (int m = 0; m < 4; ++m) {
+        const ReportBlock plot = ModePlotBlock(*single, m, 1100, 400);
+        int crossings = 0;
+        int side = 0;
+        for (const PagePrimitive& op : plot.ops) {
+            const auto* l = std::get_if<PageLine>(&op);
+            if (l == nullptr || l->color != ReportModeColor(m) || l->y1 == 200) continue;
+            const int now = l->y1 < 200 ? 1 : -1;
+            crossings += side != 0 && now != side;
+            side = now;
+        }
+        EXPECT_EQ(crossings, m) << "Eigenform " << m + 1;
+    }
 }
 
 TEST(ReportLayout, TextProblemsNameOverlapsAndTextsOffThePage) {
