@@ -211,7 +211,11 @@ void ReadInputs(FormExchange& host, InputForm& form, BeamModel& model, ExtendedM
 
     // A design of another count of sections brings that count's defaults.
     const int sections = SectionCount(form);
-    if (sections != model.elementCount) SetStartupDefaults(model, sections);
+    if (sections != model.elementCount) {
+        SetStartupDefaults(model, sections);
+        // Step 2 counted the degrees of freedom of the previous count.
+        model.dofCount = 2 * model.nodeCount;
+    }
 
     // 2.-3. Lengths, then diameters, millimetres to metres.
     for (int i = 0; i < sections; ++i) {
