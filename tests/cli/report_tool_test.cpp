@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "model/number_text.h"
+#include "model/read_inputs.h"
+#include "render/result_drawing.h"
 #include "render/svg_writer.h"
 #include "results/result_export.h"
 #include "run/calculation_run.h"
@@ -245,6 +247,7 @@ TEST_F(ReportTool, JsonOfASteppedBeamIsTheCoresRun) {
     EXPECT_FALSE(json.contains("page"));
 
     const Json& inputs = json["inputs"];
+    EXPECT_EQ(inputs["sections"], 10);
     EXPECT_EQ(
         inputs["length"].get<std::vector<std::string>>(),
         std::vector<std::string>(state.form.m_lengthText.begin(), state.form.m_lengthText.end()));
@@ -557,6 +560,108 @@ TEST_F(ReportTool, CsvIsTheModesTableOfTheRun) {
                         0),
               0u);
     EXPECT_EQ(FilesLeft(), (std::vector<std::string>{"beam.json", "modes.csv"}));
+}
+
+// A spinning shaft of `sections` sections in the form and as a design file: diameters stepping
+// up to the middle, where a disc sits with its polar inertia, bearings at nodes 2 and N (one
+// section rests on its ends), an operating range.
+void ApplySpinningShaft(InputForm& form, int sections) {
+    form = StartupForm(sections);
+    const auto n = static_cast<std::size_t>(sections);
+    for (std::size_t i = 0; i < n; ++i)
+        form.m_diameterText[i] = std::to_string(30 + 2 * std::min(i, n - 1 - i));
+    if (sections > 2) {
+        form.m_supportChoice.assign(n + 1, 0);
+        form.m_supportChoice[1] = form.m_supportChoice[n] = 1;
+    }
+    form.m_massText[n / 2] = "8";
+    form.m_modelOptions.polarInertiaText[n / 2] = "0.04";
+    form.m_speedOptions.operatingFromText = "3000";
+    form.m_speedOptions.operatingToText = "3600";
+}
+
+std::string SpinningShaftJson(int sections) {
+    InputForm form;
+    ApplySpinningShaft(form, sections);
+    Json design;
+    design["format"] = "torvanel-design/3";
+    design["sections"] = sections;
+    design["diameter"] = form.m_diameterText;
+    design["support"] = form.m_supportChoice;
+    design["mass"] = form.m_massText;
+    design["model"]["polarInertia"] = form.m_modelOptions.polarInertiaText;
+    design["speeds"]["operatingFrom"] = "3000";
+    design["speeds"]["operatingTo"] = "3600";
+    return design.dump();
+}
+
+// Every output of a design of 1, 17 or 100 sections: one entry per element and node in the JSON,
+// one CSV row per mode and node, the core's page as SVG and PNG, a PDF page and a report, and a
+// text that lists every node, each what the core's own run gives.
+TEST_F(ReportTool, EveryOutputTakesAnyCountOfSections) {
+    for (const int sections : {1, 17, 100}) {
+        SCOPED_TRACE(sections);
+        const std::string input = WriteInput(SpinningShaftJson(sections));
+        const ToolRun run =
+            Run({input, "--json", "--csv", Path("m.csv"), "--svg", Path("p.svg"), "--png",
+                 Path("p.png"), "--pdf", Path("p.pdf"), "--report", Path("r.pdf")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        ProgramState state;
+        const ResultPage page =
+            CoreRun(state, [sections](InputForm& form) { ApplySpinningShaft(form, sections); });
+        const std::size_t elements = static_cast<std::size_t>(sections);
+        ASSERT_EQ(state.model.elementCount, sections);
+
+        const Json json = Json::parse(run.out);
+        EXPECT_EQ(json["inputs"]["sections"], sections);
+        EXPECT_EQ(json["inputs"]["length"].size(), elements);
+        EXPECT_EQ(json["inputs"]["model"]["bore"].size(), elements);
+        EXPECT_EQ(json["inputs"]["support"].size(), elements + 1);
+        EXPECT_EQ(json["inputs"]["model"]["polarInertia"].size(), elements + 1);
+        EXPECT_EQ(json["model"]["elementDiameter"].size(), elements);
+        EXPECT_EQ(json["model"]["extended"]["radialStiffness"].size(), elements + 1);
+        ExpectNumbers(json["model"]["nodeMass"], state.model.nodeMass.data(), sections + 1,
+                      "nodeMass");
+        ASSERT_EQ(json["modes"].size(), static_cast<std::size_t>(state.modes.modeCount));
+        for (int m = 0; m < state.modes.modeCount; ++m) {
+            EXPECT_EQ(json["modes"][m]["frequencyHz"].get<double>(), state.modes.frequencyHz[m]);
+            ExpectNumbers(json["modes"][m]["shape"], state.modes.sectionShape[m],
+                          2 * (sections + 1), "shape " + std::to_string(m));
+        }
+
+        const std::string csv = FileContent(Path("m.csv"));
+        EXPECT_EQ(csv, ModesCsv(state));
+        EXPECT_EQ(static_cast<int>(std::count(csv.begin(), csv.end(), '\n')),
+                  1 + state.modes.modeCount * (sections + 1));
+        EXPECT_EQ(FileContent(Path("p.svg")), WriteSvg(page));
+        const QImage png(QString::fromStdString(Path("p.png")));
+        EXPECT_EQ(png.size(), QSize(1024, 768));
+        EXPECT_EQ(FileContent(Path("p.pdf")).rfind("%PDF-", 0), 0u);
+        EXPECT_EQ(FileContent(Path("r.pdf")).rfind("%PDF-", 0), 0u);
+
+        const ToolRun text = Run({input});
+        ASSERT_EQ(text.status, 0) << text.err;
+        // Every node's row in the node table and in each mode's table, in order.
+        const std::vector<std::string> lines = Lines(text.out);
+        std::vector<std::string> rows;
+        for (int n = 0; n <= sections; ++n) rows.push_back(NodeRow(n, state.model));
+        for (int m = 0; m < PageModeCount(state.modes); ++m) {
+            for (int n = 0; n <= sections; ++n)
+                rows.push_back(ModeRow(m, n, state.model, state.modes));
+        }
+        auto at = lines.begin();
+        for (const std::string& row : rows) {
+            at = std::find(at, lines.end(), row);
+            ASSERT_NE(at, lines.end()) << row << "\n" << text.out;
+            ++at;
+        }
+        EXPECT_NE(text.out.find("Kritische Drehzahlen von"), std::string::npos) << text.out;
+
+        const ToolRun campbell = Run({input, "--campbell"});
+        ASSERT_EQ(campbell.status, 0) << campbell.err;
+        EXPECT_EQ(campbell.out.rfind("speedRpm,mode,whirl,frequencyHz\r\n", 0), 0u);
+    }
 }
 
 // The extended model from a design file: a hollow aluminium Timoshenko shaft on a bearing and a
