@@ -134,14 +134,14 @@ StudyDefinition ParseSweepArgument(const std::string& argument) {
     }
     study.member = *member;
     study.logarithmic = logarithmic;
-    const int fields = StudyMemberCount(study.member);
     // A field the form has once needs no number; the others always do.
-    const std::optional<int> index =
-        colon == std::string::npos && fields == 1 ? std::optional<int>(1) : ParseWhole(indexText);
+    const std::optional<int> index = colon == std::string::npos && !StudyMemberIsNumbered(study.member)
+                                         ? std::optional<int>(1)
+                                         : ParseWhole(indexText);
     if (!index) {
         if (colon == std::string::npos) throw malformed();
         throw ReportError("--sweep: \"" + indexText + "\" ist keine " +
-                          (fields == 10 ? "Elementnummer" : "Knotennummer"));
+                          (StudyMemberIsPerElement(study.member) ? "Elementnummer" : "Knotennummer"));
     }
     study.index = *index;
     study.from = ParseBound(range.substr(0, first), "Startwert");
@@ -158,10 +158,17 @@ StudyDefinition ParseSweepArgument(const std::string& argument) {
                           "\" ist keine ganze Zahl");
     }
     study.count = *count;
-    if (const std::optional<std::string> problem = StudyProblem(study)) {
+    if (const std::optional<std::string> problem = StudyProblemOfAnyDesign(study)) {
         throw ReportError("--sweep: " + *problem);
     }
     return study;
+}
+
+void CheckSweepOnDesign(const SweepRequest& sweep, const InputForm& design) {
+    if (!sweep.study) return;
+    if (const std::optional<std::string> problem = StudyProblem(*sweep.study, SectionCount(design))) {
+        throw ReportError("--sweep: " + *problem);
+    }
 }
 
 SweepRequest ExtractSweepOptions(std::vector<std::string>& args) {
