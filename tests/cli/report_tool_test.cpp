@@ -526,7 +526,13 @@ INSTANTIATE_TEST_SUITE_P(ReportTool, ReportToolBadCalls, testing::Values(
     BadCall{"two_inputs",       {"{in}", "{in}"},        "{}",
             "mehr als eine Eingabedatei angegeben"},
     BadCall{"repeated_option",  {"--svg", "{dir}/other.svg"}, nullptr,
-            "Option --svg ist doppelt angegeben"}),
+            "Option --svg ist doppelt angegeben"},
+    BadCall{"sections_above",   {"{in}"},                "{\"sections\": 101}",
+            "{in}: sections: ganze Zahl von 1 bis 100 erwartet, Zahl 101 gefunden"},
+    BadCall{"past_the_count",   {"{in}"},                "{\"sections\": 2, \"support\": [1, 0, 0, 1]}",
+            "{in}: support: höchstens 3 Einträge erlaubt, 4 gefunden"},
+    BadCall{"finite_elements",  {"-"},                   "{\"sections\": 87, \"model\": {\"subdivision\": 23}}",
+            "Standardeingabe: model.subdivision: 87 Abschnitte × 23 Teilelemente ergeben 2001 finite Elemente, höchstens 2000 erlaubt"}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -661,6 +667,41 @@ TEST_F(ReportTool, EveryOutputTakesAnyCountOfSections) {
         const ToolRun campbell = Run({input, "--campbell"});
         ASSERT_EQ(campbell.status, 0) << campbell.err;
         EXPECT_EQ(campbell.out.rfind("speedRpm,mode,whirl,frequencyHz\r\n", 0), 0u);
+    }
+}
+
+// A mode's sign: its largest section-node deflection is positive; where every one is zero (a
+// single pinned-pinned element, which only turns about its ends), its largest slope.
+TEST_F(ReportTool, EveryModeShapesLargestEntryIsPositive) {
+    struct Case {
+        const char* name;
+        const char* design;
+        bool deflects;  // whether some section node deflects
+    };
+    const Case cases[] = {
+        {"pinned_pinned_element", R"({"sections": 1})", false},
+        {"clamped_free_element", R"({"sections": 1, "support": [3, 0], "model": {"modes": 4}})", true},
+        {"guided_pinned_element", R"({"sections": 1, "support": [2, 1], "model": {"modes": 2}})", true},
+        {"pinned_17", R"({"sections": 17, "model": {"modes": 6}})", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun run = Run({"--json", "-"}, c.design);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Json modes = Json::parse(run.out)["modes"];
+        ASSERT_FALSE(modes.empty());
+        for (const Json& mode : modes) {
+            const std::vector<double> shape = mode["shape"].get<std::vector<double>>();
+            // The first entry of the largest magnitude among the deflections (even entries), or
+            // where all of them are zero among the slopes.
+            double deflection = 0.0, slope = 0.0;
+            for (std::size_t k = 0; k < shape.size(); ++k) {
+                double& largest = k % 2 == 0 ? deflection : slope;
+                if (std::fabs(shape[k]) > std::fabs(largest)) largest = shape[k];
+            }
+            EXPECT_EQ(deflection != 0.0, c.deflects) << mode;
+            EXPECT_GT(c.deflects ? deflection : slope, 0.0) << mode;
+        }
     }
 }
 
