@@ -107,7 +107,8 @@ void AppendTables(std::string& out, const ProgramState& state) {
     const RunModes& modes = state.modes;
     AppendLine(out, "Element  Breite  Durchmesser  Querschnitt  Flächenmoment");
     AppendLine(out, "          [mm]       [mm]       [mm^2]        [mm^4]");
-    for (int e = 0; e < model.elementCount; ++e) AppendLine(out, ElementRow(e, model, state.analysis));
+    for (int e = 0; e < model.elementCount; ++e)
+        AppendLine(out, ElementRow(e, model, state.analysis));
     AppendLine(out, "Knoten  Bindung  Zusatzmasse Zusatzmassenträgheitsmoment");
     AppendLine(out, "                     [kg]           [kg*m^2]");
     for (int n = 0; n < model.nodeCount; ++n) AppendLine(out, NodeRow(n, model));

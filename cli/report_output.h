@@ -28,9 +28,10 @@ std::string PlainReport(const ResultPage& page);
 std::string PlainReport(const ProgramState& state, const ResultPage& page);
 
 // The JSON document of a finished run: the written-back inputs (their count of sections first,
-// then the form's members and the extended options as a design file's "model" object), the model in SI units (with the extended options a run used
-// under "extended"), every mode found (frequency, critical speed, iterations or null for a mode
-// solved directly, shape at the section nodes), and the page's primitives when `page` is given.
+// then the form's members and the extended options as a design file's "model" object), the model in
+// SI units (with the extended options a run used under "extended"), every mode found (frequency,
+// critical speed, iterations or null for a mode solved directly, shape at the section nodes), and
+// the page's primitives when `page` is given.
 nlohmann::ordered_json JsonReport(const ProgramState& state, const ResultPage* page);
 
 // A double that reads back as the same double. JSON has no infinities or not-a-number, so those

@@ -135,13 +135,14 @@ StudyDefinition ParseSweepArgument(const std::string& argument) {
     study.member = *member;
     study.logarithmic = logarithmic;
     // A field the form has once needs no number; the others always do.
-    const std::optional<int> index = colon == std::string::npos && !StudyMemberIsNumbered(study.member)
-                                         ? std::optional<int>(1)
-                                         : ParseWhole(indexText);
+    const std::optional<int> index =
+        colon == std::string::npos && !StudyMemberIsNumbered(study.member) ? std::optional<int>(1)
+                                                                           : ParseWhole(indexText);
     if (!index) {
         if (colon == std::string::npos) throw malformed();
-        throw ReportError("--sweep: \"" + indexText + "\" ist keine " +
-                          (StudyMemberIsPerElement(study.member) ? "Elementnummer" : "Knotennummer"));
+        throw ReportError(
+            "--sweep: \"" + indexText + "\" ist keine " +
+            (StudyMemberIsPerElement(study.member) ? "Elementnummer" : "Knotennummer"));
     }
     study.index = *index;
     study.from = ParseBound(range.substr(0, first), "Startwert");
@@ -166,7 +167,8 @@ StudyDefinition ParseSweepArgument(const std::string& argument) {
 
 void CheckSweepOnDesign(const SweepRequest& sweep, const InputForm& design) {
     if (!sweep.study) return;
-    if (const std::optional<std::string> problem = StudyProblem(*sweep.study, SectionCount(design))) {
+    if (const std::optional<std::string> problem =
+            StudyProblem(*sweep.study, SectionCount(design))) {
         throw ReportError("--sweep: " + *problem);
     }
 }

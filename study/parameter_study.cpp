@@ -93,9 +93,9 @@ const MemberInfo& Info(StudyMember member) { return memberInfo[static_cast<std::
 // The range of a whole-number member on a design of `sections` sections: the subdivision is
 // bounded by the design's mesh.
 std::pair<int, int> WholeRange(StudyMember member, int sections) {
-    return member == StudyMember::Subdivision ? std::pair{minSubdivision,
-                                                         MaxSubdivision(static_cast<std::size_t>(sections))}
-                                              : std::pair{minModes, maxModes};
+    return member == StudyMember::Subdivision
+               ? std::pair{minSubdivision, MaxSubdivision(static_cast<std::size_t>(sections))}
+               : std::pair{minModes, maxModes};
 }
 
 template <typename Form>

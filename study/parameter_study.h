@@ -147,8 +147,8 @@ double CurrentStudyValue(const InputForm& design, StudyMember member, int index)
 // to 10 kg or 0.1 kg·m² where an added mass or inertia is zero, a bore from 0 to 80 % of its
 // element's diameter, and for a spring without stiffness the logarithmic map of rotordynamics,
 // 10 to 10⁷ N/mm (radial) or 1 to 10⁷ N·m/rad (tilting); 101 points. Subdivision and modes run
-// over their whole range for the design, one point per number. The bounds are rounded to 12 significant digits,
-// so 1.5 × 0.004 is offered as 0.006.
+// over their whole range for the design, one point per number. The bounds are rounded to 12
+// significant digits, so 1.5 × 0.004 is offered as 0.006.
 StudyDefinition PresetStudy(const InputForm& design, StudyMember member, int index);
 
 // The study's points in value order. Point i is what a calculation run shows for `design` with

@@ -735,12 +735,15 @@ TEST_F(SweepTool, ReachesEveryElementAndNodeOfAnyCountOfSections) {
     const Case cases[] = {
         {40, {StudyMember::Length, 37, 10, 40, 3}, "length:37=10:40:3"},
         {17, {StudyMember::Bore, 12, 0, 20, 3, false, true}, "bore:12=0:20:3"},
-        {100, {StudyMember::RadialStiffness, 101, 10, 1e7, 3, true}, "radialStiffness:101=10:1e7:3:log"},
+        {100,
+         {StudyMember::RadialStiffness, 101, 10, 1e7, 3, true},
+         "radialStiffness:101=10:1e7:3:log"},
         {1, {StudyMember::Mass, 2, 0, 5, 2}, "mass:2=0:5:2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
-        const InputForm form = c.sections == 1 ? torvanel::StartupForm(1) : SpinningShaft(c.sections);
+        const InputForm form =
+            c.sections == 1 ? torvanel::StartupForm(1) : SpinningShaft(c.sections);
         std::ofstream(m_folder / "shaft.json") << WriteDesign(form);
         std::vector<std::string> args{"shaft.json", "--sweep", c.argument};
         if (c.study.criticalSpeeds) args.push_back("--critical");
@@ -764,15 +767,20 @@ TEST_F(SweepTool, RefusesAnIndexBeyondTheDesignsCount) {
         const char* message;
     };
     const Case cases[] = {
-        {17, {"--sweep", "length:18=1:2:3", "--plot", "chart.svg"},
+        {17,
+         {"--sweep", "length:18=1:2:3", "--plot", "chart.svg"},
          "--sweep: Element 18 gibt es nicht, die Elemente sind von 1 bis 17 nummeriert"},
-        {17, {"--sweep", "polarInertia:19=0:1:3", "--critical"},
+        {17,
+         {"--sweep", "polarInertia:19=0:1:3", "--critical"},
          "--sweep: Knoten 19 gibt es nicht, die Knoten sind von 1 bis 18 nummeriert"},
-        {1, {"--sweep", "diameter:2=10:20:3", "--json"},
+        {1,
+         {"--sweep", "diameter:2=10:20:3", "--json"},
          "--sweep: Element 2 gibt es nicht, die Elemente sind von 1 bis 1 nummeriert"},
-        {100, {"--sweep", "subdivision=1:64:64"},
+        {100,
+         {"--sweep", "subdivision=1:64:64"},
          "--sweep: Unterteilung je Element nimmt ganze Zahlen von 1 bis 20 an, nicht 64"},
-        {10, {"--sweep", "bore:12=0:2:3"},
+        {10,
+         {"--sweep", "bore:12=0:2:3"},
          "--sweep: Element 12 gibt es nicht, die Elemente sind von 1 bis 10 nummeriert"},
     };
     for (const Case& c : cases) {

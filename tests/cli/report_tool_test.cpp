@@ -680,8 +680,10 @@ TEST_F(ReportTool, EveryModeShapesLargestEntryIsPositive) {
     };
     const Case cases[] = {
         {"pinned_pinned_element", R"({"sections": 1})", false},
-        {"clamped_free_element", R"({"sections": 1, "support": [3, 0], "model": {"modes": 4}})", true},
-        {"guided_pinned_element", R"({"sections": 1, "support": [2, 1], "model": {"modes": 2}})", true},
+        {"clamped_free_element", R"({"sections": 1, "support": [3, 0], "model": {"modes": 4}})",
+         true},
+        {"guided_pinned_element", R"({"sections": 1, "support": [2, 1], "model": {"modes": 2}})",
+         true},
         {"pinned_17", R"({"sections": 17, "model": {"modes": 6}})", true},
     };
     for (const Case& c : cases) {

@@ -381,7 +381,8 @@ TEST(ReadDesign, EntriesLeftOutTakeTheStartupValuesOfTheFilesCount) {
         {R"({"sections": 1, "length": ["5"], "model": {"radialStiffness": ["1e4"]}})", 1},
         {R"({"sections": 100, "length": ["5"], "model": {"radialStiffness": ["1e4"]}})", 100},
         // A version-3 file without a count is a shaft of ten sections.
-        {R"({"format": "torvanel-design/3", "length": ["5"], "model": {"radialStiffness": ["1e4"]}})", 10},
+        {R"({"format": "torvanel-design/3", "length": ["5"], "model": {"radialStiffness": ["1e4"]}})",
+         10},
         {R"({"length": ["5"], "model": {"radialStiffness": ["1e4"]}})", 10},
     };
     for (const Case& c : cases) {

@@ -176,8 +176,10 @@ INSTANTIATE_TEST_SUITE_P(
         // mesh a hundred sections allow, the one section's second node.
         StudyCase{"length_element_37_of_40", {StudyMember::Length, 37, 10, 150, 5}, nullptr, 40},
         StudyCase{"bore_element_12_of_17", {StudyMember::Bore, 12, 0, 60, 4}, "0.00", 17},
-        StudyCase{"radial_node_101_of_100", {StudyMember::RadialStiffness, 101, 10, 1e7, 4, true},
-                  nullptr, 100},
+        StudyCase{"radial_node_101_of_100",
+                  {StudyMember::RadialStiffness, 101, 10, 1e7, 4, true},
+                  nullptr,
+                  100},
         StudyCase{"subdivision_of_100", {StudyMember::Subdivision, 1, 1, 20, 3}, "20", 100},
         StudyCase{"mass_node_2_of_1", {StudyMember::Mass, 2, -1, 10, 3}, "0.00", 1}),
     [](const testing::TestParamInfo<StudyCase>& info) { return info.param.name; });
@@ -221,7 +223,7 @@ TEST(StudyValues, AreEvenlySpacedAndEndExactlyAtTheLastBound) {
 struct ProblemCase {
     const char* name;
     StudyDefinition study;
-    const char* message;  // nullptr: the study can be made
+    const char* message;             // nullptr: the study can be made
     int sections = startupSections;  // of the design it is made on
 };
 
