@@ -209,7 +209,8 @@ Json JsonReport(const ProgramState& state, const ResultPage* page) {
         // it can lie from the exact discrete model, relative ("inf" where not proven at all).
         if (found.solvedDirectly && !(found.modeRelativeAccuracy[m] <= accuracyStatedAbove))
             mode["relativeAccuracy"] = JsonNumber(found.modeRelativeAccuracy[m]);
-        mode["shape"] = NumberArray(found.sectionShape[m], model.dofCount);
+        // Deflection and slope of every section node.
+        mode["shape"] = NumberArray(found.sectionShape[m], 2 * model.nodeCount);
         modes.push_back(std::move(mode));
     }
 
