@@ -243,7 +243,7 @@ std::vector<ResultPage> DesignDocument::ReportPages() const {
     state->campbell = m_window.state().campbell;
     HeadlessHost host;
     RunCalculation(*state, host);
-    if (!m_reportStudy || StudyProblem(*m_reportStudy)) {
+    if (!m_reportStudy || StudyProblem(*m_reportStudy, SectionCount(m_enteredForm))) {
         return BuildCalculationReport(m_enteredForm, *state, source);
     }
     const ReportStudy study{*m_reportStudy, RunStudy(m_enteredForm, *m_reportStudy)};

@@ -336,13 +336,13 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
     connect(m_memberBox, &QComboBox::currentIndexChanged, this, [this, indexLabel, unitLabel] {
         if (m_memberBox->currentIndex() < 0) return;
         const StudyMember m = members[m_memberBox->currentIndex()];
-        const bool element = StudyMemberCount(m) == 10;
+        const bool element = StudyMemberIsPerElement(m);
         indexLabel->setText(element ? QStringLiteral("Element:") : QStringLiteral("Knoten:"));
         unitLabel->setText(Utf8(StudyFieldUnit(m)));
-        m_indexBox->setRange(1, StudyMemberCount(m));
+        m_indexBox->setRange(1, StudyMemberCount(m, SectionCount(m_design)));
         // A field the form has once has no number to choose.
-        indexLabel->setVisible(StudyMemberCount(m) > 1);
-        m_indexBox->setVisible(StudyMemberCount(m) > 1);
+        indexLabel->setVisible(StudyMemberIsNumbered(m));
+        m_indexBox->setVisible(StudyMemberIsNumbered(m));
         OnFieldChanged();
     });
     connect(m_indexBox, &QSpinBox::valueChanged, this, &CStudyDlg::OnFieldChanged);
@@ -421,7 +421,7 @@ void CStudyDlg::Recalculate() {
     } else {
         study.from = *from;
         study.to = *to;
-        problem = StudyProblem(study);
+        problem = StudyProblem(study, SectionCount(m_design));
     }
     m_study = study;
     if (problem) {

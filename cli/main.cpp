@@ -265,6 +265,7 @@ int Run(std::vector<std::string> args) {
         }
     }
 
+    CheckSweepOnDesign(sweep, state->form);
     if (sweep.study) return RunSweepReport(sweep, options, state->form);  // parameter study
 
     // 2. The run, exactly as the window performs it.
@@ -285,7 +286,7 @@ int Run(std::vector<std::string> args) {
             standardOutput =
                 report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
         } else {
-            standardOutput = PlainReport(page);
+            standardOutput = PlainReport(*state, page);
         }
         if (!options.json && DesignSpins(typed, state->extended)) {
             standardOutput += ReplacedSpeedText(replaced);

@@ -1,5 +1,6 @@
 #include "cli/report_output.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <type_traits>
@@ -8,7 +9,10 @@
 #include "cli/report_error.h"
 #include "design/design_file.h"
 #include "files/file_identity.h"
+#include "model/number_text.h"
+#include "render/critical_speed_line.h"
 #include "render/extended_page.h"
+#include "render/result_drawing.h"
 #include "results/result_export.h"
 
 namespace torvanel {
@@ -90,6 +94,60 @@ std::string PlainReport(const ResultPage& page) {
     return out;
 }
 
+namespace {
+
+void AppendLine(std::string& out, std::string_view line) {
+    out += line;
+    out += '\n';
+}
+
+// The tables as the page writes them (DrawResultTables), every row of them.
+void AppendTables(std::string& out, const ProgramState& state) {
+    const BeamModel& model = state.model;
+    const RunModes& modes = state.modes;
+    AppendLine(out, "Element  Breite  Durchmesser  Querschnitt  Flächenmoment");
+    AppendLine(out, "          [mm]       [mm]       [mm^2]        [mm^4]");
+    for (int e = 0; e < model.elementCount; ++e)
+        AppendLine(out, ElementRow(e, model, state.analysis));
+    AppendLine(out, "Knoten  Bindung  Zusatzmasse Zusatzmassenträgheitsmoment");
+    AppendLine(out, "                     [kg]           [kg*m^2]");
+    for (int n = 0; n < model.nodeCount; ++n) AppendLine(out, NodeRow(n, model));
+    for (int m = 0; m < PageModeCount(modes); ++m) {
+        AppendLine(out, FormatInt(m + 1, 3).append(". Eigenfrequenz [Hz]:"));
+        AppendLine(out, FormatFixed(modes.frequencyHz[m], 8, 2).append(" "));
+        if (modes.solvedDirectly) {
+            AppendLine(out, "direkt gelöst, ohne Iteration");
+        } else {
+            AppendLine(out, "Anzahl der Iterationsschritte:");
+            std::string count = "  ";
+            count += FormatInt(modes.iterationCount[m], 3);
+            count += "    ";
+            AppendLine(out, count);
+        }
+        AppendLine(out, "Knoten  Durchsenkung  Biegewinkel");
+        AppendLine(out, "         (normiert)   (normiert)");
+        AppendLine(out, "            [mm]        [Grad]");
+        for (int n = 0; n < model.nodeCount; ++n) AppendLine(out, ModeRow(m, n, model, modes));
+    }
+}
+
+}  // namespace
+
+std::string PlainReport(const ProgramState& state, const ResultPage& page) {
+    if (state.model.elementCount == startupSections) return PlainReport(page);
+    std::string out;
+    AppendTables(out, state);
+    for (std::size_t k = page.bottomBandBegin; k < std::min(page.bottomBandEnd, page.ops.size());
+         ++k) {
+        if (const auto* text = std::get_if<PageText>(&page.ops[k])) AppendLine(out, text->text);
+    }
+    if (state.campbell.computed) {
+        if (const std::string line = CriticalSpeedLine(state.campbell.diagram); !line.empty())
+            AppendLine(out, line);
+    }
+    return out;
+}
+
 Json JsonNumber(double value) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
@@ -107,6 +165,7 @@ Json JsonReport(const ProgramState& state, const ResultPage* page) {
     const InputForm& form = state.form;
 
     Json inputs;
+    inputs["sections"] = SectionCount(form);
     inputs["length"] = TextArray(form.m_lengthText);
     inputs["diameter"] = TextArray(form.m_diameterText);
     inputs["support"] =
@@ -150,7 +209,8 @@ Json JsonReport(const ProgramState& state, const ResultPage* page) {
         // it can lie from the exact discrete model, relative ("inf" where not proven at all).
         if (found.solvedDirectly && !(found.modeRelativeAccuracy[m] <= accuracyStatedAbove))
             mode["relativeAccuracy"] = JsonNumber(found.modeRelativeAccuracy[m]);
-        mode["shape"] = NumberArray(found.sectionShape[m], model.dofCount);
+        // Deflection and slope of every section node.
+        mode["shape"] = NumberArray(found.sectionShape[m], 2 * model.nodeCount);
         modes.push_back(std::move(mode));
     }
 

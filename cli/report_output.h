@@ -21,10 +21,17 @@ std::vector<std::string> TableTexts(const ResultPage& page);
 // TableTexts, one per line, each line ended by a line feed; UTF-8.
 std::string PlainReport(const ResultPage& page);
 
-// The JSON document of a finished run: the written-back inputs (with the extended options as a
-// design file's "model" object), the model in SI units (with the extended options a run used
-// under "extended"), every mode found (frequency, critical speed, iterations or null for a mode
-// solved directly, shape at the section nodes), and the page's primitives when `page` is given.
+// The report tool's text of a finished run and its page, lines as above. A design of ten
+// sections gives PlainReport(page), as it always has. Any other count gives every row of the
+// element, node and mode tables in the page's formats, whatever the page had room for, then the
+// page's bottom band and the spinning shaft's line of critical speeds where the run made one.
+std::string PlainReport(const ProgramState& state, const ResultPage& page);
+
+// The JSON document of a finished run: the written-back inputs (their count of sections first,
+// then the form's members and the extended options as a design file's "model" object), the model in
+// SI units (with the extended options a run used under "extended"), every mode found (frequency,
+// critical speed, iterations or null for a mode solved directly, shape at the section nodes), and
+// the page's primitives when `page` is given.
 nlohmann::ordered_json JsonReport(const ProgramState& state, const ResultPage* page);
 
 // A double that reads back as the same double. JSON has no infinities or not-a-number, so those

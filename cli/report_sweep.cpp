@@ -134,14 +134,15 @@ StudyDefinition ParseSweepArgument(const std::string& argument) {
     }
     study.member = *member;
     study.logarithmic = logarithmic;
-    const int fields = StudyMemberCount(study.member);
     // A field the form has once needs no number; the others always do.
     const std::optional<int> index =
-        colon == std::string::npos && fields == 1 ? std::optional<int>(1) : ParseWhole(indexText);
+        colon == std::string::npos && !StudyMemberIsNumbered(study.member) ? std::optional<int>(1)
+                                                                           : ParseWhole(indexText);
     if (!index) {
         if (colon == std::string::npos) throw malformed();
-        throw ReportError("--sweep: \"" + indexText + "\" ist keine " +
-                          (fields == 10 ? "Elementnummer" : "Knotennummer"));
+        throw ReportError(
+            "--sweep: \"" + indexText + "\" ist keine " +
+            (StudyMemberIsPerElement(study.member) ? "Elementnummer" : "Knotennummer"));
     }
     study.index = *index;
     study.from = ParseBound(range.substr(0, first), "Startwert");
@@ -158,10 +159,18 @@ StudyDefinition ParseSweepArgument(const std::string& argument) {
                           "\" ist keine ganze Zahl");
     }
     study.count = *count;
-    if (const std::optional<std::string> problem = StudyProblem(study)) {
+    if (const std::optional<std::string> problem = StudyProblemOfAnyDesign(study)) {
         throw ReportError("--sweep: " + *problem);
     }
     return study;
+}
+
+void CheckSweepOnDesign(const SweepRequest& sweep, const InputForm& design) {
+    if (!sweep.study) return;
+    if (const std::optional<std::string> problem =
+            StudyProblem(*sweep.study, SectionCount(design))) {
+        throw ReportError("--sweep: " + *problem);
+    }
 }
 
 SweepRequest ExtractSweepOptions(std::vector<std::string>& args) {
@@ -295,11 +304,13 @@ std::string SweepHelpText() {
            "                verteilte Werte von VON bis BIS an, mit :log in gleichem\n"
            "                Verhältnis (VON und BIS positiv), und jeder Wert durchläuft die\n"
            "                Berechnung. FELD ist length, diameter oder bore (mm, Element NR\n"
-           "                1 bis 10), mass (kg), inertia (kg*m^2), radialStiffness (N/mm)\n"
-           "                tiltingStiffness (N*m/rad) oder polarInertia (kg*m^2, nur mit\n"
-           "                --critical von Belang) (Knoten NR 1 bis 11), oder ohne\n"
-           "                NR youngsModulus (N/mm^2), density (kg/m^3), poissonRatio,\n"
-           "                subdivision (1 bis 64) oder modes (1 bis 10) als ganze Zahlen.\n"
+           "                von 1 bis zur Anzahl der Abschnitte des Entwurfs), mass (kg),\n"
+           "                inertia (kg*m^2), radialStiffness (N/mm), tiltingStiffness\n"
+           "                (N*m/rad) oder polarInertia (kg*m^2, nur mit --critical von\n"
+           "                Belang) (Knoten NR von 1 bis zum letzten Knoten), oder ohne NR\n"
+           "                youngsModulus (N/mm^2), density (kg/m^3), poissonRatio,\n"
+           "                subdivision (1 bis 64, höchstens 2000 / Anzahl der Abschnitte)\n"
+           "                oder modes (1 bis 10) als ganze Zahlen.\n"
            "                Ausgabe: eine CSV-Tabelle mit Spalten für jede Eigenform, mit\n"
            "                --json ein JSON-Dokument.\n"
            "                Beispiele: --sweep diameter:3=20:60:41\n"

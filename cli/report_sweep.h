@@ -22,14 +22,20 @@ struct SweepRequest {
 
 // Takes --sweep and --plot with their values and the flag --critical ("--sweep STUDY" or
 // "--sweep=STUDY") out of `args`, up to a "--" that ends the options, and leaves the rest for
-// ParseArguments. Throws ReportError for a malformed or impossible study (unknown member, index or
-// count out of range, a bound that is not a finite number), a plot name without a known suffix,
-// --critical without --sweep, or a repeated option.
+// ParseArguments. Throws ReportError for a malformed or impossible study (unknown member, count
+// out of range, a bound that is not a finite number), a plot name without a known suffix,
+// --critical without --sweep, or a repeated option. Whether the index names an element or node
+// of the design, only CheckSweepOnDesign can tell.
 SweepRequest ExtractSweepOptions(std::vector<std::string>& args);
 
 // Reads MEMBER[:INDEX]=FROM:TO:COUNT[:log]; the index may be left out for a member the form
-// has once. Throws ReportError naming what is wrong.
+// has once. Throws ReportError naming what is wrong for any design (StudyProblemOfAnyDesign).
 StudyDefinition ParseSweepArgument(const std::string& argument);
+
+// Throws ReportError where the study of `sweep` cannot be made on `design`: an index beyond its
+// elements or nodes, a subdivision beyond what its count of sections allows. Nothing without a
+// study.
+void CheckSweepOnDesign(const SweepRequest& sweep, const InputForm& design);
 
 // Throws ReportError for --plot without --sweep, and for --sweep together with an output of the
 // result page, which a study does not draw.

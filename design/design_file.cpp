@@ -331,7 +331,7 @@ Json Parse(std::string_view text) {
     return root;
 }
 
-// The version of the file: 1 or 2. "torvanel-design/<n>" with a larger n is a newer version,
+// The version of the file: 1, 2 or 3. "torvanel-design/<n>" with a larger n is a newer version,
 // which may hold members this reader does not know; anything else is another file format.
 int CheckFormat(const Json& value) {
     if (!value.is_string()) {
@@ -556,7 +556,22 @@ void ReadDesign(std::string_view jsonText, InputForm& form) {
     if (const auto count = root.find("sections"); count != root.end() && version >= 3) {
         sections = ReadWhole(*count, "sections", minSections, maxSections);
     }
-    ResizeSections(result, sections);
+    if (sections != SectionCount(result)) {
+        // The form's entries belong to another shaft: every entry the file leaves out takes the
+        // start-up value of this count, so its ends are supported where the start-up shaft's
+        // are, not where the form's old ends were.
+        const InputForm startup = StartupForm(sections);
+        result.m_lengthText = startup.m_lengthText;
+        result.m_diameterText = startup.m_diameterText;
+        result.m_supportChoice = startup.m_supportChoice;
+        result.m_massText = startup.m_massText;
+        result.m_inertiaText = startup.m_inertiaText;
+        ModelOptions& options = result.m_modelOptions;
+        options.boreText = startup.m_modelOptions.boreText;
+        options.radialStiffnessText = startup.m_modelOptions.radialStiffnessText;
+        options.tiltingStiffnessText = startup.m_modelOptions.tiltingStiffnessText;
+        options.polarInertiaText = startup.m_modelOptions.polarInertiaText;
+    }
     for (const auto& [name, value] : root.items()) {
         if (name == "format" || (name == "sections" && version >= 3)) {
             continue;

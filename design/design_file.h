@@ -35,7 +35,9 @@ public:
 };
 
 // Applies a design file (a JSON object, UTF-8) to the form. The texts and choices it gives
-// replace the form's entries from the first one on; entries it does not give stay as they are.
+// replace the form's entries from the first one on; entries it does not give stay as they are,
+// unless the file's count of sections differs from the form's: then every per-element and
+// per-node entry it does not give takes its start-up value for that count (StartupForm).
 // Field texts are taken as given (a run normalises them); a JSON number in a text member becomes
 // its shortest round-trip text. An optional "format" member must be designFormat, designFormat2
 // or designFormat3; files without it are read as the latest. From version 3 on the optional whole
@@ -60,7 +62,8 @@ void ReadDesign(std::string_view jsonText, InputForm& form);
 // a line feed. A form of ten sections with options equal to ModelOptions{} and speeds equal to
 // SpeedOptions{} gives a version-1 file; any other of ten sections a version-2 file with a
 // complete "model" object where the options differ and a complete "speeds" object where the
-// speeds do; a form of another count a version-3 file alike, its "sections" after "format". ReadDesign gives the same form back. A theory, subdivision or
+// speeds do; a form of another count a version-3 file alike, its "sections" after "format".
+// ReadDesign gives the same form back. A theory, subdivision or
 // number of modes outside its range (only a program can put one there) is written as the value
 // a run would use. Never fails: bytes that are not UTF-8 (no field can hold them, only a
 // program can put them into a form) are written as U+FFFD, and a choice outside -1 … 3 as -1,

@@ -12,6 +12,7 @@
 
 #include "model/number_text.h"
 #include "model/read_inputs.h"
+#include "model/read_model_options.h"
 #include "rotor/campbell.h"
 #include "run/calculation_run.h"
 
@@ -58,36 +59,43 @@ constexpr double millimetresPerMetre = 1000;
 
 namespace {
 
+// Where a member's fields are: one per element, one per node, or one in the whole form.
+enum class FieldsOf { Element, Node, Form };
+
 // Everything a study needs to know of a member, in the order of StudyMember.
 struct MemberInfo {
     StudyMember member;
     std::string_view name;
-    std::string_view german;  // followed by " Element n" or " Knoten n" where count > 1
+    std::string_view german;  // followed by " Element n" or " Knoten n"
     std::string_view unit;
-    int count;
+    FieldsOf fields;
 };
 constexpr MemberInfo memberInfo[] = {
-    {StudyMember::Length, "length", "Länge", "mm", 10},
-    {StudyMember::Diameter, "diameter", "Durchmesser", "mm", 10},
-    {StudyMember::Mass, "mass", "Zusatzmasse", "kg", 11},
-    {StudyMember::Inertia, "inertia", "Drehträgheit", "kg·m²", 11},
-    {StudyMember::Bore, "bore", "Bohrung", "mm", 10},
-    {StudyMember::RadialStiffness, "radialStiffness", "Radialsteifigkeit", "N/mm", 11},
-    {StudyMember::TiltingStiffness, "tiltingStiffness", "Kippsteifigkeit", "N·m/rad", 11},
-    {StudyMember::PolarInertia, "polarInertia", "polares Massenträgheitsmoment", "kg·m²", 11},
-    {StudyMember::YoungsModulus, "youngsModulus", "Elastizitätsmodul", "N/mm²", 1},
-    {StudyMember::Density, "density", "Dichte", "kg/m³", 1},
-    {StudyMember::PoissonRatio, "poissonRatio", "Querkontraktionszahl", "", 1},
-    {StudyMember::Subdivision, "subdivision", "Unterteilung je Element", "", 1},
-    {StudyMember::Modes, "modes", "Anzahl der Eigenformen", "", 1},
+    {StudyMember::Length, "length", "Länge", "mm", FieldsOf::Element},
+    {StudyMember::Diameter, "diameter", "Durchmesser", "mm", FieldsOf::Element},
+    {StudyMember::Mass, "mass", "Zusatzmasse", "kg", FieldsOf::Node},
+    {StudyMember::Inertia, "inertia", "Drehträgheit", "kg·m²", FieldsOf::Node},
+    {StudyMember::Bore, "bore", "Bohrung", "mm", FieldsOf::Element},
+    {StudyMember::RadialStiffness, "radialStiffness", "Radialsteifigkeit", "N/mm", FieldsOf::Node},
+    {StudyMember::TiltingStiffness, "tiltingStiffness", "Kippsteifigkeit", "N·m/rad",
+     FieldsOf::Node},
+    {StudyMember::PolarInertia, "polarInertia", "polares Massenträgheitsmoment", "kg·m²",
+     FieldsOf::Node},
+    {StudyMember::YoungsModulus, "youngsModulus", "Elastizitätsmodul", "N/mm²", FieldsOf::Form},
+    {StudyMember::Density, "density", "Dichte", "kg/m³", FieldsOf::Form},
+    {StudyMember::PoissonRatio, "poissonRatio", "Querkontraktionszahl", "", FieldsOf::Form},
+    {StudyMember::Subdivision, "subdivision", "Unterteilung je Element", "", FieldsOf::Form},
+    {StudyMember::Modes, "modes", "Anzahl der Eigenformen", "", FieldsOf::Form},
 };
 
 const MemberInfo& Info(StudyMember member) { return memberInfo[static_cast<std::size_t>(member)]; }
 
-// The range of a whole-number member.
-std::pair<int, int> WholeRange(StudyMember member) {
-    return member == StudyMember::Subdivision ? std::pair{minSubdivision, maxSubdivision}
-                                              : std::pair{minModes, maxModes};
+// The range of a whole-number member on a design of `sections` sections: the subdivision is
+// bounded by the design's mesh.
+std::pair<int, int> WholeRange(StudyMember member, int sections) {
+    return member == StudyMember::Subdivision
+               ? std::pair{minSubdivision, MaxSubdivision(static_cast<std::size_t>(sections))}
+               : std::pair{minModes, maxModes};
 }
 
 template <typename Form>
@@ -143,7 +151,23 @@ std::optional<StudyMember> StudyMemberFromName(std::string_view name) {
 
 std::string StudyMemberTitle(StudyMember member) { return std::string(Info(member).german); }
 
-int StudyMemberCount(StudyMember member) { return Info(member).count; }
+int StudyMemberCount(StudyMember member, int sections) {
+    switch (Info(member).fields) {
+        case FieldsOf::Element:
+            return sections;
+        case FieldsOf::Node:
+            return sections + 1;
+        case FieldsOf::Form:
+            break;
+    }
+    return 1;
+}
+
+bool StudyMemberIsPerElement(StudyMember member) {
+    return Info(member).fields == FieldsOf::Element;
+}
+
+bool StudyMemberIsNumbered(StudyMember member) { return Info(member).fields != FieldsOf::Form; }
 
 bool StudyMemberIsWhole(StudyMember member) {
     return member == StudyMember::Subdivision || member == StudyMember::Modes;
@@ -152,8 +176,8 @@ bool StudyMemberIsWhole(StudyMember member) {
 std::string StudyFieldName(StudyMember member, int index) {
     const MemberInfo& info = Info(member);
     std::string name = StudyMemberTitle(member);
-    if (info.count == 10) name += " Element " + std::to_string(index);
-    if (info.count == 11) name += " Knoten " + std::to_string(index);
+    if (info.fields == FieldsOf::Element) name += " Element " + std::to_string(index);
+    if (info.fields == FieldsOf::Node) name += " Knoten " + std::to_string(index);
     return name;
 }
 
@@ -182,13 +206,17 @@ std::string StudyFieldText(const InputForm& form, StudyMember member, int index)
     return TextField(form, member, index);
 }
 
-std::optional<std::string> StudyProblem(const StudyDefinition& study) {
-    const int fields = StudyMemberCount(study.member);
-    const bool element = fields == 10;
-    if (fields == 1 && study.index != 1) {
+namespace {
+
+// StudyProblem of a design of `sections` sections, or where none is given of any design.
+std::optional<std::string> Problem(const StudyDefinition& study, std::optional<int> sections) {
+    const FieldsOf where = Info(study.member).fields;
+    if (where == FieldsOf::Form && study.index != 1) {
         return StudyFieldName(study.member, 1) + " hat keine Nummer, nur 1 ist möglich";
     }
-    if (study.index < 1 || study.index > fields) {
+    if (const int fields = sections ? StudyMemberCount(study.member, *sections) : 1;
+        where != FieldsOf::Form && sections && (study.index < 1 || study.index > fields)) {
+        const bool element = where == FieldsOf::Element;
         return std::string(element ? "Element " : "Knoten ") + std::to_string(study.index) +
                " gibt es nicht, " + (element ? "die Elemente" : "die Knoten") + " sind von 1 bis " +
                std::to_string(fields) + " nummeriert";
@@ -208,7 +236,8 @@ std::optional<std::string> StudyProblem(const StudyDefinition& study) {
         return std::string("eine logarithmische Reihe braucht positive Start- und Endwerte");
     }
     if (StudyMemberIsWhole(study.member)) {
-        const auto [low, high] = WholeRange(study.member);
+        // The smallest design allows the finest subdivision.
+        const auto [low, high] = WholeRange(study.member, sections.value_or(minSections));
         for (const double bound : {study.from, study.to}) {
             if (bound != std::floor(bound) || bound < low || bound > high) {
                 return StudyFieldName(study.member, 1) + " nimmt ganze Zahlen von " +
@@ -218,6 +247,16 @@ std::optional<std::string> StudyProblem(const StudyDefinition& study) {
         }
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> StudyProblem(const StudyDefinition& study, int sections) {
+    return Problem(study, sections);
+}
+
+std::optional<std::string> StudyProblemOfAnyDesign(const StudyDefinition& study) {
+    return Problem(study, std::nullopt);
 }
 
 double StudyValue(const StudyDefinition& study, int i) {
@@ -293,7 +332,7 @@ StudyDefinition PresetStudy(const InputForm& design, StudyMember member, int ind
     study.count = 101;
     const double current = CurrentStudyValue(design, member, index);
     if (StudyMemberIsWhole(member)) {
-        const auto [low, high] = WholeRange(member);
+        const auto [low, high] = WholeRange(member, SectionCount(design));
         study.from = low;
         study.to = high;
         study.count = high - low + 1;

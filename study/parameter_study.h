@@ -91,9 +91,16 @@ std::optional<StudyMember> StudyMemberFromName(std::string_view name);
 // The member's German name without a number ("Länge", "Dichte"), as a list of fields shows it.
 std::string StudyMemberTitle(StudyMember member);
 
-// 10 elements for lengths, diameters and bores, 11 nodes for masses, inertias and springs, 1 for
-// the fields the form has once.
-int StudyMemberCount(StudyMember member);
+// How many fields of the member a design of `sections` sections has: one per element for
+// lengths, diameters and bores, one per node (sections + 1) for masses, inertias and springs, 1
+// for the fields the form has once.
+int StudyMemberCount(StudyMember member, int sections);
+
+// Whether the member's fields belong to the elements (lengths, diameters, bores), and whether it
+// has a field per element or node at all, chosen by its number (the material, the mesh and the
+// modes are the form's once).
+bool StudyMemberIsPerElement(StudyMember member);
+bool StudyMemberIsNumbered(StudyMember member);
 
 // Whether the member takes whole numbers (subdivision, modes), and their range.
 bool StudyMemberIsWhole(StudyMember member);
@@ -106,7 +113,8 @@ std::string StudyFieldUnit(StudyMember member);
 std::string StudyFieldLabel(StudyMember member, int index);
 
 // The text of the field the study varies, inside `form`, for the members that are texts (all but
-// Subdivision and Modes). `index` counts from 1 and must be within StudyMemberCount.
+// Subdivision and Modes). `index` counts from 1 and must be within StudyMemberCount of the
+// form's count of sections.
 std::string& StudyField(InputForm& form, StudyMember member, int index);
 
 // Puts a study value into the form as a run reads it: a field's shortest text, or the whole
@@ -114,11 +122,17 @@ std::string& StudyField(InputForm& form, StudyMember member, int index);
 void SetStudyValue(InputForm& form, StudyMember member, int index, double value);
 std::string StudyFieldText(const InputForm& form, StudyMember member, int index);
 
-// Why a study cannot be made, as one German sentence fragment, or nothing when it can: index or
-// count out of range, a bound that is not a finite number, bounds so far apart that their
+// Why a study cannot be made on a design of `sections` sections, as one German sentence
+// fragment, or nothing when it can: an index beyond the design's elements or nodes, a count of
+// points out of range, a bound that is not a finite number, bounds so far apart that their
 // difference overflows, a logarithmic range without positive bounds, or whole-number bounds
-// outside their range.
-std::optional<std::string> StudyProblem(const StudyDefinition& study);
+// outside their range (the subdivision's up to MaxSubdivision of the count).
+std::optional<std::string> StudyProblem(const StudyDefinition& study, int sections);
+
+// The same as far as it holds whatever the design: everything but the element's or node's
+// number, the subdivision up to maxSubdivision. Where this finds nothing, StudyProblem of a
+// design can still find its index or subdivision out of range.
+std::optional<std::string> StudyProblemOfAnyDesign(const StudyDefinition& study);
 
 // Value i = from + i·(to − from)/(count − 1), or from·(to/from)^(i/(count − 1)) when logarithmic,
 // and exactly `to` for the last point; rounded to the nearest whole number for Subdivision and
@@ -133,8 +147,8 @@ double CurrentStudyValue(const InputForm& design, StudyMember member, int index)
 // to 10 kg or 0.1 kg·m² where an added mass or inertia is zero, a bore from 0 to 80 % of its
 // element's diameter, and for a spring without stiffness the logarithmic map of rotordynamics,
 // 10 to 10⁷ N/mm (radial) or 1 to 10⁷ N·m/rad (tilting); 101 points. Subdivision and modes run
-// over their whole range, one point per number. The bounds are rounded to 12 significant digits,
-// so 1.5 × 0.004 is offered as 0.006.
+// over their whole range for the design, one point per number. The bounds are rounded to 12
+// significant digits, so 1.5 × 0.004 is offered as 0.006.
 StudyDefinition PresetStudy(const InputForm& design, StudyMember member, int index);
 
 // The study's points in value order. Point i is what a calculation run shows for `design` with

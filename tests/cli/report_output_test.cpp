@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -11,8 +12,12 @@
 #include <limits>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "cli/report_error.h"
+#include "model/read_inputs.h"
+#include "render/result_drawing.h"
 
 namespace torvanel {
 namespace {
@@ -60,6 +65,71 @@ ResultPage SmallPage() {
 
 TEST(PlainReport, WritesTheTextsAfterTheFrameOnePerLine) {
     EXPECT_EQ(PlainReport(SmallPage()), "Kopf  \n  1    100.00\nFlächenmoment\n");
+}
+
+// The run of a start-up form of `sections` sections with a mass on node 2, so that the rows
+// differ from node to node.
+ResultPage RunOf(ProgramState& state, int sections) {
+    InitialiseProgram(state);
+    state.form = StartupForm(sections);
+    state.form.m_massText[1] = "3";
+    HeadlessHost host;
+    return RunCalculation(state, host);
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Whether `rows` stand in `lines` in this order, each a line of its own.
+bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& rows) {
+    auto at = lines.begin();
+    for (const std::string& row : rows) {
+        at = std::find(at, lines.end(), row);
+        if (at == lines.end()) return false;
+        ++at;
+    }
+    return true;
+}
+
+// The text of a design of another count than ten lists every element and node whatever the page
+// found room for; a page without its mode tables (one with less room than rows) changes nothing.
+// A ten-section design's text stays the page's.
+TEST(PlainReport, ListsEveryRowOfAnyCountOfSections) {
+    for (const int sections : {1, 17, 100}) {
+        SCOPED_TRACE(sections);
+        auto state = std::make_unique<ProgramState>();
+        const ResultPage page = RunOf(*state, sections);
+        ResultPage crowded = page;
+        crowded.ops.erase(crowded.ops.begin() + static_cast<std::ptrdiff_t>(page.modeBlocksBegin),
+                          crowded.ops.begin() + static_cast<std::ptrdiff_t>(page.modeBlocksEnd));
+        crowded.bottomBandBegin -= page.modeBlocksEnd - page.modeBlocksBegin;
+        crowded.bottomBandEnd -= page.modeBlocksEnd - page.modeBlocksBegin;
+        const std::string text = PlainReport(*state, crowded);
+        EXPECT_EQ(text, PlainReport(*state, page));
+
+        const BeamModel& model = state->model;
+        std::vector<std::string> rows;
+        for (int e = 0; e < sections; ++e) rows.push_back(ElementRow(e, model, state->analysis));
+        for (int n = 0; n <= sections; ++n) rows.push_back(NodeRow(n, model));
+        // A single pinned-pinned element has two free degrees of freedom, so two modes.
+        ASSERT_EQ(state->modes.modeCount, sections == 1 ? 2 : 3);
+        for (int m = 0; m < state->modes.modeCount; ++m) {
+            for (int n = 0; n <= sections; ++n) rows.push_back(ModeRow(m, n, model, state->modes));
+        }
+        const std::vector<std::string> lines = LinesOf(text);
+        EXPECT_TRUE(InOrder(lines, rows)) << text;
+        EXPECT_EQ(lines.back(), "ohne Bohrungen; keine elastischen Lager");
+    }
+    auto state = std::make_unique<ProgramState>();
+    ResultPage page = RunOf(*state, 10);
+    const std::string text = PlainReport(page);
+    EXPECT_EQ(PlainReport(*state, page), text);
+    page.ops.resize(page.modeBlocksBegin);
+    EXPECT_EQ(PlainReport(*state, page), PlainReport(page));
 }
 
 // A mode's "relativeAccuracy" only where its frequency holds to less than 1e-8 ("inf" where

@@ -20,6 +20,7 @@
 #include "cli/report_campbell.h"
 #include "design/design_file.h"
 #include "model/number_text.h"
+#include "model/read_inputs.h"
 #include "model/read_model_options.h"
 #include "render/svg_writer.h"
 #include "run/calculation_run.h"
@@ -703,6 +704,96 @@ TEST_F(SweepTool, AMarginThatDoesNotReadIsNamedAndTakesTheDefault) {
     EXPECT_EQ(json.at("campbell").at("requiredMarginPercent").get<double>(), 0.0);
     EXPECT_EQ(json.at("campbell").at("clear"), true);
     EXPECT_EQ(Run({"speeds.json"}).out.find("ersetzt durch"), std::string::npos);
+}
+
+// A stepped shaft of `sections` sections on bearings at nodes 2 and N, a disc with its polar
+// inertia in the middle and an operating range, so that it spins.
+InputForm SpinningShaft(int sections) {
+    InputForm form = torvanel::StartupForm(sections);
+    const auto n = static_cast<std::size_t>(sections);
+    for (std::size_t i = 0; i < n; ++i) {
+        form.m_lengthText[i] = std::to_string(1000 / sections);
+        form.m_diameterText[i] = std::to_string(30 + 2 * std::min(i, n - 1 - i));
+    }
+    form.m_supportChoice.assign(n + 1, 0);
+    form.m_supportChoice[1] = form.m_supportChoice[n] = 1;
+    form.m_massText[n / 2] = "8";
+    form.m_inertiaText[n / 2] = "0.02";
+    form.m_modelOptions.polarInertiaText[n / 2] = "0.04";
+    form.m_speedOptions.operatingFromText = "3000";
+    form.m_speedOptions.operatingToText = "3600";
+    return form;
+}
+
+// Studies of any element or node of a design of any count, each point the core's own study.
+TEST_F(SweepTool, ReachesEveryElementAndNodeOfAnyCountOfSections) {
+    struct Case {
+        int sections;
+        StudyDefinition study;
+        const char* argument;
+    };
+    const Case cases[] = {
+        {40, {StudyMember::Length, 37, 10, 40, 3}, "length:37=10:40:3"},
+        {17, {StudyMember::Bore, 12, 0, 20, 3, false, true}, "bore:12=0:20:3"},
+        {100,
+         {StudyMember::RadialStiffness, 101, 10, 1e7, 3, true},
+         "radialStiffness:101=10:1e7:3:log"},
+        {1, {StudyMember::Mass, 2, 0, 5, 2}, "mass:2=0:5:2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        const InputForm form =
+            c.sections == 1 ? torvanel::StartupForm(1) : SpinningShaft(c.sections);
+        std::ofstream(m_folder / "shaft.json") << WriteDesign(form);
+        std::vector<std::string> args{"shaft.json", "--sweep", c.argument};
+        if (c.study.criticalSpeeds) args.push_back("--critical");
+        const ToolRun run = Run(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<StudyPoint> points = RunStudy(form, c.study);
+        EXPECT_EQ(run.out, StudyCsv(points, c.study.criticalSpeeds));
+        if (c.study.criticalSpeeds) {
+            // Every mode's forward critical speed, as many as the modes asked for.
+            EXPECT_EQ(points.front().criticalSpeedCount, form.m_modelOptions.modes);
+        }
+    }
+}
+
+// An index beyond the design's elements or nodes, or a mesh beyond its bound, is one line and
+// status 2, whatever else the call asks for; nothing is written.
+TEST_F(SweepTool, RefusesAnIndexBeyondTheDesignsCount) {
+    struct Case {
+        int sections;
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {17,
+         {"--sweep", "length:18=1:2:3", "--plot", "chart.svg"},
+         "--sweep: Element 18 gibt es nicht, die Elemente sind von 1 bis 17 nummeriert"},
+        {17,
+         {"--sweep", "polarInertia:19=0:1:3", "--critical"},
+         "--sweep: Knoten 19 gibt es nicht, die Knoten sind von 1 bis 18 nummeriert"},
+        {1,
+         {"--sweep", "diameter:2=10:20:3", "--json"},
+         "--sweep: Element 2 gibt es nicht, die Elemente sind von 1 bis 1 nummeriert"},
+        {100,
+         {"--sweep", "subdivision=1:64:64"},
+         "--sweep: Unterteilung je Element nimmt ganze Zahlen von 1 bis 20 an, nicht 64"},
+        {10,
+         {"--sweep", "bore:12=0:2:3"},
+         "--sweep: Element 12 gibt es nicht, die Elemente sind von 1 bis 10 nummeriert"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::ofstream(m_folder / "design.json") << WriteDesign(torvanel::StartupForm(c.sections));
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "design.json");
+        const ToolRun run = Run(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, std::string("torvanel-report: ") + c.message + "\n");
+        EXPECT_TRUE(Written().empty());
+    }
 }
 
 TEST_F(SweepTool, HelpDescribesTheStudy) {

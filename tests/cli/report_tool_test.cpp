@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "model/number_text.h"
+#include "model/read_inputs.h"
+#include "render/result_drawing.h"
 #include "render/svg_writer.h"
 #include "results/result_export.h"
 #include "run/calculation_run.h"
@@ -245,6 +247,7 @@ TEST_F(ReportTool, JsonOfASteppedBeamIsTheCoresRun) {
     EXPECT_FALSE(json.contains("page"));
 
     const Json& inputs = json["inputs"];
+    EXPECT_EQ(inputs["sections"], 10);
     EXPECT_EQ(
         inputs["length"].get<std::vector<std::string>>(),
         std::vector<std::string>(state.form.m_lengthText.begin(), state.form.m_lengthText.end()));
@@ -523,7 +526,13 @@ INSTANTIATE_TEST_SUITE_P(ReportTool, ReportToolBadCalls, testing::Values(
     BadCall{"two_inputs",       {"{in}", "{in}"},        "{}",
             "mehr als eine Eingabedatei angegeben"},
     BadCall{"repeated_option",  {"--svg", "{dir}/other.svg"}, nullptr,
-            "Option --svg ist doppelt angegeben"}),
+            "Option --svg ist doppelt angegeben"},
+    BadCall{"sections_above",   {"{in}"},                "{\"sections\": 101}",
+            "{in}: sections: ganze Zahl von 1 bis 100 erwartet, Zahl 101 gefunden"},
+    BadCall{"past_the_count",   {"{in}"},                "{\"sections\": 2, \"support\": [1, 0, 0, 1]}",
+            "{in}: support: höchstens 3 Einträge erlaubt, 4 gefunden"},
+    BadCall{"finite_elements",  {"-"},                   "{\"sections\": 87, \"model\": {\"subdivision\": 23}}",
+            "Standardeingabe: model.subdivision: 87 Abschnitte × 23 Teilelemente ergeben 2001 finite Elemente, höchstens 2000 erlaubt"}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -557,6 +566,145 @@ TEST_F(ReportTool, CsvIsTheModesTableOfTheRun) {
                         0),
               0u);
     EXPECT_EQ(FilesLeft(), (std::vector<std::string>{"beam.json", "modes.csv"}));
+}
+
+// A spinning shaft of `sections` sections in the form and as a design file: diameters stepping
+// up to the middle, where a disc sits with its polar inertia, bearings at nodes 2 and N (one
+// section rests on its ends), an operating range.
+void ApplySpinningShaft(InputForm& form, int sections) {
+    form = StartupForm(sections);
+    const auto n = static_cast<std::size_t>(sections);
+    for (std::size_t i = 0; i < n; ++i)
+        form.m_diameterText[i] = std::to_string(30 + 2 * std::min(i, n - 1 - i));
+    if (sections > 2) {
+        form.m_supportChoice.assign(n + 1, 0);
+        form.m_supportChoice[1] = form.m_supportChoice[n] = 1;
+    }
+    form.m_massText[n / 2] = "8";
+    form.m_modelOptions.polarInertiaText[n / 2] = "0.04";
+    form.m_speedOptions.operatingFromText = "3000";
+    form.m_speedOptions.operatingToText = "3600";
+}
+
+std::string SpinningShaftJson(int sections) {
+    InputForm form;
+    ApplySpinningShaft(form, sections);
+    Json design;
+    design["format"] = "torvanel-design/3";
+    design["sections"] = sections;
+    design["diameter"] = form.m_diameterText;
+    design["support"] = form.m_supportChoice;
+    design["mass"] = form.m_massText;
+    design["model"]["polarInertia"] = form.m_modelOptions.polarInertiaText;
+    design["speeds"]["operatingFrom"] = "3000";
+    design["speeds"]["operatingTo"] = "3600";
+    return design.dump();
+}
+
+// Every output of a design of 1, 17 or 100 sections: one entry per element and node in the JSON,
+// one CSV row per mode and node, the core's page as SVG and PNG, a PDF page and a report, and a
+// text that lists every node, each what the core's own run gives.
+TEST_F(ReportTool, EveryOutputTakesAnyCountOfSections) {
+    for (const int sections : {1, 17, 100}) {
+        SCOPED_TRACE(sections);
+        const std::string input = WriteInput(SpinningShaftJson(sections));
+        const ToolRun run =
+            Run({input, "--json", "--csv", Path("m.csv"), "--svg", Path("p.svg"), "--png",
+                 Path("p.png"), "--pdf", Path("p.pdf"), "--report", Path("r.pdf")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        ProgramState state;
+        const ResultPage page =
+            CoreRun(state, [sections](InputForm& form) { ApplySpinningShaft(form, sections); });
+        const std::size_t elements = static_cast<std::size_t>(sections);
+        ASSERT_EQ(state.model.elementCount, sections);
+
+        const Json json = Json::parse(run.out);
+        EXPECT_EQ(json["inputs"]["sections"], sections);
+        EXPECT_EQ(json["inputs"]["length"].size(), elements);
+        EXPECT_EQ(json["inputs"]["model"]["bore"].size(), elements);
+        EXPECT_EQ(json["inputs"]["support"].size(), elements + 1);
+        EXPECT_EQ(json["inputs"]["model"]["polarInertia"].size(), elements + 1);
+        EXPECT_EQ(json["model"]["elementDiameter"].size(), elements);
+        EXPECT_EQ(json["model"]["extended"]["radialStiffness"].size(), elements + 1);
+        ExpectNumbers(json["model"]["nodeMass"], state.model.nodeMass.data(), sections + 1,
+                      "nodeMass");
+        ASSERT_EQ(json["modes"].size(), static_cast<std::size_t>(state.modes.modeCount));
+        for (int m = 0; m < state.modes.modeCount; ++m) {
+            EXPECT_EQ(json["modes"][m]["frequencyHz"].get<double>(), state.modes.frequencyHz[m]);
+            ExpectNumbers(json["modes"][m]["shape"], state.modes.sectionShape[m],
+                          2 * (sections + 1), "shape " + std::to_string(m));
+        }
+
+        const std::string csv = FileContent(Path("m.csv"));
+        EXPECT_EQ(csv, ModesCsv(state));
+        EXPECT_EQ(static_cast<int>(std::count(csv.begin(), csv.end(), '\n')),
+                  1 + state.modes.modeCount * (sections + 1));
+        EXPECT_EQ(FileContent(Path("p.svg")), WriteSvg(page));
+        const QImage png(QString::fromStdString(Path("p.png")));
+        EXPECT_EQ(png.size(), QSize(1024, 768));
+        EXPECT_EQ(FileContent(Path("p.pdf")).rfind("%PDF-", 0), 0u);
+        EXPECT_EQ(FileContent(Path("r.pdf")).rfind("%PDF-", 0), 0u);
+
+        const ToolRun text = Run({input});
+        ASSERT_EQ(text.status, 0) << text.err;
+        // Every node's row in the node table and in each mode's table, in order.
+        const std::vector<std::string> lines = Lines(text.out);
+        std::vector<std::string> rows;
+        for (int n = 0; n <= sections; ++n) rows.push_back(NodeRow(n, state.model));
+        for (int m = 0; m < PageModeCount(state.modes); ++m) {
+            for (int n = 0; n <= sections; ++n)
+                rows.push_back(ModeRow(m, n, state.model, state.modes));
+        }
+        auto at = lines.begin();
+        for (const std::string& row : rows) {
+            at = std::find(at, lines.end(), row);
+            ASSERT_NE(at, lines.end()) << row << "\n" << text.out;
+            ++at;
+        }
+        EXPECT_NE(text.out.find("Kritische Drehzahlen von"), std::string::npos) << text.out;
+
+        const ToolRun campbell = Run({input, "--campbell"});
+        ASSERT_EQ(campbell.status, 0) << campbell.err;
+        EXPECT_EQ(campbell.out.rfind("speedRpm,mode,whirl,frequencyHz\r\n", 0), 0u);
+    }
+}
+
+// A mode's sign: its largest section-node deflection is positive; where every one is zero (a
+// single pinned-pinned element, which only turns about its ends), its largest slope.
+TEST_F(ReportTool, EveryModeShapesLargestEntryIsPositive) {
+    struct Case {
+        const char* name;
+        const char* design;
+        bool deflects;  // whether some section node deflects
+    };
+    const Case cases[] = {
+        {"pinned_pinned_element", R"({"sections": 1})", false},
+        {"clamped_free_element", R"({"sections": 1, "support": [3, 0], "model": {"modes": 4}})",
+         true},
+        {"guided_pinned_element", R"({"sections": 1, "support": [2, 1], "model": {"modes": 2}})",
+         true},
+        {"pinned_17", R"({"sections": 17, "model": {"modes": 6}})", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun run = Run({"--json", "-"}, c.design);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Json modes = Json::parse(run.out)["modes"];
+        ASSERT_FALSE(modes.empty());
+        for (const Json& mode : modes) {
+            const std::vector<double> shape = mode["shape"].get<std::vector<double>>();
+            // The first entry of the largest magnitude among the deflections (even entries), or
+            // where all of them are zero among the slopes.
+            double deflection = 0.0, slope = 0.0;
+            for (std::size_t k = 0; k < shape.size(); ++k) {
+                double& largest = k % 2 == 0 ? deflection : slope;
+                if (std::fabs(shape[k]) > std::fabs(largest)) largest = shape[k];
+            }
+            EXPECT_EQ(deflection != 0.0, c.deflects) << mode;
+            EXPECT_GT(c.deflects ? deflection : slope, 0.0) << mode;
+        }
+    }
 }
 
 // The extended model from a design file: a hollow aluminium Timoshenko shaft on a bearing and a

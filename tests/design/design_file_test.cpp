@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -279,6 +280,139 @@ INSTANTIATE_TEST_SUITE_P(SpeedsMember, BadDesigns, testing::Values(
               "speeds.margin: Zeichenkette oder Zahl erwartet, Array gefunden"}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
+
+// The count of sections of a version-3 file: its range, the arrays it bounds and the bound on the
+// mesh it sets with the subdivision.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(SectionCount, BadDesigns, testing::Values(
+    BadDesign{"count_zero",         R"({"length": ["1"], "sections": 0})",
+              "sections: ganze Zahl von 1 bis 100 erwartet, Zahl 0 gefunden"},
+    BadDesign{"count_above",        R"({"length": ["1"], "sections": 101})",
+              "sections: ganze Zahl von 1 bis 100 erwartet, Zahl 101 gefunden"},
+    BadDesign{"count_text",         R"({"length": ["1"], "sections": "17"})",
+              "sections: ganze Zahl von 1 bis 100 erwartet, Zeichenkette gefunden"},
+    BadDesign{"count_in_version_2", R"({"format": "torvanel-design/2", "sections": 17})",
+              "unbekannter Schlüssel \"sections\" (erlaubt: format, length, diameter, support, mass, inertia, model, speeds)"},
+    BadDesign{"count_repeated",     R"({"sections": 3, "sections": 3})",
+              "Schlüssel \"sections\" ist doppelt angegeben"},
+    // The count bounds the arrays wherever it stands, also after them.
+    BadDesign{"lengths_past_count", R"({"length": ["1", "2", "3"], "sections": 2})",
+              "length: höchstens 2 Einträge erlaubt, 3 gefunden"},
+    BadDesign{"nodes_past_count",   R"({"sections": 1, "mass": ["1", "2", "3"]})",
+              "mass: höchstens 2 Einträge erlaubt, 3 gefunden"},
+    BadDesign{"supports_past_count", R"({"sections": 17, "support": [1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1,0]})",
+              "support: höchstens 18 Einträge erlaubt, 19 gefunden"},
+    BadDesign{"bores_past_count",   R"({"sections": 100, "model": {"bore": [)" "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0" R"(]}})",
+              "model.bore: höchstens 100 Einträge erlaubt, 101 gefunden"},
+    BadDesign{"springs_past_count", R"({"sections": 1, "model": {"radialStiffness": [0, 0, 0]}})",
+              "model.radialStiffness: höchstens 2 Einträge erlaubt, 3 gefunden"},
+    BadDesign{"elements_2001",      R"({"sections": 87, "model": {"subdivision": 23}})",
+              "model.subdivision: 87 Abschnitte × 23 Teilelemente ergeben 2001 finite Elemente, höchstens 2000 erlaubt"},
+    BadDesign{"elements_2100",      R"({"model": {"subdivision": 21}, "sections": 100})",
+              "model.subdivision: 100 Abschnitte × 21 Teilelemente ergeben 2100 finite Elemente, höchstens 2000 erlaubt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// A form of `sections` sections whose every text and choice differs from its start-up value and
+// from its neighbours', with options and speeds away from their defaults.
+InputForm DistinctForm(int sections) {
+    InputForm form = torvanel::StartupForm(sections);
+    const auto text = [](const char* prefix, std::size_t i) {
+        std::string entry = prefix;
+        entry += std::to_string(i + 1);
+        return entry;
+    };
+    for (std::size_t i = 0; i < form.m_lengthText.size(); ++i) {
+        form.m_lengthText[i] = text("L", i);
+        form.m_diameterText[i] = text("D", i);
+        form.m_modelOptions.boreText[i] = text("B", i);
+    }
+    for (std::size_t j = 0; j < form.m_supportChoice.size(); ++j) {
+        form.m_supportChoice[j] = static_cast<int>(j % 5) - 1;
+        form.m_massText[j] = text("M", j);
+        form.m_inertiaText[j] = text("J", j);
+        form.m_modelOptions.radialStiffnessText[j] = text("R", j);
+        form.m_modelOptions.tiltingStiffnessText[j] = text("T", j);
+        form.m_modelOptions.polarInertiaText[j] = text("P", j);
+    }
+    form.m_modelOptions.theory = BeamTheory::Timoshenko;
+    form.m_modelOptions.subdivision = std::min(maxSubdivision, maxFiniteElements / sections);
+    form.m_modelOptions.modes = 7;
+    form.m_speedOptions.toText = "9000";
+    return form;
+}
+
+// Every entry of a version-3 file comes back in its place, whatever the form it is read into
+// held before; the start-up form of that count is written with no "model" at all.
+TEST(WriteDesign, VersionThreeRoundTripsAnyCountOfSections) {
+    for (const int sections : {1, 17, 100}) {
+        SCOPED_TRACE(sections);
+        const InputForm form = DistinctForm(sections);
+        const std::string file = WriteDesign(form);
+        const Json json = Json::parse(file);
+        EXPECT_EQ(json["format"], "torvanel-design/3");
+        EXPECT_EQ(json["sections"], sections);
+        EXPECT_EQ(json["length"].size(), static_cast<std::size_t>(sections));
+        EXPECT_EQ(json["model"]["polarInertia"].size(), static_cast<std::size_t>(sections + 1));
+        for (const int before : {10, sections, 100}) {
+            InputForm back = torvanel::StartupForm(before);
+            ReadDesign(file, back);
+            ExpectSameForm(back, form);
+            EXPECT_EQ(WriteDesign(back), file);
+        }
+
+        const Json plain = Json::parse(WriteDesign(torvanel::StartupForm(sections)));
+        std::vector<std::string> names;
+        for (const auto& [name, value] : plain.items()) names.push_back(name);
+        EXPECT_EQ(names, (std::vector<std::string>{"format", "sections", "length", "diameter",
+                                                   "support", "mass", "inertia"}));
+    }
+}
+
+// Entries a file leaves out take the start-up values of the file's count, not those the form
+// held at its old count: a 17-section shaft rests on nodes 1 and 18, not on node 11.
+TEST(ReadDesign, EntriesLeftOutTakeTheStartupValuesOfTheFilesCount) {
+    struct Case {
+        const char* json;
+        int sections;
+    };
+    const Case cases[] = {
+        {R"({"sections": 17, "length": ["5"], "model": {"radialStiffness": ["1e4"]}})", 17},
+        {R"({"sections": 1, "length": ["5"], "model": {"radialStiffness": ["1e4"]}})", 1},
+        {R"({"sections": 100, "length": ["5"], "model": {"radialStiffness": ["1e4"]}})", 100},
+        // A version-3 file without a count is a shaft of ten sections.
+        {R"({"format": "torvanel-design/3", "length": ["5"], "model": {"radialStiffness": ["1e4"]}})",
+         10},
+        {R"({"length": ["5"], "model": {"radialStiffness": ["1e4"]}})", 10},
+    };
+    for (const Case& c : cases) {
+        for (const int before : {1, 10, 17}) {
+            SCOPED_TRACE(std::string(c.json) + " into " + std::to_string(before));
+            InputForm want = torvanel::StartupForm(c.sections);
+            want.m_lengthText[0] = std::string("5");
+            want.m_modelOptions.radialStiffnessText[0] = std::string("1e4");
+            InputForm form = torvanel::StartupForm(before);
+            ReadDesign(c.json, form);
+            ExpectSameForm(form, want);
+            EXPECT_EQ(form.m_supportChoice, DefaultSupportChoice(c.sections));
+        }
+    }
+}
+
+// "sections": 10 and nothing else of version 3 is the ten-section design of today: written again
+// as version 1, the form it was read from.
+TEST(ReadDesign, TenSectionsStatedIsTheTenSectionDesign) {
+    InputForm form = StartupForm();
+    ReadDesign(R"({"format": "torvanel-design/3", "sections": 10, "mass": ["2"]})", form);
+    InputForm want = StartupForm();
+    want.m_massText[0] = "2";
+    ExpectSameForm(form, want);
+    EXPECT_EQ(Json::parse(WriteDesign(form))["format"], "torvanel-design/1");
+    EXPECT_FALSE(Json::parse(WriteDesign(form)).contains("sections"));
+    // As many finite elements as allowed is a design.
+    ReadDesign(R"({"sections": 100, "model": {"subdivision": 20}})", form);
+    EXPECT_EQ(SectionCount(form), 100);
+}
 
 TEST(ReadDesign, SpeedsTakeTheirTextsAndPolarInertiaItsArray) {
     InputForm form = StartupForm();

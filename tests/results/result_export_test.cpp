@@ -7,10 +7,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "model/number_text.h"
+#include "model/read_inputs.h"
 #include "render/result_drawing.h"
 
 namespace torvanel {
@@ -132,6 +134,43 @@ TEST(ModesCsv, NonFiniteResultsAreWrittenAsTheTablesPrintThem) {
         }
     }
     EXPECT_GT(nonFinite, 0) << "the analysis stayed finite; this case proves nothing";
+}
+
+// Both tables of a shaft of 1, 17 or 100 sections: one CSV record per mode and node, each node
+// at its whole-millimetre position, and one clipboard row per element and node in every block.
+TEST(ResultsTabText, AndModesCsvHaveARowPerElementAndNodeOfAnyCount) {
+    for (const int sections : {1, 17, 100}) {
+        SCOPED_TRACE(sections);
+        auto state = std::make_unique<ProgramState>();
+        RunForm(*state, [sections](InputForm& form) { form = StartupForm(sections); });
+        const int modes = state->modes.modeCount;
+        ASSERT_GE(modes, 2);
+
+        const std::vector<std::string> records = Split(ModesCsv(*state), "\r\n");
+        ASSERT_EQ(records.size(), static_cast<std::size_t>(2 + modes * (sections + 1)));
+        for (int m = 0; m < modes; ++m) {
+            for (int n = 0; n <= sections; ++n) {
+                const std::vector<std::string> cells =
+                    Split(records[static_cast<std::size_t>(1 + m * (sections + 1) + n)], ",");
+                ASSERT_EQ(cells.size(), 8u);
+                EXPECT_EQ(cells[4], std::to_string(n + 1));
+                EXPECT_EQ(cells[5], std::to_string(100 * n));
+            }
+        }
+
+        const std::string text = ResultsTabText(*state);
+        const std::vector<std::string> blocks = Split(text.substr(0, text.size() - 1), "\n\n");
+        ASSERT_EQ(blocks.size(), static_cast<std::size_t>(2 + modes));
+        EXPECT_EQ(Split(blocks[0], "\n").size(), static_cast<std::size_t>(1 + sections));
+        EXPECT_EQ(Split(blocks[1], "\n").size(), static_cast<std::size_t>(2 + sections));
+        for (int m = 0; m < modes; ++m) {
+            // Frequency, critical speed, iterations, the header, then a row per node.
+            const std::vector<std::string> rows =
+                Split(blocks[static_cast<std::size_t>(2 + m)], "\n");
+            ASSERT_EQ(rows.size(), static_cast<std::size_t>(5 + sections));
+            EXPECT_EQ(rows.back().substr(0, rows.back().find('\t')), std::to_string(sections + 1));
+        }
+    }
 }
 
 TEST(ResultsTabText, TablesAndModesAsTheyStandOnThePage) {

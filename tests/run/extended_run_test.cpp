@@ -9,8 +9,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "model/read_inputs.h"
 #include "run/calculation_run.h"
 #include "run/run_result.h"
 
@@ -117,6 +119,36 @@ TEST(ExtendedRun, SecondRunOnTheWrittenBackFormChangesNothing) {
     EXPECT_EQ(first.state->form, written);
     EXPECT_EQ(std::memcmp(&first.state->modes, &modes, sizeof modes), 0);
     EXPECT_EQ(again.ops, first.page.ops);
+}
+
+// A state that ran a design of another count runs the next design as a fresh state does: the
+// ten-section design after 17 or 100 sections on the original path, 17 sections after 100 on the
+// extended one, with the same degrees of freedom, modes and page.
+TEST(ExtendedRun, ADesignOfAnotherCountRunsAsOnAFreshState) {
+    const std::pair<int, int> changes[] = {{17, 10}, {100, 10}, {100, 17}, {1, 10}};
+    for (const auto& [before, after] : changes) {
+        SCOPED_TRACE(std::to_string(before) + " then " + std::to_string(after));
+        RunResult run([before](InputForm& form) { form = StartupForm(before); });
+        run.state->form = StartupForm(after);
+        HeadlessHost host;
+        const ResultPage page = RunCalculation(*run.state, host);
+        const RunResult fresh([after](InputForm& form) { form = StartupForm(after); });
+        EXPECT_EQ(run.state->model.dofCount, 2 * (after + 1));
+        EXPECT_EQ(run.state->model.dofCount, fresh.state->model.dofCount);
+        // Bit for bit as far as the design reaches; entries past its nodes and modes are unused.
+        const RunModes& got = run.state->modes;
+        const RunModes& want = fresh.state->modes;
+        ASSERT_EQ(got.modeCount, want.modeCount);
+        EXPECT_EQ(got.solvedDirectly, want.solvedDirectly);
+        for (int m = 0; m < want.modeCount; ++m) {
+            EXPECT_EQ(std::memcmp(&got.frequencyHz[m], &want.frequencyHz[m], sizeof(double)), 0);
+            EXPECT_EQ(got.iterationCount[m], want.iterationCount[m]);
+            EXPECT_EQ(std::memcmp(got.sectionShape[m], want.sectionShape[m],
+                                  sizeof(double) * 2 * static_cast<std::size_t>(after + 1)),
+                      0);
+        }
+        EXPECT_TRUE(page.ops == fresh.page.ops);
+    }
 }
 
 // Extreme but accepted options: a run ends with finite modes (or fewer of them), never a hang, a

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "model/number_text.h"
+#include "model/read_inputs.h"
 #include "run/calculation_run.h"
 
 namespace torvanel {
@@ -28,6 +30,26 @@ InputForm SteppedDesign() {
     form.m_supportChoice = {0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0};
     form.m_massText = {"2", "0", "0", "0", "0", "12,5", "0", "0", "0", "0", "2"};
     form.m_inertiaText = {"0.004", "0", "0", "0", "0", "0.05", "0", "0", "0", "0", "0.004"};
+    return form;
+}
+
+// The stepped design's pattern on a shaft of another count: diameters stepping up and down, the
+// bearings at nodes 2 and N, a disc in the middle, a garbage length. One section rests on its
+// ends.
+InputForm SteppedDesign(int sections) {
+    if (sections == startupSections) return SteppedDesign();
+    InputForm form = StartupForm(sections);
+    const auto n = static_cast<std::size_t>(sections);
+    for (std::size_t i = 0; i < n; ++i) {
+        form.m_lengthText[i] = std::to_string(40 + 10 * (i % 3));
+        form.m_diameterText[i] = std::to_string(30 + 5 * std::min(i, n - 1 - i) % 40);
+    }
+    form.m_lengthText[n / 2] = "abc";
+    if (sections > 2) {
+        form.m_supportChoice.assign(n + 1, 0);
+        form.m_supportChoice[1] = form.m_supportChoice[n] = 1;
+    }
+    form.m_massText[n / 2] = "12,5";
     return form;
 }
 
@@ -54,6 +76,7 @@ struct StudyCase {
     StudyDefinition study;
     // A text some point must show after the run (a rejected value's default), or nullptr.
     const char* mustShow;
+    int sections = startupSections;  // of the stepped design
 };
 
 // The input rules of each member, stated once more independently of the code that applies them.
@@ -78,7 +101,8 @@ bool RefusedByTheRules(const InputForm& design, const StudyDefinition& study, do
         case StudyMember::PoissonRatio:
             return !(value > -1 && value < 0.5);
         case StudyMember::Subdivision:
-            return value != std::round(value) || value < minSubdivision || value > maxSubdivision;
+            return value != std::round(value) || value < minSubdivision ||
+                   value * SectionCount(design) > maxFiniteElements;
         case StudyMember::Modes:
             return value != std::round(value) || value < minModes || value > maxModes;
     }
@@ -89,7 +113,8 @@ class EveryPoint : public testing::TestWithParam<StudyCase> {};
 
 TEST_P(EveryPoint, EqualsAFullRunOfTheSameDesign) {
     const StudyCase& c = GetParam();
-    const InputForm design = SteppedDesign();
+    const InputForm design = SteppedDesign(c.sections);
+    ASSERT_FALSE(StudyProblem(c.study, c.sections));
     const std::vector<StudyPoint> points = RunStudy(design, c.study);
     ASSERT_EQ(points.size(), static_cast<std::size_t>(c.study.count));
     bool shown = c.mustShow == nullptr;
@@ -146,7 +171,17 @@ INSTANTIATE_TEST_SUITE_P(
         StudyCase{"density_log", {StudyMember::Density, 1, 1e-6, 7850, 4, true}, "7850.00"},
         StudyCase{"poisson_through_rejected", {StudyMember::PoissonRatio, 1, 0, 0.6, 4}, "0.30"},
         StudyCase{"subdivision", {StudyMember::Subdivision, 1, 1, 8, 8}, "8"},
-        StudyCase{"modes_rounded", {StudyMember::Modes, 1, 1, 10, 4}, "4"}),
+        StudyCase{"modes_rounded", {StudyMember::Modes, 1, 1, 10, 4}, "4"},
+        // Any count of sections: an element or node past the tenth, the last node, the finest
+        // mesh a hundred sections allow, the one section's second node.
+        StudyCase{"length_element_37_of_40", {StudyMember::Length, 37, 10, 150, 5}, nullptr, 40},
+        StudyCase{"bore_element_12_of_17", {StudyMember::Bore, 12, 0, 60, 4}, "0.00", 17},
+        StudyCase{"radial_node_101_of_100",
+                  {StudyMember::RadialStiffness, 101, 10, 1e7, 4, true},
+                  nullptr,
+                  100},
+        StudyCase{"subdivision_of_100", {StudyMember::Subdivision, 1, 1, 20, 3}, "20", 100},
+        StudyCase{"mass_node_2_of_1", {StudyMember::Mass, 2, -1, 10, 3}, "0.00", 1}),
     [](const testing::TestParamInfo<StudyCase>& info) { return info.param.name; });
 
 TEST(StudyThreads, GiveTheSamePointsAsOneThreadBitForBit) {
@@ -188,14 +223,15 @@ TEST(StudyValues, AreEvenlySpacedAndEndExactlyAtTheLastBound) {
 struct ProblemCase {
     const char* name;
     StudyDefinition study;
-    const char* message;  // nullptr: the study can be made
+    const char* message;             // nullptr: the study can be made
+    int sections = startupSections;  // of the design it is made on
 };
 
 class StudyCheck : public testing::TestWithParam<ProblemCase> {};
 
 TEST_P(StudyCheck, NamesWhatIsWrong) {
     const ProblemCase& c = GetParam();
-    const std::optional<std::string> problem = StudyProblem(c.study);
+    const std::optional<std::string> problem = StudyProblem(c.study, c.sections);
     if (c.message == nullptr) {
         EXPECT_FALSE(problem) << *problem;
     } else {
@@ -284,7 +320,7 @@ TEST(StudyPresets, SpanHalfToOneAndAHalfTimesTheValueOrStartAtZero) {
         EXPECT_EQ(study.from, p.from);
         EXPECT_EQ(study.to, p.to);
         EXPECT_EQ(study.count, 101);
-        EXPECT_FALSE(StudyProblem(study));
+        EXPECT_FALSE(StudyProblem(study, startupSections));
     }
 }
 
@@ -349,6 +385,60 @@ INSTANTIATE_TEST_SUITE_P(
                     "Anzahl der Eigenformen nimmt ganze Zahlen von 1 bis 10 an, nicht 11"}),
     [](const testing::TestParamInfo<ProblemCase>& info) { return info.param.name; });
 
+// The index is bounded by the design's count of sections, and the subdivision by its mesh.
+INSTANTIATE_TEST_SUITE_P(
+    AnyCountOfSections, StudyCheck,
+    testing::Values(
+        ProblemCase{"element_37_of_40", {StudyMember::Length, 37, 1, 2, 2}, nullptr, 40},
+        ProblemCase{"element_37_of_17",
+                    {StudyMember::Length, 37, 1, 2, 2},
+                    "Element 37 gibt es nicht, die Elemente sind von 1 bis 17 nummeriert",
+                    17},
+        ProblemCase{"bore_12_of_17", {StudyMember::Bore, 12, 1, 2, 2}, nullptr, 17},
+        ProblemCase{"bore_12_of_10",
+                    {StudyMember::Bore, 12, 1, 2, 2},
+                    "Element 12 gibt es nicht, die Elemente sind von 1 bis 10 nummeriert"},
+        ProblemCase{"node_101_of_100", {StudyMember::RadialStiffness, 101, 1, 2, 2}, nullptr, 100},
+        ProblemCase{"node_102_of_100",
+                    {StudyMember::RadialStiffness, 102, 1, 2, 2},
+                    "Knoten 102 gibt es nicht, die Knoten sind von 1 bis 101 nummeriert",
+                    100},
+        ProblemCase{"element_2_of_1",
+                    {StudyMember::Diameter, 2, 1, 2, 2},
+                    "Element 2 gibt es nicht, die Elemente sind von 1 bis 1 nummeriert",
+                    1},
+        ProblemCase{"node_2_of_1", {StudyMember::Mass, 2, 1, 2, 2}, nullptr, 1},
+        ProblemCase{"subdivision_of_100", {StudyMember::Subdivision, 1, 1, 20, 20}, nullptr, 100},
+        ProblemCase{"subdivision_beyond_the_mesh",
+                    {StudyMember::Subdivision, 1, 1, 64, 64},
+                    "Unterteilung je Element nimmt ganze Zahlen von 1 bis 20 an, nicht 64",
+                    100},
+        ProblemCase{"subdivision_of_17", {StudyMember::Subdivision, 1, 1, 64, 64}, nullptr, 17}),
+    [](const testing::TestParamInfo<ProblemCase>& info) { return info.param.name; });
+
+// Before a design is read only what holds for every design is checked: any element's or node's
+// number passes, and the subdivision of the smallest design.
+TEST(StudyCheck, OfAnyDesignLeavesTheIndexToTheDesign) {
+    EXPECT_FALSE(StudyProblemOfAnyDesign({StudyMember::Length, 37, 1, 2, 2}));
+    EXPECT_FALSE(StudyProblemOfAnyDesign({StudyMember::Mass, 0, 1, 2, 2}));
+    EXPECT_FALSE(StudyProblemOfAnyDesign({StudyMember::Subdivision, 1, 1, 64, 64}));
+    EXPECT_EQ(StudyProblemOfAnyDesign({StudyMember::Subdivision, 1, 1, 65, 2}),
+              "Unterteilung je Element nimmt ganze Zahlen von 1 bis 64 an, nicht 65");
+    EXPECT_EQ(StudyProblemOfAnyDesign({StudyMember::Density, 2, 1, 2, 2}),
+              "Dichte hat keine Nummer, nur 1 ist möglich");
+    EXPECT_EQ(StudyProblemOfAnyDesign({StudyMember::Length, 37, 1, 2, 1}),
+              "die Anzahl der Punkte muss zwischen 2 und 100000 liegen, nicht 1");
+}
+
+// A preset runs over what the design allows: a hundred sections take at most 20 sub-elements.
+TEST(StudyPresets, OfTheSubdivisionStayInsideTheDesignsMesh) {
+    const StudyDefinition fine = PresetStudy(StartupForm(100), StudyMember::Subdivision, 1);
+    EXPECT_EQ(fine.to, 20);
+    EXPECT_EQ(fine.count, 20);
+    EXPECT_FALSE(StudyProblem(fine, 100));
+    EXPECT_EQ(PresetStudy(StartupForm(17), StudyMember::Subdivision, 1).to, 64);
+}
+
 TEST(StudyCurrentValue, OfTheExtendedOptionsIsWhatTheRunUses) {
     InputForm design = SteppedDesign();
     design.m_modelOptions.boreText[0] = "12.5";
@@ -386,7 +476,7 @@ TEST(StudyPresets, OfTheExtendedOptions) {
     EXPECT_EQ(modes.to, 10);
     EXPECT_EQ(modes.count, 10);
     for (const StudyDefinition& study : {radial, tilting, bore, modes}) {
-        EXPECT_FALSE(StudyProblem(study)) << *StudyProblem(study);
+        EXPECT_FALSE(StudyProblem(study, startupSections)) << *StudyProblem(study, startupSections);
     }
 }
 
