@@ -767,6 +767,37 @@ private:
     WhirlWork& m_work;
 };
 
+// Runs `first` here and `second` on a thread beside it, both to their end; both here, one after
+// the other, where no thread can be started.
+template <typename First, typename Second>
+void RunBeside(const First& first, const Second& second) {
+    std::thread helper;
+    try {
+        helper = std::thread(second);
+    } catch (const std::system_error&) {
+        first();
+        second();
+        return;
+    }
+    first();
+    helper.join();
+}
+
+// Runs part(0) … part(count − 1), part(0) here and the others on threads beside it, all to
+// their end; those whose thread cannot be started here after part(0).
+template <typename Part>
+void RunParts(int count, const Part& part) {
+    std::vector<std::thread> helpers;
+    int started = 1;
+    try {
+        for (; started < count; ++started) helpers.emplace_back(part, started);
+    } catch (const std::system_error&) {
+    }
+    part(0);
+    for (int i = started; i < count; ++i) part(i);
+    for (std::thread& helper : helpers) helper.join();
+}
+
 // The followed pairs of one whirl at one speed: frequencies (rad/s) and shapes over the free
 // degrees of freedom, pair p's at shape[p·n].
 struct WhirlState {
@@ -784,9 +815,15 @@ struct WhirlState {
 // and cross however fine the step.
 class WhirlTracker {
 public:
-    WhirlTracker(const WhirlSolver& solver, int n, int pairs, double sign, bool spinning,
-                 int budget)
+    // `helpers`, where given, solve all but the first of `groups` parts of the pairs of each
+    // speed on threads beside (each on its own work arrays): each pair's solve depends on its
+    // own start alone, so the lines are the same to the last bit as when `solver` solves them
+    // all.
+    WhirlTracker(const WhirlSolver& solver, const WhirlSolver* helpers, int groups, int n,
+                 int pairs, double sign, bool spinning, int budget)
         : m_solver(solver),
+          m_helpers(helpers),
+          m_groups(helpers != nullptr ? std::clamp(groups, 1, pairs) : 1),
           m_n(n),
           m_pairs(pairs),
           m_sign(sign),
@@ -829,20 +866,35 @@ private:
         // Without any gyroscopic term the whirl frequencies do not depend on the speed.
         if (!m_spinning) return true;
         const Problem problem{false, m_sign * trial.spin};
-        bool good = true;
-        for (int p = 0; p < m_pairs; ++p) {
-            double omega = 0.0;
-            if (!m_solver.Solve(problem, Shape(trial, p), omega, from.omega[Size(p)],
-                                &trial.quadratics[Size(p)])) {
-                good = false;
-                std::copy(Shape(from, p), Shape(from, p) + m_n, Shape(trial, p));
-                trial.quadratics[Size(p)] = from.quadratics[Size(p)];
-                trial.omega[Size(p)] = std::numeric_limits<double>::quiet_NaN();
-                continue;
+        // Pairs begin … end − 1 by `solver`; false where one fails or changes its shape too much.
+        const auto solvePairs = [&](const WhirlSolver& solver, int begin, int end) {
+            bool good = true;
+            for (int p = begin; p < end; ++p) {
+                double omega = 0.0;
+                if (!solver.Solve(problem, Shape(trial, p), omega, from.omega[Size(p)],
+                                  &trial.quadratics[Size(p)])) {
+                    good = false;
+                    std::copy(Shape(from, p), Shape(from, p) + m_n, Shape(trial, p));
+                    trial.quadratics[Size(p)] = from.quadratics[Size(p)];
+                    trial.omega[Size(p)] = std::numeric_limits<double>::quiet_NaN();
+                    continue;
+                }
+                trial.omega[Size(p)] = omega;
+                if (solver.SimilarityScaled(Shape(trial, p), Shape(from, p)) < stepSimilarity)
+                    good = false;
             }
-            trial.omega[Size(p)] = omega;
-            if (m_solver.SimilarityScaled(Shape(trial, p), Shape(from, p)) < stepSimilarity)
-                good = false;
+            return good;
+        };
+        bool good = true;
+        if (m_groups > 1) {
+            std::array<bool, maxPairParts> parts{};
+            RunParts(m_groups, [&](int g) {
+                parts[Size(g)] = solvePairs(g == 0 ? m_solver : m_helpers[g - 1],
+                                            g * m_pairs / m_groups, (g + 1) * m_pairs / m_groups);
+            });
+            good = std::all_of(parts.begin(), parts.begin() + m_groups, [](bool b) { return b; });
+        } else {
+            good = solvePairs(m_solver, 0, m_pairs);
         }
         if (!good) return false;
         for (int p = 0; p < m_pairs; ++p) {
@@ -867,6 +919,8 @@ private:
     static constexpr double resolvedCrossing = 1e-7;
 
     const WhirlSolver& m_solver;
+    const WhirlSolver* m_helpers;
+    int m_groups;
     int m_n;
     int m_pairs;
     double m_sign;
@@ -975,22 +1029,6 @@ bool Prepare(const BeamModel& model, const ExtendedModel& extended, RotorAnalysi
     work.extendedPrecision =
         std::numeric_limits<double>::epsilon() * EigenvalueSpread(work) > extendedSpread;
     return true;
-}
-
-// Runs `first` here and `second` on a thread beside it, both to their end; both here, one after
-// the other, where no thread can be started.
-template <typename First, typename Second>
-void RunBeside(const First& first, const Second& second) {
-    std::thread helper;
-    try {
-        helper = std::thread(second);
-    } catch (const std::system_error&) {
-        first();
-        second();
-        return;
-    }
-    first();
-    helper.join();
 }
 
 bool Spinning(const RotorAnalysis& work) {
@@ -1143,6 +1181,22 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
         range.fromRpm > 0 ? std::clamp(static_cast<int>(std::ceil(range.fromRpm / spacing)), 1, 64)
                           : 0;
     const int budget = 4000 + 16 * range.count;
+    // With the extended precision each whirl solves parts of its pairs on threads beside, as
+    // many as the processor has cores for both whirls (at most maxPairParts parts): a speed
+    // there costs so much more than a thread.
+    const int groups =
+        std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, maxPairParts);
+    std::vector<WhirlSolver> helpers[2];
+    if (extendedPrecision) {
+        for (int w = 0; w < 2; ++w) {
+            for (int g = 1; g < groups; ++g)
+                helpers[w].emplace_back(work.extended.stiffnessBand.data(),
+                                        work.extended.stiffnessLow.data(),
+                                        work.extended.massBand.data(), work.gyroscopicBand.data(),
+                                        n, true, work.pairHelpers[w][Size(g - 1)]);
+        }
+    }
+    const auto helper = [&](int w) { return helpers[w].empty() ? nullptr : helpers[w].data(); };
     // The critical speeds each whirl met, and the lines that carry one.
     std::vector<CriticalSpeed> met[2];
     std::vector<bool> carries[2];
@@ -1198,7 +1252,8 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
     };
     // Follows whirl w through the range; returns its state at the range's end.
     const auto march = [&](int w) {
-        const WhirlTracker tracker(solvers[w], n, followed, w == 0 ? 1.0 : -1.0, spinning, budget);
+        const WhirlTracker tracker(solvers[w], helper(w), groups, n, followed,
+                                   w == 0 ? 1.0 : -1.0, spinning, budget);
         std::size_t next = 0;
         while (next < roots[w].size() && roots[w][next].spin < lowest) ++next;
         WhirlState state = rest;
@@ -1235,7 +1290,8 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
         std::vector<int> open;
         for (int p = 0; p < shown; ++p)
             if (!carries[0][Size(p)]) open.push_back(p);
-        const WhirlTracker tracker(solvers[0], n, followed, 1.0, spinning, budget);
+        const WhirlTracker tracker(solvers[0], helper(0), groups, n, followed, 1.0, spinning,
+                                   budget);
         double passed = highest;
         std::size_t next = 0;
         bool decided = !rootsFailed[0];

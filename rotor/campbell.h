@@ -107,6 +107,10 @@ struct WhirlWork {
     std::vector<Halves> halves;
 };
 
+// The most parts the pairs of one whirl at one speed are solved in at the same time (with the
+// extended precision, on as many threads).
+inline constexpr int maxPairParts = 4;
+
 struct RotorAnalysis {
     ExtendedAnalysis extended;
     RunModes modesAtRest;
@@ -118,6 +122,8 @@ struct RotorAnalysis {
     BandEigenSolver backwardSolver;
     // Forward, backward: the two whirls are followed at the same time, each on its own arrays.
     WhirlWork whirl[2];
+    // With the extended precision, each whirl's further arrays, for the pairs it solves beside.
+    std::array<WhirlWork, maxPairParts - 1> pairHelpers[2];
     bool extendedPrecision = false;
 };
 
