@@ -29,6 +29,8 @@ constexpr int extraPairs = 2;
 constexpr double stepSimilarity = 0.9;
 constexpr int maxStepHalvings = 24;
 constexpr int maxIterations = 30;
+// The fewest unknowns at which the pairs of a speed are solved in parts on threads.
+constexpr int minUnknownsForParts = 400;
 // A line meets a critical speed where its frequency there is the speed to this part.
 constexpr double agreement = 1e-7;
 
@@ -141,7 +143,8 @@ long double QuadraticExact(const double* band, const Halves* bandHalves, int n, 
     for (; j < std::min(kd, n); ++j) column(j, 0);
     for (; j < n; ++j) {
         const std::size_t base = Size(j) * Size(bandRows);
-        for (int d = 0; d < kd; ++d) add(2 * band[Size(d) + base], twice(Size(d) + base), j - kd + d, j);
+        for (int d = 0; d < kd; ++d)
+            add(2 * band[Size(d) + base], twice(Size(d) + base), j - kd + d, j);
         add(band[Size(kd) + base], bandHalves[Size(kd) + base], j, j);
     }
     return static_cast<long double>(hi) + static_cast<long double>(lo);
@@ -313,10 +316,17 @@ public:
             Real w3 = z[3];
             for (; k + kd < m_n; ++k) {
                 switch (m_pivot[k] - k) {
-                    case 1: std::swap(w0, w1); break;
-                    case 2: std::swap(w0, w2); break;
-                    case 3: std::swap(w0, w3); break;
-                    default: break;
+                    case 1:
+                        std::swap(w0, w1);
+                        break;
+                    case 2:
+                        std::swap(w0, w2);
+                        break;
+                    case 3:
+                        std::swap(w0, w3);
+                        break;
+                    default:
+                        break;
                 }
                 z[k] = w0;
                 w1 -= Load(lu(k + 1, k)) * w0;
@@ -1181,13 +1191,13 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
         range.fromRpm > 0 ? std::clamp(static_cast<int>(std::ceil(range.fromRpm / spacing)), 1, 64)
                           : 0;
     const int budget = 4000 + 16 * range.count;
-    // With the extended precision each whirl solves parts of its pairs on threads beside, as
-    // many as the processor has cores for both whirls (at most maxPairParts parts): a speed
-    // there costs so much more than a thread.
+    // With the extended precision on a fine mesh each whirl solves parts of its pairs on threads
+    // beside, as many as the processor has cores for both whirls (at most maxPairParts parts):
+    // a pair's solve there costs several times a thread's start, on a coarse mesh a fraction.
     const int groups =
         std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, maxPairParts);
     std::vector<WhirlSolver> helpers[2];
-    if (extendedPrecision) {
+    if (extendedPrecision && n >= minUnknownsForParts) {
         for (int w = 0; w < 2; ++w) {
             for (int g = 1; g < groups; ++g)
                 helpers[w].emplace_back(work.extended.stiffnessBand.data(),
@@ -1252,8 +1262,8 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
     };
     // Follows whirl w through the range; returns its state at the range's end.
     const auto march = [&](int w) {
-        const WhirlTracker tracker(solvers[w], helper(w), groups, n, followed,
-                                   w == 0 ? 1.0 : -1.0, spinning, budget);
+        const WhirlTracker tracker(solvers[w], helper(w), groups, n, followed, w == 0 ? 1.0 : -1.0,
+                                   spinning, budget);
         std::size_t next = 0;
         while (next < roots[w].size() && roots[w][next].spin < lowest) ++next;
         WhirlState state = rest;
