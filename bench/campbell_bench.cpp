@@ -8,7 +8,7 @@
 // beside short stiff elements (400 speeds, extended precision), whose goal is one second too, and
 // BM_CampbellStiffGroove64 that of a short stiff element beside long ones on the finest mesh with
 // the most modes (64 sub-elements, 10 modes, 400 speeds, extended precision), whose goal is one
-// second as well.
+// second as well (real time: its pairs are solved on several threads).
 
 #include <benchmark/benchmark.h>
 
@@ -22,7 +22,6 @@
 #include <string>
 
 #include "design/design_file.h"
-
 #include "model/read_model_options.h"
 #include "render/critical_speed_line.h"
 #include "rotor/campbell.h"
@@ -195,7 +194,7 @@ void BM_CampbellEigenReference(benchmark::State& bench) {
 BENCHMARK(BM_Campbell)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CampbellLargest)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CampbellSoftSprings)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CampbellStiffGroove64)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CampbellStiffGroove64)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_CampbellEigenReference)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
