@@ -5,7 +5,10 @@
 // The goal: a speed of the diagram at least 10 × cheaper than that. BM_CampbellLargest makes
 // the diagram of the largest mesh a design can have (64 sub-elements per element, 10 modes) over
 // 400 speeds, whose goal is one second; BM_CampbellSoftSprings that of a design of soft springs
-// beside short stiff elements (400 speeds, extended precision), whose goal is one second too.
+// beside short stiff elements (400 speeds, extended precision), whose goal is one second too, and
+// BM_CampbellStiffGroove64 that of a short stiff element beside long ones on the finest mesh with
+// the most modes (64 sub-elements, 10 modes, 400 speeds, extended precision), whose goal is one
+// second as well (real time: its pairs are solved on several threads).
 
 #include <benchmark/benchmark.h>
 
@@ -16,9 +19,9 @@
 #include <memory>
 #include <numbers>
 #include <sstream>
+#include <string>
 
 #include "design/design_file.h"
-
 #include "model/read_model_options.h"
 #include "render/critical_speed_line.h"
 #include "rotor/campbell.h"
@@ -84,21 +87,36 @@ void BM_CampbellLargest(benchmark::State& bench) {
     bench.counters["dofs"] = work.extended.freeDofCount;
 }
 
-void BM_CampbellSoftSprings(benchmark::State& bench) {
-    std::ifstream in(TORVANEL_DESIGNS_DIR "/slow-soft-springs.json");
+// A design of the tests' folder, run as the window runs it, with its mesh, modes and speeds
+// changed where given (0: as the design has them). False, with the benchmark skipped, where it
+// cannot be read.
+bool ReadTestDesign(benchmark::State& bench, const char* name, ProgramState& state,
+                    SpeedRange& range, int subdivision = 0, int modeCount = 0, int speeds = 0,
+                    const char* toRpm = nullptr) {
+    std::ifstream in(std::string(TORVANEL_DESIGNS_DIR "/") + name);
     std::stringstream text;
     text << in.rdbuf();
-    auto state = std::make_unique<ProgramState>();
-    InitialiseProgram(*state);
+    InitialiseProgram(state);
     try {
-        ReadDesign(text.str(), state->form);
+        ReadDesign(text.str(), state.form);
     } catch (const std::exception& e) {
         bench.SkipWithError(e.what());
-        return;
+        return false;
     }
+    if (subdivision > 0) state.form.m_modelOptions.subdivision = subdivision;
+    if (modeCount > 0) state.form.m_modelOptions.modes = modeCount;
+    if (speeds > 0) state.form.m_speedOptions.count = speeds;
+    if (toRpm != nullptr) state.form.m_speedOptions.toText = toRpm;
     HeadlessHost host;
-    RunCalculation(*state, host);
-    const SpeedRange range = RunSpeedRange(state->modes, state->form.m_speedOptions);
+    RunCalculation(state, host);
+    range = RunSpeedRange(state.modes, state.form.m_speedOptions);
+    return true;
+}
+
+void BM_CampbellSoftSprings(benchmark::State& bench) {
+    auto state = std::make_unique<ProgramState>();
+    SpeedRange range;
+    if (!ReadTestDesign(bench, "slow-soft-springs.json", *state, range)) return;
     RotorAnalysis work;
     CampbellDiagram diagram;
     for (auto _ : bench) {
@@ -107,6 +125,25 @@ void BM_CampbellSoftSprings(benchmark::State& bench) {
         benchmark::ClobberMemory();
     }
     bench.counters["speeds"] = range.count;
+}
+
+// The groove design (a 1.33 mm element beside long ones) on the finest mesh with the most modes:
+// 64 sub-elements per element, 10 modes, 400 speeds up to 30 000 1/min, extended precision.
+void BM_CampbellStiffGroove64(benchmark::State& bench) {
+    auto state = std::make_unique<ProgramState>();
+    SpeedRange range;
+    if (!ReadTestDesign(bench, "wrong-frequencies-groove.json", *state, range, maxSubdivision,
+                        maxModes, 400, "30000"))
+        return;
+    RotorAnalysis work;
+    CampbellDiagram diagram;
+    for (auto _ : bench) {
+        ComputeCampbell(state->model, state->extended, range, work, diagram);
+        benchmark::DoNotOptimize(diagram.lines.data());
+        benchmark::ClobberMemory();
+    }
+    bench.counters["dofs"] = work.extended.freeDofCount;
+    bench.counters["extended"] = work.extendedPrecision ? 1 : 0;
 }
 
 void BM_CampbellEigenReference(benchmark::State& bench) {
@@ -157,6 +194,7 @@ void BM_CampbellEigenReference(benchmark::State& bench) {
 BENCHMARK(BM_Campbell)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CampbellLargest)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CampbellSoftSprings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CampbellStiffGroove64)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_CampbellEigenReference)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -29,6 +29,8 @@ constexpr int extraPairs = 2;
 constexpr double stepSimilarity = 0.9;
 constexpr int maxStepHalvings = 24;
 constexpr int maxIterations = 30;
+// The fewest unknowns at which the pairs of a speed are solved in parts on threads.
+constexpr int minUnknownsForParts = 400;
 // A line meets a critical speed where its frequency there is the speed to this part.
 constexpr double agreement = 1e-7;
 
@@ -89,40 +91,77 @@ Exact TwoSum(double a, double b) {
     return {s, (a - (s - v)) + (b - v)};
 }
 
-Exact TwoProduct(double a, double b) {
+// Veltkamp's halves of a double (Halves), TwoProduct's split, taken once for a factor that
+// enters many products.
+Halves Halve(double a) {
     constexpr double split = 134217729.0;  // 2^27 + 1
+    const double c = split * a;
+    const double h = c - (c - a);
+    return {h, a - h};
+}
+
+// TwoProduct(a, b) from the halves of a and b: the same pair, without splitting them again.
+Exact TwoProduct(double a, Halves ah, double b, Halves bh) {
     const double p = a * b;
-    const double ca = split * a;
-    const double ah = ca - (ca - a);
-    const double al = a - ah;
-    const double cb = split * b;
-    const double bh = cb - (cb - b);
-    const double bl = b - bh;
-    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+    return {p, ((ah.hi * bh.hi - p) + ah.hi * bh.lo + ah.lo * bh.hi) + ah.lo * bh.lo};
+}
+
+void HalveAll(const double* v, std::size_t count, Halves* halves) {
+    for (std::size_t i = 0; i < count; ++i) halves[i] = Halve(v[i]);
 }
 
 // xᵀ·S·x in double-double precision (about 32 digits), for the stiffness of a shaft whose
 // eigenvalues spread so widely that the sum in extended precision still cancels the lowest
 // frequencies' digits away: a short stiff element's entries exceed the smooth shape's xᵀKx by
 // that spread. Each term S_ij·x_i·x_j is formed to twice double's precision and summed so.
-long double QuadraticExact(const double* band, int n, const double* x) {
+// `bandHalves` and `xHalves` are the halves of S's band and of x (Halve).
+long double QuadraticExact(const double* band, const Halves* bandHalves, int n, const double* x,
+                           const Halves* xHalves) {
     double hi = 0.0;
     double lo = 0.0;
-    const auto add = [&](double a, double b, double c) {
-        // a·b·c: the product a·b exactly, times c to twice double's precision.
-        const Exact ab = TwoProduct(a, b);
-        const Exact p = TwoProduct(ab.hi, c);
+    const auto add = [&](double a, Halves ah, int i, int j) {
+        // a·x_i·x_j: the product a·x_i exactly, times x_j to twice double's precision.
+        const Exact ab = TwoProduct(a, ah, x[i], xHalves[i]);
+        const Exact p = TwoProduct(ab.hi, Halve(ab.hi), x[j], xHalves[j]);
         const Exact sum = TwoSum(hi, p.hi);
         hi = sum.hi;
-        lo += sum.lo + p.lo + ab.lo * c;
+        lo += sum.lo + p.lo + ab.lo * x[j];
     };
-    for (int j = 0; j < n; ++j) {
+    // Twice an entry off the diagonal: its halves doubled, as Halve would give them.
+    const auto twice = [&](std::size_t cell) {
+        return Halves{2 * bandHalves[cell].hi, 2 * bandHalves[cell].lo};
+    };
+    const auto column = [&](int j, int first) {
         const std::size_t base = Size(j) * Size(bandRows);
-        for (int i = std::max(0, j - kd); i < j; ++i)
-            add(2 * band[Size(kd + i - j) + base], x[i], x[j]);
-        add(band[Size(kd) + base], x[j], x[j]);
+        for (int i = first; i < j; ++i) {
+            const std::size_t cell = Size(kd + i - j) + base;
+            add(2 * band[cell], twice(cell), i, j);
+        }
+        add(band[Size(kd) + base], bandHalves[Size(kd) + base], j, j);
+    };
+    int j = 0;
+    for (; j < std::min(kd, n); ++j) column(j, 0);
+    for (; j < n; ++j) {
+        const std::size_t base = Size(j) * Size(bandRows);
+        for (int d = 0; d < kd; ++d)
+            add(2 * band[Size(d) + base], twice(Size(d) + base), j - kd + d, j);
+        add(band[Size(kd) + base], bandHalves[Size(kd) + base], j, j);
     }
     return static_cast<long double>(hi) + static_cast<long double>(lo);
+}
+
+// xᵀ·S·x in extended precision, summed as Quadratics sums its second matrix.
+long double QuadraticOf(const double* band, int n, const double* x) {
+    long double sum = 0.0L;
+    for (int j = 0; j < n; ++j) {
+        const std::size_t base = Size(j) * Size(bandRows);
+        long double column = 0.0L;
+        for (int i = std::max(0, j - kd); i < j; ++i)
+            column += static_cast<long double>(band[Size(kd + i - j) + base]) * x[i];
+        const long double diagonal = band[Size(kd) + base];
+        sum += x[j] * (2 * column + diagonal * x[j]);
+    }
+    return sum;
 }
 
 // xᵀ·S·x for S what a band's doubles leave of the exact sums of its cells (a few units in the
@@ -263,6 +302,61 @@ public:
         }
     }
 
+    // Solve with the same operations in the same order, the rows in reach of the next step
+    // held in variables: in extended precision every pass through memory is an 80-bit store and
+    // load, which the next step waits for.
+    void SolveHeld(Real* z) const {
+        const FixedBandLu& lu = *this;
+        static_assert(kd == 3, "the held rows are written out for three sub-diagonals");
+        int k = 0;
+        if (m_n > kd) {
+            Real w0 = z[0];
+            Real w1 = z[1];
+            Real w2 = z[2];
+            Real w3 = z[3];
+            for (; k + kd < m_n; ++k) {
+                switch (m_pivot[k] - k) {
+                    case 1:
+                        std::swap(w0, w1);
+                        break;
+                    case 2:
+                        std::swap(w0, w2);
+                        break;
+                    case 3:
+                        std::swap(w0, w3);
+                        break;
+                    default:
+                        break;
+                }
+                z[k] = w0;
+                w1 -= Load(lu(k + 1, k)) * w0;
+                w2 -= Load(lu(k + 2, k)) * w0;
+                w3 -= Load(lu(k + 3, k)) * w0;
+                w0 = w1;
+                w1 = w2;
+                w2 = w3;
+                if (k + kd + 1 < m_n) w3 = z[k + kd + 1];
+            }
+            z[k] = w0;
+            z[k + 1] = w1;
+            z[k + 2] = w2;
+        }
+        for (; k < m_n; ++k) {
+            std::swap(z[k], z[m_pivot[k]]);
+            const int last = std::min(m_n - 1, k + kd);
+            for (int i = k + 1; i <= last; ++i) z[i] -= Load(lu(i, k)) * z[k];
+        }
+        Real next = 0;
+        for (int i = m_n - 1; i >= 0; --i) {
+            Real sum = z[i];
+            const int reach = m_reach[i];
+            if (reach > i) sum -= Load(lu(i, i + 1)) * next;
+            for (int j = i + 2; j <= reach; ++j) sum -= Load(lu(i, j)) * z[j];
+            next = sum * Load(lu(i, i));
+            z[i] = next;
+        }
+    }
+
 private:
     Cell* m_lu;
     int* m_pivot;
@@ -312,31 +406,41 @@ public:
         if (extended) {
             work.luExtended.resize(Size(luRows) * Size(n));
             work.workExtended.resize(Size(n));
+            work.halves.resize(Size(n));
+            // K stays for every speed: its halves are taken once.
+            work.stiffnessHalves.resize(Size(bandRows) * Size(n));
+            HalveAll(k, work.stiffnessHalves.size(), work.stiffnessHalves.data());
         }
     }
 
     // p(x) of the problem for a shape scaled to xᵀMx = 1 (Normalise), not-a-number where it has
-    // none (a synchronous shape that never meets the running speed). `exact`: xᵀKx in
-    // double-double precision where the extended precision is in use; `measured`, where given,
-    // receives the quadratics it was taken from.
-    double Functional(const double* x, const Problem& problem, bool exact = true,
+    // none (a synchronous shape that never meets the running speed); with the extended precision
+    // xᵀKx in double-double precision (Measure). `measured`, where given, receives the
+    // quadratics it was taken from.
+    double Functional(const double* x, const Problem& problem,
                       ShapeQuadratics* measured = nullptr) const {
-        const ShapeQuadratics q = Measure(x, exact);
+        const ShapeQuadratics q = Measure(x);
         if (measured != nullptr) *measured = q;
         return FunctionalOf(q, problem);
     }
 
-    // xᵀKx and xᵀGx of a shape, as Functional takes them.
-    ShapeQuadratics Measure(const double* x, bool exact) const {
+    // xᵀKx and xᵀGx of a shape, as Functional takes them. With the extended precision xᵀKx is
+    // always summed in double-double precision: with K's halves at hand that costs less than
+    // the sum in extended precision, which only told whether it was needed.
+    ShapeQuadratics Measure(const double* x) const {
         ShapeQuadratics q;
+        if (m_extended) {
+            Halves* xHalves = m_work.halves.data();
+            HalveAll(x, Size(m_n), xHalves);
+            q.stiffness = QuadraticExact(m_k, StiffnessHalves(), m_n, x, xHalves) +
+                          QuadraticOfRemainder(m_kLow, m_n, x);
+            q.gyroscopic = QuadraticOf(m_g, m_n, x);
+            q.exact = true;
+            q.known = true;
+            return q;
+        }
         long double magnitude = 0.0L;
         Quadratics(m_k, m_g, m_n, x, q.stiffness, q.gyroscopic, magnitude);
-        // Where the sum's rounding could reach the iteration's tolerance, the iteration too
-        // takes the functional in double-double precision.
-        const bool rounded = std::numeric_limits<long double>::epsilon() * magnitude >
-                             1e-10L * std::fabs(q.stiffness);
-        q.exact = m_extended && (exact || rounded);
-        if (q.exact) q.stiffness = QuadraticExact(m_k, m_n, x);
         q.stiffness += QuadraticOfRemainder(m_kLow, m_n, x);
         q.known = true;
         return q;
@@ -438,22 +542,18 @@ private:
     static constexpr double reuseContraction = 0.05;
 
     // The iteration's shifts need not be exact: a shift off by δ still draws the shape to the
-    // eigenvector, by δ over the gap to the next eigenvalue per step. So the iteration runs on
-    // the functional summed in extended precision, whose rounding on a widely spread stiffness
-    // may reach 1e-8, and only its converged shape is evaluated in double-double precision.
+    // eigenvector, by δ over the gap to the next eigenvalue per step, and with the extended
+    // precision the residual step of Polish draws the converged shape onto the exact model's
+    // eigenvector whatever the shift's last digits.
     // `massKnown`: Scratch(1) holds M·x.
     // `q`: x's quadratics where known, which the first shift then takes as they are (the shape
-    // was only scaled by its rounding since); on success those of the converged shape. Not with
-    // the extended precision: there the step from the first shift lands on a shape whose
-    // functional moves with that shift's last rounding at the 1e-7 level, and the first shift is
-    // taken from the scaled shape, as it always was.
+    // was only scaled by its rounding since); on success those of the converged shape.
     bool Iterate(const Problem& problem, double* x, double& omega, bool massKnown,
                  ShapeQuadratics& q) const {
         const bool exact = m_extended;
         const double accepted = exact ? roundedChange : acceptedChange;
         double* best = Scratch(4);
-        double sigma =
-            q.known && !m_extended ? FunctionalOf(q, problem) : Functional(x, problem, false);
+        double sigma = q.known ? FunctionalOf(q, problem) : Functional(x, problem);
         double bestChange = HUGE_VAL;
         double bestValue = 0.0;
         ShapeQuadratics bestQuadratics;
@@ -472,7 +572,7 @@ private:
                 if (!InverseStep(sigma, problem, x, massKnown || step > 0)) break;
             }
             ShapeQuadratics measured;
-            const double next = Functional(x, problem, false, &measured);
+            const double next = Functional(x, problem, &measured);
             if (!std::isfinite(next)) break;
             const double change = std::fabs(next - sigma);
             if (change < bestChange) {
@@ -494,7 +594,7 @@ private:
         if (!(bestChange <= accepted * bestValue) || !(bestValue > 0)) return false;
         std::copy(best, best + m_n, x);
         if (exact && !Polish(problem, x, bestValue, bestQuadratics) && !bestQuadratics.exact)
-            bestValue = Functional(x, problem, true, &bestQuadratics);
+            bestValue = Functional(x, problem, &bestQuadratics);
         omega = bestValue;
         q = bestQuadratics;
         return std::isfinite(omega) && omega > 0;
@@ -517,7 +617,7 @@ private:
         for (int i = 0; i < m_n; ++i) trial[i] = x[i] - r[i];
         if (!Scale(trial)) return false;
         ShapeQuadratics measured;
-        const double next = Functional(trial, problem, true, &measured);
+        const double next = Functional(trial, problem, &measured);
         if (!std::isfinite(next) || !(next > 0) || !(std::fabs(next - value) <= 1e-6 * next))
             return false;
         std::copy(trial, trial + m_n, x);
@@ -534,25 +634,32 @@ private:
         double* mx = Scratch(1);
         BandMultiply(m_g, m_n, x, gx);
         BandMultiply(m_m, m_n, x, mx);
+        Halves* xHalves = m_work.halves.data();
+        HalveAll(x, Size(m_n), xHalves);
+        const Halves* kHalves = StiffnessHalves();
         const long double gCoefficient =
             problem.synchronous ? static_cast<long double>(problem.factor) * sigma * sigma
                                 : static_cast<long double>(sigma) * problem.factor;
         const long double mCoefficient = static_cast<long double>(sigma) * sigma;
-        for (int i = 0; i < m_n; ++i) {
+        const auto row = [&](int i, int first, int last) {
             double hi = 0.0;
             double lo = 0.0;
-            for (int j = std::max(0, i - kd); j <= std::min(m_n - 1, i + kd); ++j) {
+            for (int j = first; j <= last; ++j) {
                 const int a = std::min(i, j);
                 const int b = std::max(i, j);
                 const std::size_t cell = Size(kd + a - b) + Size(b) * Size(bandRows);
-                const Exact p = TwoProduct(m_k[cell], x[j]);
+                const Exact p = TwoProduct(m_k[cell], kHalves[cell], x[j], xHalves[j]);
                 const Exact sum = TwoSum(hi, p.hi);
                 hi = sum.hi;
                 lo += sum.lo + p.lo + m_kLow[cell] * x[j];
             }
             r[i] = static_cast<double>(static_cast<long double>(hi) + lo + gCoefficient * gx[i] -
                                        mCoefficient * mx[i]);
-        }
+        };
+        int i = 0;
+        for (; i < std::min(kd, m_n); ++i) row(i, 0, std::min(m_n - 1, i + kd));
+        for (; i < m_n - kd; ++i) row(i, i - kd, i + kd);
+        for (; i < m_n; ++i) row(i, std::max(0, i - kd), m_n - 1);
     }
 
     // Residual inverse iteration (Neumaier): x ← x − T(τ)⁻¹·T(σ)·x with the factors in hand of
@@ -650,7 +757,7 @@ private:
             for (int i = 0; i < m_n; ++i) t[i] = z[i];
             FixedBandLu<long double, SplitExtended>(LuExtended(), m_work.pivot.data(),
                                                     m_work.reach.data(), m_n)
-                .Solve(t);
+                .SolveHeld(t);
             for (int i = 0; i < m_n; ++i) z[i] = static_cast<double>(t[i]);
         } else {
             FixedBandLu<double>(m_work.lu.data(), m_work.pivot.data(), m_work.reach.data(), m_n)
@@ -659,6 +766,7 @@ private:
     }
 
     SplitExtended* LuExtended() const { return m_work.luExtended.data(); }
+    const Halves* StiffnessHalves() const { return m_work.stiffnessHalves.data(); }
 
     const double* m_k;
     const double* m_kLow;
@@ -668,6 +776,37 @@ private:
     bool m_extended;
     WhirlWork& m_work;
 };
+
+// Runs `first` here and `second` on a thread beside it, both to their end; both here, one after
+// the other, where no thread can be started.
+template <typename First, typename Second>
+void RunBeside(const First& first, const Second& second) {
+    std::thread helper;
+    try {
+        helper = std::thread(second);
+    } catch (const std::system_error&) {
+        first();
+        second();
+        return;
+    }
+    first();
+    helper.join();
+}
+
+// Runs part(0) … part(count − 1), part(0) here and the others on threads beside it, all to
+// their end; those whose thread cannot be started here after part(0).
+template <typename Part>
+void RunParts(int count, const Part& part) {
+    std::vector<std::thread> helpers;
+    int started = 1;
+    try {
+        for (; started < count; ++started) helpers.emplace_back(part, started);
+    } catch (const std::system_error&) {
+    }
+    part(0);
+    for (int i = started; i < count; ++i) part(i);
+    for (std::thread& helper : helpers) helper.join();
+}
 
 // The followed pairs of one whirl at one speed: frequencies (rad/s) and shapes over the free
 // degrees of freedom, pair p's at shape[p·n].
@@ -686,9 +825,15 @@ struct WhirlState {
 // and cross however fine the step.
 class WhirlTracker {
 public:
-    WhirlTracker(const WhirlSolver& solver, int n, int pairs, double sign, bool spinning,
-                 int budget)
+    // `helpers`, where given, solve all but the first of `groups` parts of the pairs of each
+    // speed on threads beside (each on its own work arrays): each pair's solve depends on its
+    // own start alone, so the lines are the same to the last bit as when `solver` solves them
+    // all.
+    WhirlTracker(const WhirlSolver& solver, const WhirlSolver* helpers, int groups, int n,
+                 int pairs, double sign, bool spinning, int budget)
         : m_solver(solver),
+          m_helpers(helpers),
+          m_groups(helpers != nullptr ? std::clamp(groups, 1, pairs) : 1),
           m_n(n),
           m_pairs(pairs),
           m_sign(sign),
@@ -731,20 +876,35 @@ private:
         // Without any gyroscopic term the whirl frequencies do not depend on the speed.
         if (!m_spinning) return true;
         const Problem problem{false, m_sign * trial.spin};
-        bool good = true;
-        for (int p = 0; p < m_pairs; ++p) {
-            double omega = 0.0;
-            if (!m_solver.Solve(problem, Shape(trial, p), omega, from.omega[Size(p)],
-                                &trial.quadratics[Size(p)])) {
-                good = false;
-                std::copy(Shape(from, p), Shape(from, p) + m_n, Shape(trial, p));
-                trial.quadratics[Size(p)] = from.quadratics[Size(p)];
-                trial.omega[Size(p)] = std::numeric_limits<double>::quiet_NaN();
-                continue;
+        // Pairs begin … end − 1 by `solver`; false where one fails or changes its shape too much.
+        const auto solvePairs = [&](const WhirlSolver& solver, int begin, int end) {
+            bool good = true;
+            for (int p = begin; p < end; ++p) {
+                double omega = 0.0;
+                if (!solver.Solve(problem, Shape(trial, p), omega, from.omega[Size(p)],
+                                  &trial.quadratics[Size(p)])) {
+                    good = false;
+                    std::copy(Shape(from, p), Shape(from, p) + m_n, Shape(trial, p));
+                    trial.quadratics[Size(p)] = from.quadratics[Size(p)];
+                    trial.omega[Size(p)] = std::numeric_limits<double>::quiet_NaN();
+                    continue;
+                }
+                trial.omega[Size(p)] = omega;
+                if (solver.SimilarityScaled(Shape(trial, p), Shape(from, p)) < stepSimilarity)
+                    good = false;
             }
-            trial.omega[Size(p)] = omega;
-            if (m_solver.SimilarityScaled(Shape(trial, p), Shape(from, p)) < stepSimilarity)
-                good = false;
+            return good;
+        };
+        bool good = true;
+        if (m_groups > 1) {
+            std::array<bool, maxPairParts> parts{};
+            RunParts(m_groups, [&](int g) {
+                parts[Size(g)] = solvePairs(g == 0 ? m_solver : m_helpers[g - 1],
+                                            g * m_pairs / m_groups, (g + 1) * m_pairs / m_groups);
+            });
+            good = std::all_of(parts.begin(), parts.begin() + m_groups, [](bool b) { return b; });
+        } else {
+            good = solvePairs(m_solver, 0, m_pairs);
         }
         if (!good) return false;
         for (int p = 0; p < m_pairs; ++p) {
@@ -769,6 +929,8 @@ private:
     static constexpr double resolvedCrossing = 1e-7;
 
     const WhirlSolver& m_solver;
+    const WhirlSolver* m_helpers;
+    int m_groups;
     int m_n;
     int m_pairs;
     double m_sign;
@@ -800,11 +962,11 @@ void Refine(const WhirlSolver& solver, double sign, Root& root, std::vector<doub
 }
 
 // The band of M − s·G, s = +1 for the forward and −1 for the backward synchronous problem.
-void SynchronousBand(RotorAnalysis& work, double sign) {
+void SynchronousBand(const RotorAnalysis& work, double sign, std::vector<double>& band) {
     const std::vector<double>& m = work.extended.massBand;
     const std::vector<double>& g = work.gyroscopicBand;
-    work.synchronousBand.resize(m.size());
-    for (std::size_t c = 0; c < m.size(); ++c) work.synchronousBand[c] = m[c] - sign * g[c];
+    band.resize(m.size());
+    for (std::size_t c = 0; c < m.size(); ++c) band[c] = m[c] - sign * g[c];
 }
 
 // The synchronous solutions of one whirl, K·φ = Ω²·(M ∓ G)·φ, posed as (M ∓ G)·φ = μ·K·φ with
@@ -813,24 +975,29 @@ void SynchronousBand(RotorAnalysis& work, double sign) {
 // up to `limit` (rad/s) refined (Refine), the others when they are needed. `all` tells whether
 // every solution of the problem was solved (count reached the order). False when the solver
 // fails.
+// `eigen` and `band` are the eigen-solver and the band of M ∓ G it works on: the forward
+// whirl's are RotorAnalysis's own, the backward one's its second ones, so that both whirls can be
+// solved at the same time.
 bool SynchronousRoots(RotorAnalysis& work, const WhirlSolver& solver, double sign, int count,
                       double limit, std::vector<Root>& roots, bool& all) {
+    const bool backward = sign < 0;
+    BandEigenSolver& eigen = backward ? work.backwardSolver : work.solver;
+    std::vector<double>& band = backward ? work.backwardSynchronousBand : work.synchronousBand;
     roots.clear();
-    SynchronousBand(work, sign);
+    SynchronousBand(work, sign, band);
     const int n = work.extended.freeDofCount;
     count = std::min(count, n);
-    work.solver.compute(work.synchronousBand.data(), work.extended.massLow.data(),
-                        work.extended.stiffnessBand.data(), work.extended.stiffnessLow.data(), n,
-                        kd, count, BandEigenSolver::Which::Largest);
-    if (work.solver.info() != BandEigenSolver::Status::Success) return false;
-    const int got = work.solver.eigenvalueCount();
+    eigen.compute(band.data(), work.extended.massLow.data(), work.extended.stiffnessBand.data(),
+                  work.extended.stiffnessLow.data(), n, kd, count, BandEigenSolver::Which::Largest);
+    if (eigen.info() != BandEigenSolver::Status::Success) return false;
+    const int got = eigen.eigenvalueCount();
     all = got >= n;
     for (int k = got - 1; k >= 0; --k) {
-        const double mu = work.solver.eigenvalue(k);
+        const double mu = eigen.eigenvalue(k);
         if (!(mu > 0)) break;
         Root root;
         root.spin = 1 / std::sqrt(mu);
-        const double* x = work.solver.eigenvector(k);
+        const double* x = eigen.eigenvector(k);
         root.shape.assign(x, x + n);
         roots.push_back(std::move(root));
     }
@@ -872,22 +1039,6 @@ bool Prepare(const BeamModel& model, const ExtendedModel& extended, RotorAnalysi
     work.extendedPrecision =
         std::numeric_limits<double>::epsilon() * EigenvalueSpread(work) > extendedSpread;
     return true;
-}
-
-// Runs `first` here and `second` on a thread beside it, both to their end; both here, one after
-// the other, where no thread can be started.
-template <typename First, typename Second>
-void RunBeside(const First& first, const Second& second) {
-    std::thread helper;
-    try {
-        helper = std::thread(second);
-    } catch (const std::system_error&) {
-        first();
-        second();
-        return;
-    }
-    first();
-    helper.join();
 }
 
 bool Spinning(const RotorAnalysis& work) {
@@ -993,14 +1144,20 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
     // 2. The synchronous solutions of each whirl up to the range's end: the critical speeds,
     // each exact to the matrices. Without a gyroscopic term the synchronous problem is the
     // problem at rest: each line meets the running speed at its own frequency.
+    // Each whirl on its own work arrays, so that the two can be solved at the same time.
+    const bool extendedPrecision = work.extendedPrecision;
+    const WhirlSolver solvers[2] = {
+        solver, WhirlSolver(work.extended.stiffnessBand.data(), work.extended.stiffnessLow.data(),
+                            work.extended.massBand.data(), work.gyroscopicBand.data(), n,
+                            extendedPrecision, work.whirl[1])};
     std::vector<Root> roots[2];
     bool allRoots[2] = {false, false};
     bool rootsFailed[2] = {false, false};
     int rootCount[2] = {2 * followed + 8, 2 * followed + 8};
     const auto solveRoots = [&](int w, double limit) {
         for (;;) {
-            if (!SynchronousRoots(work, solver, w == 0 ? 1.0 : -1.0, rootCount[w], limit, roots[w],
-                                  allRoots[w]))
+            if (!SynchronousRoots(work, solvers[w], w == 0 ? 1.0 : -1.0, rootCount[w], limit,
+                                  roots[w], allRoots[w]))
                 return false;
             // Fewer than asked for: the rest never meet the running speed.
             if (static_cast<int>(roots[w].size()) < std::min(rootCount[w], n)) allRoots[w] = true;
@@ -1008,12 +1165,12 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
             rootCount[w] *= 2;
         }
     };
-    for (int w = 0; w < 2; ++w) {
-        if (spinning) {
-            rootsFailed[w] = !solveRoots(w, highest);
-            if (rootsFailed[w]) roots[w].clear();
-            continue;
-        }
+    const auto solveAllRoots = [&](int w) {
+        rootsFailed[w] = !solveRoots(w, highest);
+        if (rootsFailed[w]) roots[w].clear();
+    };
+    if (spinning) RunBeside([&]() { solveAllRoots(0); }, [&]() { solveAllRoots(1); });
+    for (int w = 0; w < 2 && !spinning; ++w) {
         for (int p = 0; p < followed; ++p) {
             Root root;
             root.spin = rest.omega[Size(p)];
@@ -1034,11 +1191,22 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
         range.fromRpm > 0 ? std::clamp(static_cast<int>(std::ceil(range.fromRpm / spacing)), 1, 64)
                           : 0;
     const int budget = 4000 + 16 * range.count;
-    const bool extendedPrecision = work.extendedPrecision;
-    const WhirlSolver solvers[2] = {
-        solver, WhirlSolver(work.extended.stiffnessBand.data(), work.extended.stiffnessLow.data(),
-                            work.extended.massBand.data(), work.gyroscopicBand.data(), n,
-                            extendedPrecision, work.whirl[1])};
+    // With the extended precision on a fine mesh each whirl solves parts of its pairs on threads
+    // beside, as many as the processor has cores for both whirls (at most maxPairParts parts):
+    // a pair's solve there costs several times a thread's start, on a coarse mesh a fraction.
+    const int groups =
+        std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, maxPairParts);
+    std::vector<WhirlSolver> helpers[2];
+    if (extendedPrecision && n >= minUnknownsForParts) {
+        for (int w = 0; w < 2; ++w) {
+            for (int g = 1; g < groups; ++g)
+                helpers[w].emplace_back(work.extended.stiffnessBand.data(),
+                                        work.extended.stiffnessLow.data(),
+                                        work.extended.massBand.data(), work.gyroscopicBand.data(),
+                                        n, true, work.pairHelpers[w][Size(g - 1)]);
+        }
+    }
+    const auto helper = [&](int w) { return helpers[w].empty() ? nullptr : helpers[w].data(); };
     // The critical speeds each whirl met, and the lines that carry one.
     std::vector<CriticalSpeed> met[2];
     std::vector<bool> carries[2];
@@ -1094,7 +1262,8 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
     };
     // Follows whirl w through the range; returns its state at the range's end.
     const auto march = [&](int w) {
-        const WhirlTracker tracker(solvers[w], n, followed, w == 0 ? 1.0 : -1.0, spinning, budget);
+        const WhirlTracker tracker(solvers[w], helper(w), groups, n, followed, w == 0 ? 1.0 : -1.0,
+                                   spinning, budget);
         std::size_t next = 0;
         while (next < roots[w].size() && roots[w][next].spin < lowest) ++next;
         WhirlState state = rest;
@@ -1131,7 +1300,8 @@ void ComputeCampbell(const BeamModel& model, const ExtendedModel& extended, cons
         std::vector<int> open;
         for (int p = 0; p < shown; ++p)
             if (!carries[0][Size(p)]) open.push_back(p);
-        const WhirlTracker tracker(solvers[0], n, followed, 1.0, spinning, budget);
+        const WhirlTracker tracker(solvers[0], helper(0), groups, n, followed, 1.0, spinning,
+                                   budget);
         double passed = highest;
         std::size_t next = 0;
         bool decided = !rootsFailed[0];

@@ -88,6 +88,12 @@ std::optional<double> OperatingMarginPercent(double speedRpm, const SpeedRange& 
 // with row exchanges), their row exchanges, each row's reach and six vectors; and the same
 // factors and one vector in extended precision, used instead where the spread of the shaft's
 // eigenvalues would cost double precision the line's digits.
+// A double as two halves of 26 bits each (Veltkamp), whose products are exact.
+struct Halves {
+    double hi = 0.0;
+    double lo = 0.0;
+};
+
 struct WhirlWork {
     std::vector<double> lu;
     std::vector<int> pivot;
@@ -96,7 +102,14 @@ struct WhirlWork {
     std::vector<std::array<double, 2>> luExtended;  // each entry as hi + lo
 
     std::vector<long double> workExtended;
+    // Veltkamp's halves of K's band and of a shape, for K's products summed without rounding.
+    std::vector<Halves> stiffnessHalves;
+    std::vector<Halves> halves;
 };
+
+// The most parts the pairs of one whirl at one speed are solved in at the same time (with the
+// extended precision, on as many threads).
+inline constexpr int maxPairParts = 4;
 
 struct RotorAnalysis {
     ExtendedAnalysis extended;
@@ -104,8 +117,13 @@ struct RotorAnalysis {
     std::vector<double> gyroscopicBand;   // G, upper band as ExtendedAnalysis's matrices
     std::vector<double> synchronousBand;  // M ∓ G of a synchronous problem
     BandEigenSolver solver;
+    // The backward whirl's synchronous problem, solved beside the forward one's.
+    std::vector<double> backwardSynchronousBand;
+    BandEigenSolver backwardSolver;
     // Forward, backward: the two whirls are followed at the same time, each on its own arrays.
     WhirlWork whirl[2];
+    // With the extended precision, each whirl's further arrays, for the pairs it solves beside.
+    std::array<WhirlWork, maxPairParts - 1> pairHelpers[2];
     bool extendedPrecision = false;
 };
 

@@ -341,5 +341,46 @@ TEST(CampbellExact, VerdictCountsForwardCriticalSpeedsAndAnEqualMarginHolds) {
     EXPECT_EQ(d.diagram.clear, std::optional<bool>(false));
 }
 
+// On the finest mesh with the most modes, where the extended precision solves the pairs of each
+// speed in parts on threads beside: every line value at three speeds and every critical speed is
+// an eigenvalue of the exact discrete model to 1e-8, and a second diagram on work arrays of its
+// own is the same to the last bit.
+TEST(CampbellExact, FinestMeshIsExactAndRepeatsBitForBit) {
+    Design d("wrong-frequencies-groove.json", maxSubdivision);
+    d.state->extended.modes = maxModes;
+    d.range.count = 12;
+    d.range.toRpm = 30000;
+    d.Compute();
+    ASSERT_TRUE(d.work.extendedPrecision);
+    ASSERT_EQ(d.diagram.lines.size(), static_cast<std::size_t>(2 * maxModes));
+    EXPECT_EQ(d.diagram.unsolvedValues, 0);
+    for (const std::size_t i : {std::size_t{1}, std::size_t{6}, std::size_t{11}}) {
+        const double spin = d.diagram.speedRpm[i] * 2 * pi / 60;
+        for (const CampbellLine& line : d.diagram.lines) {
+            const double sign = line.whirl == Whirl::Forward ? 1.0 : -1.0;
+            EXPECT_TRUE(
+                NearEigenvalue(line.frequencyHz[i] * 2 * pi, 1e-8,
+                               [&](Quad omega) { return WhirlsBelow(d.work, spin, sign, omega); }))
+                << "speed " << d.diagram.speedRpm[i] << " mode " << line.mode << " "
+                << WhirlName(line.whirl) << ": " << line.frequencyHz[i];
+        }
+    }
+    for (const CriticalSpeed& c : d.diagram.criticalSpeeds) {
+        if (!c.reachable) continue;
+        const double sign = c.whirl == Whirl::Forward ? 1.0 : -1.0;
+        EXPECT_TRUE(NearEigenvalue(c.speedRpm * 2 * pi / 60, 1e-8,
+                                   [&](Quad spin) { return CriticalBelow(d.work, sign, spin); }))
+            << "mode " << c.mode << " " << WhirlName(c.whirl) << ": " << c.speedRpm;
+    }
+
+    RotorAnalysis work;
+    CampbellDiagram again;
+    ComputeCampbell(d.state->model, d.state->extended, d.range, work, again);
+    ASSERT_EQ(again.lines.size(), d.diagram.lines.size());
+    for (std::size_t l = 0; l < again.lines.size(); ++l)
+        EXPECT_EQ(again.lines[l].frequencyHz, d.diagram.lines[l].frequencyHz) << "line " << l;
+    EXPECT_EQ(Describe(again), Describe(d.diagram));
+}
+
 }  // namespace
 }  // namespace torvanel
