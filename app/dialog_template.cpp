@@ -310,14 +310,20 @@ void CreateControls(QWidget& dialog, const DialogTemplate& tmpl) {
     dialog.setWindowTitle(FromUtf8(tmpl.caption));
     dialog.setFont(TemplateFont(tmpl));
     dialog.resize(ClientSizePixels(tmpl));
+    CreateMissingControls(dialog, tmpl);
+}
 
+void CreateMissingControls(QWidget& dialog, const DialogTemplate& tmpl) {
     // Created in template order: that order is the focus chain, and later controls lie on top
     // of earlier ones (the radio buttons over their group boxes).
     for (const ControlTemplate& c : tmpl.controls) {
+        if (dialog.findChild<QWidget*>(ControlObjectName(c), Qt::FindDirectChildrenOnly)) continue;
         QWidget* widget = CreateControl(dialog, c);
         widget->setObjectName(ControlObjectName(c));
         widget->setGeometry(ControlRectPixels(c));
         widget->setFocusPolicy(FocusPolicyOf(c));
+        // A child added to a shown widget stays hidden until told.
+        if (dialog.isVisible()) widget->show();
     }
 
     for (const ControlTemplate& c : tmpl.controls) {

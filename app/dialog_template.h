@@ -79,6 +79,10 @@ QString ControlObjectName(const ControlTemplate& control);
 // positions, with their styles; sets the dialog's caption, font and client size. The widgets
 // belong to `dialog`.
 void CreateControls(QWidget& dialog, const DialogTemplate& tmpl);
+// Creates those of the template's controls that `dialog` has no child of that name for yet, and
+// the radio groups, as CreateControls does; where the dialog is shown already, they are shown.
+// The dialog's caption, font and size stay.
+void CreateMissingControls(QWidget& dialog, const DialogTemplate& tmpl);
 
 // Moves the focus to the next (or previous) control of the template that is a tab stop,
 // counting from the control that has the focus, round from the end to the start. Radio
