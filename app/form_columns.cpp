@@ -43,6 +43,9 @@ constexpr int numberY = 331, numberHeight = 8;
 constexpr int lengthBase = 2001, diameterBase = 2201, massBase = 2401, inertiaBase = 2601,
               groupBase = 2801, radioBase = 3001, numberBase = 3501;
 
+// The last node's fields end here, with a margin that keeps ten sections within 1024 pixels.
+constexpr int BandWidth(int sections) { return nodeFieldX + sections * columnPitch + editWidth + 4; }
+
 constexpr unsigned editStyle = styleBorder | styleTabStop | styleCenter | styleAutoHScroll;
 
 }  // namespace
@@ -59,7 +62,7 @@ FormColumns::FormColumns(int sections) : m_sections(sections) {
         m_nodeFields.assign(tenNodeFields.begin(), tenNodeFields.end());
         const std::span<const int> order = MainTabOrder();
         m_tabOrder.assign(order.begin(), order.end());
-        m_bandWidth = MainTemplate().cx;
+        m_bandWidth = BandWidth(sections);
         return;
     }
 
@@ -123,7 +126,7 @@ FormColumns::FormColumns(int sections) : m_sections(sections) {
         m_tabOrder.insert(m_tabOrder.end(), {radioBase + 4 * j, massBase + j, inertiaBase + j});
         if (j < sections) m_tabOrder.insert(m_tabOrder.end(), {lengthBase + j, diameterBase + j});
     }
-    m_bandWidth = nodeFieldX + sections * columnPitch + editWidth + 8;
+    m_bandWidth = BandWidth(sections);
     m_generated = std::make_unique<DialogTemplate>(DialogTemplate{
         std::max(main.cx, m_bandWidth), main.cy, main.caption, main.fontFamily, main.fontPointSize,
         m_controls});

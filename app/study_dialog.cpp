@@ -339,7 +339,11 @@ CStudyDlg::CStudyDlg(const InputForm& design, StudyMember member, int index, QWi
         const bool element = StudyMemberCount(m) == 10;
         indexLabel->setText(element ? QStringLiteral("Element:") : QStringLiteral("Knoten:"));
         unitLabel->setText(Utf8(StudyFieldUnit(m)));
-        m_indexBox->setRange(1, StudyMemberCount(m));
+        // One field per element or node of the design, whatever its count of sections.
+        const int fields = StudyMemberCount(m) == 1 ? 1
+                           : element                ? SectionCount(m_design)
+                                                    : SectionCount(m_design) + 1;
+        m_indexBox->setRange(1, fields);
         // A field the form has once has no number to choose.
         indexLabel->setVisible(StudyMemberCount(m) > 1);
         m_indexBox->setVisible(StudyMemberCount(m) > 1);
