@@ -556,7 +556,12 @@ void ReadDesign(std::string_view jsonText, InputForm& form) {
     if (const auto count = root.find("sections"); count != root.end() && version >= 3) {
         sections = ReadWhole(*count, "sections", minSections, maxSections);
     }
+    // Supports left out are the start-up arrangement of the file's count (both ends held), not
+    // the given form's ends resized.
+    const bool startupSupports =
+        form.m_supportChoice == DefaultSupportChoice(SectionCount(form));
     ResizeSections(result, sections);
+    if (startupSupports) result.m_supportChoice = DefaultSupportChoice(sections);
     for (const auto& [name, value] : root.items()) {
         if (name == "format" || (name == "sections" && version >= 3)) {
             continue;
