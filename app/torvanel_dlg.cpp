@@ -87,8 +87,10 @@ FormControls FindFormControls(QWidget& dialog, const FormColumns& columns) {
 const char* const CTorvanelDlg::aboutMenuText = "Inf&o über Torvanel...";
 
 void DDX_Text(DataExchange& dx, int id, std::string& value) {
-    auto* edit = dx.dialog.findChild<QLineEdit*>(QStringLiteral("edit%1").arg(id),
-                                                 Qt::FindDirectChildrenOnly);
+    auto* edit = dx.controls != nullptr
+                     ? qobject_cast<QLineEdit*>(dx.controls->value(id))
+                     : dx.dialog.findChild<QLineEdit*>(QStringLiteral("edit%1").arg(id),
+                                                       Qt::FindDirectChildrenOnly);
     if (edit == nullptr) return;
     if (dx.saveAndValidate) {
         value = edit->text().toStdString();
@@ -98,8 +100,10 @@ void DDX_Text(DataExchange& dx, int id, std::string& value) {
 }
 
 void DDX_Radio(DataExchange& dx, int firstId, int& value) {
-    auto* first = dx.dialog.findChild<QRadioButton*>(QStringLiteral("radio%1").arg(firstId),
-                                                     Qt::FindDirectChildrenOnly);
+    auto* first = dx.controls != nullptr
+                      ? qobject_cast<QRadioButton*>(dx.controls->value(firstId))
+                      : dx.dialog.findChild<QRadioButton*>(QStringLiteral("radio%1").arg(firstId),
+                                                           Qt::FindDirectChildrenOnly);
     QButtonGroup* group = first != nullptr ? first->group() : nullptr;
     if (group == nullptr) return;
     if (dx.saveAndValidate) {
@@ -293,7 +297,7 @@ void CTorvanelDlg::WaitUntilExposed() {
 }
 
 void CTorvanelDlg::UpdateData(bool saveAndValidate) {
-    DataExchange dx{*this, saveAndValidate};
+    DataExchange dx{*this, saveAndValidate, &m_controlsById};
     DoDataExchange(dx);
 }
 
@@ -303,7 +307,7 @@ InputForm CTorvanelDlg::ControlsForm() const {
     InputForm form;
     ResizeSections(form, m_columns->sections());
     // Towards the form only: the controls are read, not changed.
-    DataExchange dx{const_cast<CTorvanelDlg&>(*this), true};
+    DataExchange dx{const_cast<CTorvanelDlg&>(*this), true, &m_controlsById};
     ExchangeForm(dx, form, *m_columns);
     // The model's options and the speeds have no controls on the form: they are what their
     // dialogs last handed over, or the design brought.
@@ -503,8 +507,10 @@ bool CTorvanelDlg::eventFilter(QObject* watched, QEvent* event) {
 // --- Sections ---
 
 void CTorvanelDlg::WireFormControls() {
+    m_controlsById.clear();
     for (const ControlTemplate& c : m_columns->tmpl().controls) {
         QWidget* w = findChild<QWidget*>(ControlObjectName(c), Qt::FindDirectChildrenOnly);
+        if (w != nullptr && c.id != noControlId) m_controlsById.insert(c.id, w);
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             connect(edit, &QLineEdit::textChanged, m_document.get(), &DesignDocument::FormEdited);
             edit->installEventFilter(this);
@@ -519,6 +525,12 @@ void CTorvanelDlg::RebuildForm(int sections) {
     // come from one of them; nameless at once, so that nothing finds them meanwhile.
     delete m_markers;
     m_markers = nullptr;
+    // Out of the band first: a hidden focus field would hand the focus on along the whole
+    // shaft, one old control to the next, as they are hidden.
+    const bool focusInBand = focusWidget() != nullptr &&
+                             m_controlsById.key(focusWidget(), 0) != 0 &&
+                             !qobject_cast<QPushButton*>(focusWidget());
+    if (focusInBand) focusWidget()->clearFocus();
     for (const ControlTemplate& c : m_columns->tmpl().controls) {
         if (c.kind == ControlKind::PushButton) continue;
         if (QWidget* w = findChild<QWidget*>(ControlObjectName(c), Qt::FindDirectChildrenOnly)) {
@@ -544,6 +556,9 @@ void CTorvanelDlg::RebuildForm(int sections) {
                                  *findChild<QPushButton*>(QStringLiteral("button1003")), *this,
                                  m_state.form.m_modelOptions);
     UpdateSectionCommands();
+    if (focusInBand) {
+        if (QWidget* first = m_controlsById.value(m_columns->lengthId(0))) first->setFocus();
+    }
 }
 
 void CTorvanelDlg::UpdateSectionCommands() {

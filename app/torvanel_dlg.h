@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QIcon>
 #include <QKeySequence>
 #include <QList>
@@ -28,6 +29,9 @@ class InputMarkers;
 struct DataExchange {
     QWidget& dialog;
     bool saveAndValidate;  // true: controls into members; false: members into controls
+    // The dialog's controls by id, where it keeps them: a form of a hundred sections has too
+    // many controls to look each up by name at every exchange. Null: looked up by name.
+    const QHash<int, QWidget*>* controls = nullptr;
 };
 
 // Text of the edit field `id` to or from `value` (UTF-8), the whole text either way.
@@ -147,6 +151,7 @@ private:
     // The form `form` (of any count) shown, calculated, and the focus on section `focus`.
     void TakeSections(const InputForm& form, int focus, bool onDiameter);
     std::unique_ptr<FormColumns> m_columns;
+    QHash<int, QWidget*> m_controlsById;  // the columns' controls, children of the dialog
     QAction* m_insertBeforeAction = nullptr;
     QAction* m_insertAfterAction = nullptr;
     QAction* m_deleteSectionAction = nullptr;
