@@ -100,7 +100,8 @@ QGroupBox* BoxAround(QAbstractButton* radio) {
     const QPoint centre = radio->geometry().center();
     for (QGroupBox* box :
          radio->parentWidget()->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
-        if (box->geometry().contains(centre)) return box;
+        // A form built anew leaves its old frames, nameless, until they are deleted.
+        if (!box->objectName().isEmpty() && box->geometry().contains(centre)) return box;
     }
     return nullptr;
 }

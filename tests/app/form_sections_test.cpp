@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -17,6 +18,7 @@
 
 #include "app/dialog_template.h"
 #include "app/form_columns.h"
+#include "app/input_markers.h"
 #include "app/model_dialog.h"
 #include "app/section_table_dialog.h"
 #include "app/torvanel_app.h"
@@ -47,6 +49,7 @@ private slots:
     void pasteDialogStartsFromTheClipboard();
     void longShaftScrollsTheFocusedFieldIntoView();
     void modelDialogHasARowPerSectionAndNode();
+    void replacedSupportsAreMarkedOnTheNewColumns();
 
 private:
     QLineEdit* lengthEdit(int section) const {
@@ -327,6 +330,27 @@ void FormSectionsTest::modelDialogHasARowPerSectionAndNode() {
             QCOMPARE(dialog.options().boreText.size(), std::size_t(100));
             dialog.reject();
         }));
+}
+
+// The marks land on the frames of the columns shown, not on those of the form they replaced.
+void FormSectionsTest::replacedSupportsAreMarkedOnTheNewColumns() {
+    InputForm form = StartupForm(12);
+    std::fill(form.m_supportChoice.begin(), form.m_supportChoice.end(), 0);
+    m_dlg->ShowForm(form);
+    m_dlg->RunCalculation();
+    for (int j = 0; j <= 12; ++j) {
+        auto* radio = m_dlg->findChild<QRadioButton*>(
+            QStringLiteral("radio%1").arg(m_dlg->columns().supportGroupId(j)));
+        QVERIFY(radio->property(InputMarkers::replacedProperty).toBool());
+        // The visible frame around the group carries the mark.
+        bool framed = false;
+        for (QGroupBox* box : m_dlg->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+            if (!box->isHidden() && box->geometry().contains(radio->geometry().center())) {
+                framed = box->property(InputMarkers::replacedProperty).toBool();
+            }
+        }
+        QVERIFY2(framed, qPrintable(QStringLiteral("node %1").arg(j + 1)));
+    }
 }
 
 QTEST_MAIN(FormSectionsTest)
