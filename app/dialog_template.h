@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -74,6 +75,10 @@ std::vector<int> RadioGroupIds(const DialogTemplate& dialog, int firstId);
 // The object name a template control's widget carries: its kind and id ("edit1001",
 // "radio1016", "button1003", "static1064", "group1028"), or its own name without an id.
 QString ControlObjectName(const ControlTemplate& control);
+
+// The dialog's direct children that have a name, by name: one pass, for looking up many
+// controls at once (a form of a hundred sections has about a thousand).
+QHash<QString, QWidget*> ChildrenByName(const QWidget& dialog);
 
 // Creates the template's controls as children of `dialog`, in template order, at their pixel
 // positions, with their styles; sets the dialog's caption, font and client size. The widgets

@@ -132,9 +132,10 @@ bool FocusNextInOrder(QWidget& dialog, const DialogTemplate& tmpl, std::span<con
 void InstallRadioGroupKeys(QWidget& dialog, const DialogTemplate& tmpl) {
     auto* keys = new RadioGroupKeys(&dialog);
     keys->setObjectName(QStringLiteral("radioGroupKeys"));
+    const QHash<QString, QWidget*> children = ChildrenByName(dialog);
     for (const ControlTemplate& c : tmpl.controls) {
         if (c.kind != ControlKind::AutoRadio) continue;
-        if (QWidget* w = FindWidget(dialog, c)) w->installEventFilter(keys);
+        if (QWidget* w = children.value(ControlObjectName(c))) w->installEventFilter(keys);
     }
 }
 

@@ -149,9 +149,9 @@ void FormScaling::Collect() {
     }
     m_controls.clear();
     m_radios.clear();
+    const QHash<QString, QWidget*> children = ChildrenByName(m_dialog);
     for (const ControlTemplate& c : m_tmpl->controls) {
-        auto* widget =
-            m_dialog.findChild<QWidget*>(ControlObjectName(c), Qt::FindDirectChildrenOnly);
+        QWidget* widget = children.value(ControlObjectName(c));
         if (widget == nullptr) continue;
         m_controls.push_back({widget, ControlRectPixels(c), c.y >= formBandTopDialogUnits});
         if (auto* radio = qobject_cast<QRadioButton*>(widget)) m_radios.emplace_back(radio);

@@ -190,8 +190,13 @@ InputMarkers::InputMarkers(const FormControls& controls, QPushButton& calculate,
 }
 
 InputForm InputMarkers::ReadControls() const {
+    // Every entry is set below, the extended options as a whole.
     InputForm form;
-    ResizeSections(form, static_cast<int>(m_controls.length.size()));
+    form.m_lengthText.resize(m_controls.length.size());
+    form.m_diameterText.resize(m_controls.diameter.size());
+    form.m_supportChoice.resize(m_controls.support.size());
+    form.m_massText.resize(m_controls.mass.size());
+    form.m_inertiaText.resize(m_controls.inertia.size());
     const auto text = [](const QLineEdit* edit) {
         return edit != nullptr ? edit->text().toStdString() : std::string();
     };

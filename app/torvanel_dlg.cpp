@@ -62,19 +62,15 @@ std::optional<QString> DraggedDesign(const QDropEvent& event) {
 }
 
 // The form's controls entry by entry, for the markers.
-FormControls FindFormControls(QWidget& dialog, const FormColumns& columns) {
-    const auto edit = [&dialog](int id) {
-        return dialog.findChild<QLineEdit*>(QStringLiteral("edit%1").arg(id),
-                                            Qt::FindDirectChildrenOnly);
-    };
+FormControls FindFormControls(const QHash<int, QWidget*>& byId, const FormColumns& columns) {
+    const auto edit = [&byId](int id) { return qobject_cast<QLineEdit*>(byId.value(id)); };
     FormControls controls;
     for (int i = 0; i < columns.sections(); ++i) {
         controls.length.push_back(edit(columns.lengthId(i)));
         controls.diameter.push_back(edit(columns.diameterId(i)));
     }
     for (int j = 0; j <= columns.sections(); ++j) {
-        auto* first = dialog.findChild<QRadioButton*>(
-            QStringLiteral("radio%1").arg(columns.supportGroupId(j)), Qt::FindDirectChildrenOnly);
+        auto* first = qobject_cast<QRadioButton*>(byId.value(columns.supportGroupId(j)));
         controls.support.push_back(first != nullptr ? first->group() : nullptr);
         controls.mass.push_back(edit(columns.massId(j)));
         controls.inertia.push_back(edit(columns.inertiaId(j)));
@@ -151,7 +147,7 @@ CTorvanelDlg::CTorvanelDlg(QWidget* parent) : QDialog(parent), m_hIcon(Icon128()
     InstallRadioGroupKeys(*this, m_columns->tmpl());
 
     // What the page shows belongs to the fields, or the form says otherwise.
-    m_markers = new InputMarkers(FindFormControls(*this, *m_columns),
+    m_markers = new InputMarkers(FindFormControls(m_controlsById, *m_columns),
                                  *findChild<QPushButton*>(QStringLiteral("button1003")), *this,
                                  m_state.form.m_modelOptions);
 
@@ -304,8 +300,10 @@ void CTorvanelDlg::UpdateData(bool saveAndValidate) {
 void CTorvanelDlg::DoDataExchange(DataExchange& dx) { ExchangeForm(dx, m_state.form, *m_columns); }
 
 InputForm CTorvanelDlg::ControlsForm() const {
-    InputForm form;
-    ResizeSections(form, m_columns->sections());
+    // Every entry is overwritten below; the members' copy has the columns' count already and is
+    // much quicker to make than a form resized entry by entry.
+    InputForm form = m_state.form;
+    if (SectionCount(form) != m_columns->sections()) ResizeSections(form, m_columns->sections());
     // Towards the form only: the controls are read, not changed.
     DataExchange dx{const_cast<CTorvanelDlg&>(*this), true, &m_controlsById};
     ExchangeForm(dx, form, *m_columns);
@@ -508,8 +506,9 @@ bool CTorvanelDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void CTorvanelDlg::WireFormControls() {
     m_controlsById.clear();
+    const QHash<QString, QWidget*> children = ChildrenByName(*this);
     for (const ControlTemplate& c : m_columns->tmpl().controls) {
-        QWidget* w = findChild<QWidget*>(ControlObjectName(c), Qt::FindDirectChildrenOnly);
+        QWidget* w = children.value(ControlObjectName(c));
         if (w != nullptr && c.id != noControlId) m_controlsById.insert(c.id, w);
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             connect(edit, &QLineEdit::textChanged, m_document.get(), &DesignDocument::FormEdited);
@@ -531,9 +530,10 @@ void CTorvanelDlg::RebuildForm(int sections) {
                              m_controlsById.key(focusWidget(), 0) != 0 &&
                              !qobject_cast<QPushButton*>(focusWidget());
     if (focusInBand) focusWidget()->clearFocus();
+    const QHash<QString, QWidget*> children = ChildrenByName(*this);
     for (const ControlTemplate& c : m_columns->tmpl().controls) {
         if (c.kind == ControlKind::PushButton) continue;
-        if (QWidget* w = findChild<QWidget*>(ControlObjectName(c), Qt::FindDirectChildrenOnly)) {
+        if (QWidget* w = children.value(ControlObjectName(c))) {
             w->disconnect(m_document.get());
             w->hide();
             w->setObjectName(QString());
@@ -552,7 +552,7 @@ void CTorvanelDlg::RebuildForm(int sections) {
     WireFormControls();
     InstallRadioGroupKeys(*this, m_columns->tmpl());
     m_scaling->SetTemplate(m_columns->tmpl(), m_columns->bandWidth());
-    m_markers = new InputMarkers(FindFormControls(*this, *m_columns),
+    m_markers = new InputMarkers(FindFormControls(m_controlsById, *m_columns),
                                  *findChild<QPushButton*>(QStringLiteral("button1003")), *this,
                                  m_state.form.m_modelOptions);
     UpdateSectionCommands();
