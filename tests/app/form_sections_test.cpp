@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QWheelEvent>
 #include <QtTest>
 #include <clocale>
 #include <string>
@@ -304,6 +305,17 @@ void FormSectionsTest::longShaftScrollsTheFocusedFieldIntoView() {
     massEdit(40)->setFocus();
     QVERIFY(window.contains(massEdit(40)->geometry()));
     QCOMPARE(bar->value(), bar->maximum());
+    // The wheel over the form scrolls it back; over the page above it scrolls nothing.
+    const int atEnd = bar->value();
+    const auto wheel = [this](QPoint at) {
+        QWheelEvent event(at, m_dlg->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(m_dlg.get(), &event);
+    };
+    wheel(QPoint(500, 100));
+    QCOMPARE(bar->value(), atEnd);
+    wheel(massEdit(40)->geometry().center());
+    QVERIFY(bar->value() < atEnd);
     // Along the shaft: from an element's diameter to the support group of its right node.
     diameterEdit(17)->setFocus();
     QTest::keyClick(diameterEdit(17), Qt::Key_Tab);
