@@ -57,6 +57,10 @@ constexpr std::array<int, 2> restoreSettleMs{300, 1000};
 // The band's scroll bar ends just above its highest label ("Bindungen:" at 318 dialog units),
 // in the gap between the shaft's sketch and the form.
 constexpr int scrollBarBottom = 516;
+// The band in page pixels: from just under the shaft's sketch to the inertia row's bottom edge
+// (435 dialog units), where the information lines begin.
+constexpr int bandTop = 500;
+constexpr int bandBottom = 707;
 // The scrolled-to control keeps this much of its neighbours in view, in pixels at factor 1.
 constexpr int scrollMargin = 24;
 
@@ -165,6 +169,11 @@ void FormScaling::SetTemplate(const DialogTemplate& tmpl, int bandWidth) {
     m_scrollBar->setValue(0);
     m_placed = false;  // every control anew, at the factor as it stands
     Apply();
+}
+
+QRect FormScaling::bandClientRect() const {
+    const auto at = [this](int pixels) { return static_cast<int>(std::lround(pixels * m_factor)); };
+    return {0, at(bandTop), m_dialog.width(), at(bandBottom) - at(bandTop)};
 }
 
 void FormScaling::ScrollIntoView(const QWidget* widget) {

@@ -64,6 +64,9 @@ public:
     void ScrollIntoView(const QWidget* widget);
     // The band's scroll bar, shown only while the band does not fit.
     QScrollBar* scrollBar() const { return m_scrollBar; }
+    // The form band in client pixels, the window's whole width from the scroll bar's top to the
+    // inertia row's bottom: where the columns scroll, the page behind them is not shown.
+    QRect bandClientRect() const;
 
     // Whether the content grows beyond factor 1 to fill the window. Off at start.
     bool fill() const { return m_fill; }

@@ -384,6 +384,11 @@ void CTorvanelDlg::OnSysCommand(unsigned id) {
 void CTorvanelDlg::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(pageBackground.r, pageBackground.g, pageBackground.b));
+    // Under columns that scroll, the page's lines would run to the wrong ones and its texts show
+    // between the fields: the band shows the background only. Ten sections keep today's window.
+    if (m_columns->sections() != startupSections) {
+        painter.setClipRegion(QRegion(rect()) - QRegion(m_scaling->bandClientRect()));
+    }
     // The same operations at the form's factor: the pens are cosmetic and stay one pixel wide.
     painter.setTransform(m_scaling->pageTransform());
     PaintResultPage(painter, shownPage());
@@ -750,6 +755,12 @@ void CTorvanelDlg::OnParameterStudy() {
 }
 
 void CTorvanelDlg::TakeStudyValue(StudyMember member, int index, const QString& text) {
+    // A study of another design's field may name an element or node this one lacks.
+    const int sections = m_columns->sections();
+    const int fields = StudyMemberCount(member) == 1    ? 1
+                       : StudyMemberCount(member) == 10 ? sections
+                                                        : sections + 1;
+    if (index < 1 || index > fields) return;
     const int control = ControlOfStudyField(*m_columns, member, index);
     if (control == 0) {
         // An extended option lives in the form only; the run reads it from there.

@@ -51,6 +51,7 @@ private slots:
     void longShaftScrollsTheFocusedFieldIntoView();
     void modelDialogHasARowPerSectionAndNode();
     void replacedSupportsAreMarkedOnTheNewColumns();
+    void pageStaysOutOfTheScrollingBand();
 
 private:
     QLineEdit* lengthEdit(int section) const {
@@ -363,6 +364,28 @@ void FormSectionsTest::replacedSupportsAreMarkedOnTheNewColumns() {
         }
         QVERIFY2(framed, qPrintable(QStringLiteral("node %1").arg(j + 1)));
     }
+}
+
+// Between the fields of columns that scroll, the window shows its background, not the page's
+// lines and texts that would run to other columns.
+void FormSectionsTest::pageStaysOutOfTheScrollingBand() {
+    showSections(40);
+    const QImage image = m_dlg->grab().toImage();
+    QList<QRect> controls;
+    for (QWidget* w : m_dlg->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w->isVisible()) controls << w->geometry();
+    }
+    const QRgb background = qRgb(pageBackground.r, pageBackground.g, pageBackground.b);
+    int stray = 0;
+    // From under the sketch to the inertia row's bottom edge.
+    for (int y = 502; y < 706; y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            const bool onControl = std::any_of(controls.begin(), controls.end(),
+                                               [x, y](const QRect& r) { return r.contains(x, y); });
+            if (!onControl && image.pixel(x, y) != background) ++stray;
+        }
+    }
+    QCOMPARE(stray, 0);
 }
 
 QTEST_MAIN(FormSectionsTest)
