@@ -240,6 +240,16 @@ void FormSectionsTest::badRowsAreNamedAndNothingChanges() {
                                       : QString::fromUtf8("Die Zeilen 2–5 ");
     QVERIFY2(m_dialogs->failures[0].startsWith(rows), qPrintable(m_dialogs->failures[0]));
 
+    // A table of no rows, or of more than a design holds, changes nothing either.
+    QString tooLong;
+    for (int row = 0; row <= maxSections; ++row) tooLong += QStringLiteral("10\t20\n");
+    for (const QString& table : {QStringLiteral(" \n\n"), tooLong}) {
+        QVERIFY(!m_dlg->PasteSectionTable(table));
+        QCOMPARE(m_dlg->ControlsForm(), before);
+    }
+    QCOMPARE(m_dialogs->failures.size(), 3);
+    QVERIFY(m_dialogs->failures[2].contains(QString::fromUtf8("höchstens 100")));
+
     // The same comma where every row reads.
     const bool taken = m_dlg->PasteSectionTable(QStringLiteral("12,5;20\n30;20,5"));
     QCOMPARE(taken, germanLocale);
