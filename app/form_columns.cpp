@@ -1,5 +1,7 @@
 #include "app/form_columns.h"
 
+#include <QPoint>
+#include <QSize>
 #include <algorithm>
 #include <array>
 
@@ -21,10 +23,10 @@ constexpr std::array<int, 11> tenSupportGroupIds{1016, 1031, 1036, 1044, 1048, 1
                                                  1056, 1065, 1069, 1073, 1077};
 // The order in which the ten-section form has always exchanged its node fields.
 constexpr std::array<FormColumns::NodeField, 22> tenNodeFields{{
-    {1082, false, 0}, {1085, false, 1}, {1032, true, 0},  {1081, true, 1},   {1102, false, 10},
-    {1088, false, 2}, {1089, false, 3}, {1090, false, 4}, {1091, false, 5},  {1097, false, 6},
-    {1098, false, 7}, {1099, false, 8}, {1100, false, 9}, {1096, true, 10},  {1083, true, 2},
-    {1084, true, 3},  {1086, true, 4},  {1087, true, 5},  {1092, true, 6},   {1093, true, 7},
+    {1082, false, 0}, {1085, false, 1}, {1032, true, 0},  {1081, true, 1},  {1102, false, 10},
+    {1088, false, 2}, {1089, false, 3}, {1090, false, 4}, {1091, false, 5}, {1097, false, 6},
+    {1098, false, 7}, {1099, false, 8}, {1100, false, 9}, {1096, true, 10}, {1083, true, 2},
+    {1084, true, 3},  {1086, true, 4},  {1087, true, 5},  {1092, true, 6},  {1093, true, 7},
     {1094, true, 8},  {1095, true, 9},
 }};
 
@@ -44,7 +46,9 @@ constexpr int lengthBase = 2001, diameterBase = 2201, massBase = 2401, inertiaBa
               groupBase = 2801, radioBase = 3001, numberBase = 3501;
 
 // The last node's fields end here, with a margin that keeps ten sections within 1024 pixels.
-constexpr int BandWidth(int sections) { return nodeFieldX + sections * columnPitch + editWidth + 4; }
+constexpr int BandWidth(int sections) {
+    return nodeFieldX + sections * columnPitch + editWidth + 4;
+}
 
 constexpr unsigned editStyle = styleBorder | styleTabStop | styleCenter | styleAutoHScroll;
 
@@ -75,38 +79,45 @@ FormColumns::FormColumns(int sections) : m_sections(sections) {
     for (const ControlTemplate& c : main.controls) {
         if (c.kind == ControlKind::PushButton) m_controls.push_back(c);
     }
-    // 2. The fields, lengths, diameters, masses, inertias, each along the shaft.
-    const auto edit = [this](int id, int x, int y) {
-        m_controls.push_back({ControlKind::Edit, id, x, y, editWidth, editHeight, editStyle, {}, {}});
+    // A generated control: its kind, id, place and size in dialog units, style and text.
+    const auto add = [this](ControlKind kind, int id, QPoint at, QSize size, unsigned style,
+                            std::string_view text) {
+        m_controls.push_back(
+            {kind, id, at.x(), at.y(), size.width(), size.height(), style, text, {}});
     };
+    const QSize editSize(editWidth, editHeight);
+    // 2. The fields, lengths, diameters, masses, inertias, each along the shaft.
     for (int i = 0; i < sections; ++i) {
         m_lengthIds.push_back(lengthBase + i);
-        edit(lengthBase + i, lengthX + i * columnPitch, lengthY);
+        add(ControlKind::Edit, lengthBase + i, {lengthX + i * columnPitch, lengthY}, editSize,
+            editStyle, {});
     }
     for (int i = 0; i < sections; ++i) {
         m_diameterIds.push_back(diameterBase + i);
-        edit(diameterBase + i, lengthX + i * columnPitch, diameterY);
+        add(ControlKind::Edit, diameterBase + i, {lengthX + i * columnPitch, diameterY}, editSize,
+            editStyle, {});
     }
     for (int j = 0; j < nodes; ++j) {
         m_massIds.push_back(massBase + j);
-        edit(massBase + j, nodeFieldX + j * columnPitch, massY);
+        add(ControlKind::Edit, massBase + j, {nodeFieldX + j * columnPitch, massY}, editSize,
+            editStyle, {});
     }
     for (int j = 0; j < nodes; ++j) {
         m_inertiaIds.push_back(inertiaBase + j);
-        edit(inertiaBase + j, nodeFieldX + j * columnPitch, inertiaY);
+        add(ControlKind::Edit, inertiaBase + j, {nodeFieldX + j * columnPitch, inertiaY}, editSize,
+            editStyle, {});
     }
     for (int j = 0; j < nodes; ++j) m_nodeFields.push_back({massBase + j, true, j});
     for (int j = 0; j < nodes; ++j) m_nodeFields.push_back({inertiaBase + j, false, j});
     // 3. Each node's frame and its radio group; the first button starts the group.
     for (int j = 0; j < nodes; ++j) {
-        m_controls.push_back({ControlKind::GroupBox, groupBase + j, groupX + j * columnPitch,
-                              groupY, groupWidth, groupHeight, styleNone, {}, {}});
+        add(ControlKind::GroupBox, groupBase + j, {groupX + j * columnPitch, groupY},
+            {groupWidth, groupHeight}, styleNone, {});
         m_supportGroupIds.push_back(radioBase + 4 * j);
         for (int row = 0; row < 4; ++row) {
-            m_controls.push_back({ControlKind::AutoRadio, radioBase + 4 * j + row,
-                                  radioX + j * columnPitch, radioY[static_cast<std::size_t>(row)],
-                                  radioWidth, radioWidth, row == 0 ? styleGroup : styleNone, {},
-                                  {}});
+            add(ControlKind::AutoRadio, radioBase + 4 * j + row,
+                {radioX + j * columnPitch, radioY[static_cast<std::size_t>(row)]},
+                {radioWidth, radioWidth}, row == 0 ? styleGroup : styleNone, {});
         }
     }
     // 4. The template's labels where they were, and the numbers of the elements after the
@@ -115,9 +126,8 @@ FormColumns::FormColumns(int sections) : m_sections(sections) {
         if (c.kind == ControlKind::Static) m_controls.push_back(c);
     }
     for (int i = 1; i < sections; ++i) {
-        m_controls.push_back({ControlKind::Static, numberBase + i, lengthX + i * columnPitch,
-                              numberY, editWidth, numberHeight, styleGroup,
-                              m_texts[static_cast<std::size_t>(i - 1)], {}});
+        add(ControlKind::Static, numberBase + i, {lengthX + i * columnPitch, numberY},
+            {editWidth, numberHeight}, styleGroup, m_texts[static_cast<std::size_t>(i - 1)]);
     }
 
     // Tab order: the buttons, then along the shaft.
@@ -127,9 +137,9 @@ FormColumns::FormColumns(int sections) : m_sections(sections) {
         if (j < sections) m_tabOrder.insert(m_tabOrder.end(), {lengthBase + j, diameterBase + j});
     }
     m_bandWidth = BandWidth(sections);
-    m_generated = std::make_unique<DialogTemplate>(DialogTemplate{
-        std::max(main.cx, m_bandWidth), main.cy, main.caption, main.fontFamily, main.fontPointSize,
-        m_controls});
+    m_generated = std::make_unique<DialogTemplate>(
+        DialogTemplate{std::max(main.cx, m_bandWidth), main.cy, main.caption, main.fontFamily,
+                       main.fontPointSize, m_controls});
     m_tmpl = m_generated.get();
 }
 

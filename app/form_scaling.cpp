@@ -1,17 +1,17 @@
 #include "app/form_scaling.h"
 
 #include <QApplication>
-#include <QSignalBlocker>
-#include <QStyle>
-#include <QWheelEvent>
 #include <QEvent>
 #include <QMargins>
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
 #include <array>
@@ -177,7 +177,7 @@ QRect FormScaling::bandClientRect() const {
 }
 
 void FormScaling::ScrollIntoView(const QWidget* widget) {
-    if (widget == nullptr || !m_scrollBar->isVisible()) return;
+    if (widget == nullptr || !m_scrollBar->isVisibleTo(&m_dialog)) return;
     for (const PlacedControl& c : m_controls) {
         if (c.widget != widget || !c.inBand) continue;
         const QRect r = Scaled(c.templateRect);

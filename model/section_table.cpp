@@ -24,7 +24,8 @@ std::vector<std::string_view> Cells(std::string_view line) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = line.find_first_of("\t;", start);
-        cells.push_back(Trim(line.substr(start, end == std::string_view::npos ? end : end - start)));
+        cells.push_back(
+            Trim(line.substr(start, end == std::string_view::npos ? end : end - start)));
         if (end == std::string_view::npos) break;
         start = end + 1;
     }

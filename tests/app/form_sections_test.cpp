@@ -54,9 +54,7 @@ private slots:
     void pageStaysOutOfTheScrollingBand();
 
 private:
-    QLineEdit* lengthEdit(int section) const {
-        return edit(m_dlg->columns().lengthId(section));
-    }
+    QLineEdit* lengthEdit(int section) const { return edit(m_dlg->columns().lengthId(section)); }
     QLineEdit* diameterEdit(int section) const {
         return edit(m_dlg->columns().diameterId(section));
     }

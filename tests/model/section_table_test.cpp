@@ -37,16 +37,22 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SectionTableReading,
     testing::Values(
         TableCase{"tabs", "100\t20\n50\t30.5\n", false, {{100, 20, 0}, {50, 30.5, 0}}, {}},
-        TableCase{"semicolonsWithBore", "100;40;10\n+25; 30 ;0", false,
-                  {{100, 40, 10}, {25, 30, 0}}, {}},
+        TableCase{
+            "semicolonsWithBore", "100;40;10\n+25; 30 ;0", false, {{100, 40, 10}, {25, 30, 0}}, {}},
         TableCase{"germanDecimalComma", "12,5\t20,25\t4,5", true, {{12.5, 20.25, 4.5}}, {}},
         TableCase{"pointUnderGermanLocale", "12.5;20", true, {{12.5, 20, 0}}, {}},
         TableCase{"commaWithoutGermanLocale", "12,5;20", false, {}, {1}},
         TableCase{"thousandsSeparator", "1.234,5;20", true, {}, {1}},
-        TableCase{"headingPassedOver", "Länge [mm];Durchmesser [mm];Bohrung [mm]\n100;20;5",
-                  false, {{100, 20, 5}}, {}},
-        TableCase{"blankLinesAndTrailingCells", "\n100\t20\t\t\r\n\r\n  \n50\t20\t", false,
-                  {{100, 20, 0}, {50, 20, 0}}, {}},
+        TableCase{"headingPassedOver",
+                  "Länge [mm];Durchmesser [mm];Bohrung [mm]\n100;20;5",
+                  false,
+                  {{100, 20, 5}},
+                  {}},
+        TableCase{"blankLinesAndTrailingCells",
+                  "\n100\t20\t\t\r\n\r\n  \n50\t20\t",
+                  false,
+                  {{100, 20, 0}, {50, 20, 0}},
+                  {}},
         // Line numbers count every line, blank ones included, as an editor shows them; a line
         // without numbers after the first is no heading.
         TableCase{"badRowsNamed",
@@ -133,8 +139,8 @@ TEST_P(SectionEdit, NodeEntriesFollowTheirNodes) {
     const EditCase& c = GetParam();
     InputForm form = TaggedForm(3);
     const InputForm before = form;
-    const bool changed = c.insert ? InsertSection(form, c.index, c.before)
-                                  : DeleteSection(form, c.index);
+    const bool changed =
+        c.insert ? InsertSection(form, c.index, c.before) : DeleteSection(form, c.index);
     EXPECT_EQ(changed, c.changes);
     if (!c.changes) {
         EXPECT_EQ(form, before);
