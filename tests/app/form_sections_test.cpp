@@ -4,13 +4,18 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QtTest>
 #include <clocale>
@@ -52,6 +57,7 @@ private slots:
     void modelDialogHasARowPerSectionAndNode();
     void replacedSupportsAreMarkedOnTheNewColumns();
     void pageStaysOutOfTheScrollingBand();
+    void pastedShaftSavedGivesTheReportToolsFrequencies();
 
 private:
     QLineEdit* lengthEdit(int section) const { return edit(m_dlg->columns().lengthId(section)); }
@@ -394,6 +400,41 @@ void FormSectionsTest::pageStaysOutOfTheScrollingBand() {
         }
     }
     QCOMPARE(stray, 0);
+}
+
+// A stepped shaft of 23 sections pasted, saved and run by the report tool: the same
+// frequencies, bit for bit, as the window calculated.
+void FormSectionsTest::pastedShaftSavedGivesTheReportToolsFrequencies() {
+    QString table;
+    for (int row = 0; row < 23; ++row) {
+        table += QStringLiteral("%1\t%2\t%3\n")
+                     .arg(20 + row % 4 * 5)
+                     .arg(30 + (row < 12 ? row : 23 - row))
+                     .arg(row % 5 == 0 ? 8 : 0);
+    }
+    QVERIFY(m_dlg->PasteSectionTable(table));
+    QCOMPARE(m_dlg->columns().sections(), 23);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString design = dir.filePath(QStringLiteral("welle.json"));
+    m_dialogs->saveChoice = {design, {}};
+    QTest::keyClick(lengthEdit(0), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(m_dialogs->failures.isEmpty());
+    QVERIFY(!m_dlg->isWindowModified());
+
+    QProcess tool;
+    tool.start(QStringLiteral(TORVANEL_REPORT_TOOL), {design, QStringLiteral("--json")});
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitCode(), 0);
+    const QJsonArray modes = QJsonDocument::fromJson(tool.readAllStandardOutput())
+                                 .object()[QStringLiteral("modes")]
+                                 .toArray();
+    const RunModes& window = m_dlg->state().modes;
+    QCOMPARE(modes.size(), window.modeCount);
+    for (int m = 0; m < window.modeCount; ++m) {
+        QCOMPARE(modes[m].toObject()[QStringLiteral("frequencyHz")].toDouble(),
+                 window.frequencyHz[m]);
+    }
 }
 
 QTEST_MAIN(FormSectionsTest)
