@@ -310,26 +310,47 @@ void CreateControls(QWidget& dialog, const DialogTemplate& tmpl) {
     dialog.setWindowTitle(FromUtf8(tmpl.caption));
     dialog.setFont(TemplateFont(tmpl));
     dialog.resize(ClientSizePixels(tmpl));
+    CreateMissingControls(dialog, tmpl);
+}
 
+QHash<QString, QWidget*> ChildrenByName(const QWidget& dialog) {
+    QHash<QString, QWidget*> children;
+    for (QWidget* w : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!w->objectName().isEmpty()) children.insert(w->objectName(), w);
+    }
+    return children;
+}
+
+void CreateMissingControls(QWidget& dialog, const DialogTemplate& tmpl) {
+    QHash<QString, QWidget*> children = ChildrenByName(dialog);
     // Created in template order: that order is the focus chain, and later controls lie on top
     // of earlier ones (the radio buttons over their group boxes).
     for (const ControlTemplate& c : tmpl.controls) {
+        const QString name = ControlObjectName(c);
+        if (children.contains(name)) continue;
         QWidget* widget = CreateControl(dialog, c);
-        widget->setObjectName(ControlObjectName(c));
+        widget->setObjectName(name);
         widget->setGeometry(ControlRectPixels(c));
         widget->setFocusPolicy(FocusPolicyOf(c));
+        // A child added to a shown widget stays hidden until told.
+        if (dialog.isVisible()) widget->show();
+        children.insert(name, widget);
     }
 
-    for (const ControlTemplate& c : tmpl.controls) {
+    for (std::size_t k = 0; k < tmpl.controls.size(); ++k) {
+        const ControlTemplate& c = tmpl.controls[k];
         if (c.kind != ControlKind::AutoRadio || !(c.style & styleGroup)) continue;
         auto* group = new QButtonGroup(&dialog);
         group->setObjectName(QStringLiteral("radioGroup%1").arg(c.id));
         group->setExclusive(true);
         int index = 0;
-        for (int id : RadioGroupIds(tmpl, c.id)) {
-            auto* radio = dialog.findChild<QRadioButton*>(QStringLiteral("radio%1").arg(id),
-                                                          Qt::FindDirectChildrenOnly);
-            group->addButton(radio, index++);
+        // The group's buttons as RadioGroupIds finds them, from its first on.
+        for (std::size_t r = k; r < tmpl.controls.size(); ++r) {
+            const ControlTemplate& b = tmpl.controls[r];
+            if (r > k && (b.style & styleGroup)) break;
+            if (b.kind != ControlKind::AutoRadio) continue;
+            group->addButton(qobject_cast<QRadioButton*>(children.value(ControlObjectName(b))),
+                             index++);
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -75,10 +76,18 @@ std::vector<int> RadioGroupIds(const DialogTemplate& dialog, int firstId);
 // "radio1016", "button1003", "static1064", "group1028"), or its own name without an id.
 QString ControlObjectName(const ControlTemplate& control);
 
+// The dialog's direct children that have a name, by name: one pass, for looking up many
+// controls at once (a form of a hundred sections has about a thousand).
+QHash<QString, QWidget*> ChildrenByName(const QWidget& dialog);
+
 // Creates the template's controls as children of `dialog`, in template order, at their pixel
 // positions, with their styles; sets the dialog's caption, font and client size. The widgets
 // belong to `dialog`.
 void CreateControls(QWidget& dialog, const DialogTemplate& tmpl);
+// Creates those of the template's controls that `dialog` has no child of that name for yet, and
+// the radio groups, as CreateControls does; where the dialog is shown already, they are shown.
+// The dialog's caption, font and size stay.
+void CreateMissingControls(QWidget& dialog, const DialogTemplate& tmpl);
 
 // Moves the focus to the next (or previous) control of the template that is a tab stop,
 // counting from the control that has the focus, round from the end to the start. Radio

@@ -27,14 +27,14 @@ double Metres(const QLineEdit& edit) {
 
 QString DiscValueText(double value) { return QString::number(value, 'g', 6); }
 
-DiscDialog::DiscDialog(double densityKgPerM3, int node, QWidget* parent)
+DiscDialog::DiscDialog(double densityKgPerM3, int node, QWidget* parent, int nodes)
     : QDialog(parent), m_density(densityKgPerM3) {
     setWindowTitle(QStringLiteral("Scheibe"));
     setObjectName(QStringLiteral("discDialog"));
 
     m_nodeBox = new QSpinBox(this);
     m_nodeBox->setObjectName(QStringLiteral("nodeBox"));
-    m_nodeBox->setRange(1, 11);
+    m_nodeBox->setRange(1, nodes);
     m_nodeBox->setValue(node);
     const auto field = [this](const char* name) {
         auto* e = new QLineEdit(this);

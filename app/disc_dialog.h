@@ -25,7 +25,8 @@ class DiscDialog : public QDialog {
 
 public:
     // `densityKgPerM3` is the material's; `node` counts from 1, as the form numbers nodes.
-    DiscDialog(double densityKgPerM3, int node, QWidget* parent = nullptr);
+    // `nodes`: the design's count of nodes, the highest node to choose.
+    DiscDialog(double densityKgPerM3, int node, QWidget* parent = nullptr, int nodes = 11);
 
     // The node chosen (from 1) and the disc the fields describe; a zero disc while they describe
     // none (a bore not below the outer diameter, a text that is no number).

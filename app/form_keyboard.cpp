@@ -36,22 +36,20 @@ const ControlTemplate* FindControl(const DialogTemplate& tmpl, int id) {
     return nullptr;
 }
 
-QWidget* FindWidget(QWidget& dialog, const ControlTemplate& c) {
-    return dialog.findChild<QWidget*>(ControlObjectName(c), Qt::FindDirectChildrenOnly);
-}
-
-// The widgets of one stop: a control, or every radio button of a group.
-std::vector<QWidget*> StopWidgets(QWidget& dialog, const DialogTemplate& tmpl, int id) {
+// The widgets of one stop: a control, or every radio button of a group. `children` are the
+// dialog's by name.
+std::vector<QWidget*> StopWidgets(const QHash<QString, QWidget*>& children,
+                                  const DialogTemplate& tmpl, int id) {
     std::vector<QWidget*> widgets;
     const ControlTemplate* c = FindControl(tmpl, id);
     if (c == nullptr) return widgets;
     if (c->kind != ControlKind::AutoRadio) {
-        if (QWidget* w = FindWidget(dialog, *c)) widgets.push_back(w);
+        if (QWidget* w = children.value(ControlObjectName(*c))) widgets.push_back(w);
         return widgets;
     }
     for (int radioId : RadioGroupIds(tmpl, id)) {
         if (const ControlTemplate* r = FindControl(tmpl, radioId)) {
-            if (QWidget* w = FindWidget(dialog, *r)) widgets.push_back(w);
+            if (QWidget* w = children.value(ControlObjectName(*r))) widgets.push_back(w);
         }
     }
     return widgets;
@@ -111,9 +109,10 @@ bool FocusNextInOrder(QWidget& dialog, const DialogTemplate& tmpl, std::span<con
     const int count = static_cast<int>(order.size());
     std::vector<std::vector<QWidget*>> stops;
     stops.reserve(order.size());
+    const QHash<QString, QWidget*> children = ChildrenByName(dialog);
     int current = next ? count - 1 : 0;  // without a focus control, start at the first stop
     for (int i = 0; i < count; ++i) {
-        stops.push_back(StopWidgets(dialog, tmpl, order[i]));
+        stops.push_back(StopWidgets(children, tmpl, order[i]));
         for (QWidget* w : stops.back()) {
             if (w == dialog.focusWidget()) current = i;
         }
@@ -132,9 +131,10 @@ bool FocusNextInOrder(QWidget& dialog, const DialogTemplate& tmpl, std::span<con
 void InstallRadioGroupKeys(QWidget& dialog, const DialogTemplate& tmpl) {
     auto* keys = new RadioGroupKeys(&dialog);
     keys->setObjectName(QStringLiteral("radioGroupKeys"));
+    const QHash<QString, QWidget*> children = ChildrenByName(dialog);
     for (const ControlTemplate& c : tmpl.controls) {
         if (c.kind != ControlKind::AutoRadio) continue;
-        if (QWidget* w = FindWidget(dialog, c)) w->installEventFilter(keys);
+        if (QWidget* w = children.value(ControlObjectName(c))) w->installEventFilter(keys);
     }
 }
 

@@ -6,14 +6,19 @@
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "app/dialog_template.h"
+#include "app/form_columns.h"
 
 namespace torvanel {
 
@@ -48,6 +53,16 @@ constexpr QMargins assumedFrame(4, 32, 4, 4);
 
 // When a restored window's placement has surely arrived from the window manager.
 constexpr std::array<int, 2> restoreSettleMs{300, 1000};
+
+// The band's scroll bar ends just above its highest label ("Bindungen:" at 318 dialog units),
+// in the gap between the shaft's sketch and the form.
+constexpr int scrollBarBottom = 516;
+// The band in page pixels: from just under the shaft's sketch to the inertia row's bottom edge
+// (435 dialog units), where the information lines begin.
+constexpr int bandTop = 500;
+constexpr int bandBottom = 707;
+// The scrolled-to control keeps this much of its neighbours in view, in pixels at factor 1.
+constexpr int scrollMargin = 24;
 
 // A page coordinate extent in client pixels back to page coordinates, up to the next whole
 // pixel, so that the frame reaches the edge; exact where the factor divides evenly.
@@ -112,21 +127,68 @@ void KeepWithinScreen(QWidget& window) {
     window.setGeometry(QRect(topLeft + QPoint(margins.left(), margins.top()), size));
 }
 
-FormScaling::FormScaling(QWidget& dialog, const DialogTemplate& tmpl)
-    : QObject(&dialog), m_dialog(dialog), m_tmpl(tmpl), m_templateFont(TemplateFont(tmpl)) {
+FormScaling::FormScaling(QWidget& dialog, const DialogTemplate& tmpl, int bandWidth)
+    : QObject(&dialog), m_dialog(dialog), m_tmpl(&tmpl), m_templateFont(TemplateFont(tmpl)) {
     setObjectName(QStringLiteral("formScaling"));
-    for (const ControlTemplate& c : tmpl.controls) {
-        auto* widget = dialog.findChild<QWidget*>(ControlObjectName(c), Qt::FindDirectChildrenOnly);
-        if (widget == nullptr) continue;
-        m_controls.push_back({widget, ControlRectPixels(c)});
-        if (auto* radio = qobject_cast<QRadioButton*>(widget)) m_radios.emplace_back(radio);
-    }
+    m_bandWidthPx = DialogUnitsToPixelsX(bandWidth);
     m_radioStyle = new RadioIndicatorStyle;
     m_radioStyle->setParent(this);
+    m_scrollBar = new QScrollBar(Qt::Horizontal, &dialog);
+    m_scrollBar->setObjectName(QStringLiteral("formScrollBar"));
+    m_scrollBar->setFocusPolicy(Qt::NoFocus);
+    m_scrollBar->hide();
+    connect(m_scrollBar, &QScrollBar::valueChanged, this, [this] { PlaceBand(); });
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { ScrollIntoView(now); });
+    Collect();
     dialog.setMinimumSize(static_cast<int>(std::ceil(formRoomWidth * smallestFactor)),
                           static_cast<int>(std::ceil(formRoomHeight * smallestFactor)));
     dialog.installEventFilter(this);
     Apply();
+}
+
+void FormScaling::Collect() {
+    for (const QPointer<QRadioButton>& radio : m_radios) {
+        if (radio) radio->setStyle(nullptr);
+    }
+    m_controls.clear();
+    m_radios.clear();
+    const QHash<QString, QWidget*> children = ChildrenByName(m_dialog);
+    for (const ControlTemplate& c : m_tmpl->controls) {
+        QWidget* widget = children.value(ControlObjectName(c));
+        if (widget == nullptr) continue;
+        m_controls.push_back({widget, ControlRectPixels(c), c.y >= formBandTopDialogUnits});
+        if (auto* radio = qobject_cast<QRadioButton*>(widget)) m_radios.emplace_back(radio);
+    }
+}
+
+void FormScaling::SetTemplate(const DialogTemplate& tmpl, int bandWidth) {
+    m_tmpl = &tmpl;
+    m_bandWidthPx = DialogUnitsToPixelsX(bandWidth);
+    Collect();
+    m_scrollBar->setValue(0);
+    m_placed = false;  // every control anew, at the factor as it stands
+    Apply();
+}
+
+QRect FormScaling::bandClientRect() const {
+    const auto at = [this](int pixels) { return static_cast<int>(std::lround(pixels * m_factor)); };
+    return {0, at(bandTop), m_dialog.width(), at(bandBottom) - at(bandTop)};
+}
+
+void FormScaling::ScrollIntoView(const QWidget* widget) {
+    if (widget == nullptr || !m_scrollBar->isVisibleTo(&m_dialog)) return;
+    for (const PlacedControl& c : m_controls) {
+        if (c.widget != widget || !c.inBand) continue;
+        const QRect r = Scaled(c.templateRect);
+        const int margin = static_cast<int>(std::lround(scrollMargin * m_factor));
+        const int width = m_dialog.width();
+        int value = m_scrollBar->value();
+        if (r.right() + 1 + margin > value + width) value = r.right() + 1 + margin - width;
+        if (r.left() - margin < value) value = r.left() - margin;
+        m_scrollBar->setValue(value);  // held within its range
+        return;
+    }
 }
 
 FormScaling::~FormScaling() {
@@ -157,14 +219,14 @@ ClientRect FormScaling::pageClientRect() const {
             PageExtent(m_dialog.height(), m_factor)};
 }
 
-QRect FormScaling::Scaled(const QRect& r) const {
-    if (m_factor == 1.0 && m_offsetX == 0) return r;
+QRect FormScaling::Scaled(const QRect& r, int scroll) const {
+    if (m_factor == 1.0 && m_offsetX == 0 && scroll == 0) return r;
     // Edges scaled one by one, so that neighbouring controls stay as far apart as in the
     // template.
     const auto at = [this](int pixels) { return static_cast<int>(std::lround(pixels * m_factor)); };
-    const int left = m_offsetX + at(r.left());
+    const int left = m_offsetX - scroll + at(r.left());
     const int top = at(r.top());
-    const int right = m_offsetX + at(r.left() + r.width());
+    const int right = m_offsetX - scroll + at(r.left() + r.width());
     const int bottom = at(r.top() + r.height());
     return {left, top, std::max(1, right - left), std::max(1, bottom - top)};
 }
@@ -180,7 +242,7 @@ void FormScaling::Apply() {
         m_offsetX = offsetX;
         m_placed = true;
         QFont font = m_templateFont;
-        if (factor != 1.0) font.setPointSizeF(m_tmpl.fontPointSize * factor);
+        if (factor != 1.0) font.setPointSizeF(m_tmpl->fontPointSize * factor);
         m_dialog.setFont(font);
         m_radioStyle->setFactor(factor);
         for (const QPointer<QRadioButton>& radio : m_radios) {
@@ -193,14 +255,46 @@ void FormScaling::Apply() {
             radio->update();
         }
         for (const PlacedControl& c : m_controls) {
-            if (c.widget) c.widget->setGeometry(Scaled(c.templateRect));
+            if (c.widget && !c.inBand) c.widget->setGeometry(Scaled(c.templateRect));
         }
     }
+    // The band's scroll range follows the client width at every resize.
+    const int bandRight = m_offsetX + static_cast<int>(std::lround(m_bandWidthPx * factor));
+    const int overhang = bandRight - client.width();
+    const QSignalBlocker quiet(m_scrollBar);  // placed once, below
+    if (overhang > 0) {
+        const int extent = m_scrollBar->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const int bottom = static_cast<int>(std::lround(scrollBarBottom * factor));
+        m_scrollBar->setGeometry(0, bottom - extent, client.width(), extent);
+        m_scrollBar->setRange(0, overhang);
+        m_scrollBar->setPageStep(client.width());
+        m_scrollBar->setSingleStep(
+            std::max(1, static_cast<int>(std::lround(DialogUnitsToPixelsX(62) * factor))));
+        m_scrollBar->show();
+        m_scrollBar->raise();
+    } else {
+        m_scrollBar->setValue(0);
+        m_scrollBar->hide();
+    }
+    PlaceBand();
     emit changed();
+}
+
+void FormScaling::PlaceBand() {
+    const int scroll = m_scrollBar->isVisibleTo(&m_dialog) ? m_scrollBar->value() : 0;
+    for (const PlacedControl& c : m_controls) {
+        if (c.widget && c.inBand) c.widget->setGeometry(Scaled(c.templateRect, scroll));
+    }
 }
 
 bool FormScaling::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &m_dialog && event->type() == QEvent::Resize) Apply();
+    // The wheel over the band scrolls it; the fields themselves have no use for it.
+    if (watched == &m_dialog && event->type() == QEvent::Wheel && m_scrollBar->isVisible() &&
+        static_cast<QWheelEvent*>(event)->position().y() >= m_scrollBar->geometry().top()) {
+        QCoreApplication::sendEvent(m_scrollBar, event);
+        return true;
+    }
     if (watched == &m_dialog && event->type() == QEvent::WindowStateChange &&
         !(m_dialog.windowState() &
           (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {

@@ -11,6 +11,7 @@
 #include "render/result_canvas.h"
 
 class QRadioButton;
+class QScrollBar;
 class QWidget;
 
 namespace torvanel {
@@ -43,12 +44,29 @@ void KeepWithinScreen(QWidget& window);
 // indicators, and tells the painter and the run where the page lies. At factor 1 every control
 // and font is exactly what the template makes. It also keeps a window that is restored from
 // maximised within the screen. A child of the dialog, living as long as it.
+// The controls of the form band (from formBandTopDialogUnits down) scroll sideways, behind a
+// scroll bar over the band, where the band is wider than the window; the focused control is
+// always scrolled into view.
 class FormScaling : public QObject {
     Q_OBJECT
 
 public:
-    FormScaling(QWidget& dialog, const DialogTemplate& tmpl);
+    // `bandWidth` is the form band's width in dialog units; no wider than the template, it never
+    // scrolls. The template must outlive the scaling or the next SetTemplate.
+    FormScaling(QWidget& dialog, const DialogTemplate& tmpl, int bandWidth = 0);
     ~FormScaling() override;
+
+    // The dialog's controls are now those of `tmpl` (after the form was built anew): they are
+    // collected, placed and scaled again.
+    void SetTemplate(const DialogTemplate& tmpl, int bandWidth);
+    // Scrolls the band so that `widget`, one of its controls, is in view with a margin; anything
+    // else is left alone.
+    void ScrollIntoView(const QWidget* widget);
+    // The band's scroll bar, shown only while the band does not fit.
+    QScrollBar* scrollBar() const { return m_scrollBar; }
+    // The form band in client pixels, the window's whole width from the scroll bar's top to the
+    // inertia row's bottom: where the columns scroll, the page behind them is not shown.
+    QRect bandClientRect() const;
 
     // Whether the content grows beyond factor 1 to fill the window. Off at start.
     bool fill() const { return m_fill; }
@@ -74,15 +92,20 @@ protected:
 
 private:
     void Apply();
-    QRect Scaled(const QRect& templateRect) const;
+    void Collect();
+    void PlaceBand();
+    QRect Scaled(const QRect& templateRect, int scroll = 0) const;
 
     struct PlacedControl {
         QPointer<QWidget> widget;
         QRect templateRect;  // pixels at factor 1
+        bool inBand;         // scrolls with the form band
     };
 
     QWidget& m_dialog;
-    const DialogTemplate& m_tmpl;
+    const DialogTemplate* m_tmpl;
+    int m_bandWidthPx = 0;  // at factor 1
+    QScrollBar* m_scrollBar = nullptr;  // child of the dialog
     QFont m_templateFont;
     std::vector<PlacedControl> m_controls;
     std::vector<QPointer<QRadioButton>> m_radios;

@@ -100,7 +100,8 @@ QGroupBox* BoxAround(QAbstractButton* radio) {
     const QPoint centre = radio->geometry().center();
     for (QGroupBox* box :
          radio->parentWidget()->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
-        if (box->geometry().contains(centre)) return box;
+        // A form built anew leaves its old frames, nameless, until they are deleted.
+        if (!box->objectName().isEmpty() && box->geometry().contains(centre)) return box;
     }
     return nullptr;
 }
@@ -109,10 +110,13 @@ bool SameWorkingArrays(const BeamModel& a, const BeamModel& b) {
     const auto same = [](const auto& x, const auto& y, int count) {
         return std::equal(x.begin(), x.begin() + count, y.begin());
     };
-    return same(a.elementLength, b.elementLength, 10) &&
-           same(a.elementDiameter, b.elementDiameter, 10) &&
-           same(a.supportType, b.supportType, 11) && same(a.nodeMass, b.nodeMass, 11) &&
-           same(a.nodeInertia, b.nodeInertia, 11);
+    if (a.elementCount != b.elementCount || a.nodeCount != b.nodeCount) return false;
+    const int elements = a.elementCount;
+    const int nodes = a.nodeCount;
+    return same(a.elementLength, b.elementLength, elements) &&
+           same(a.elementDiameter, b.elementDiameter, elements) &&
+           same(a.supportType, b.supportType, nodes) && same(a.nodeMass, b.nodeMass, nodes) &&
+           same(a.nodeInertia, b.nodeInertia, nodes);
 }
 
 }  // namespace
@@ -172,10 +176,11 @@ InputMarkers::InputMarkers(const FormControls& controls, QPushButton& calculate,
     for (QLineEdit* edit : m_controls.diameter) watch(edit);
     for (QLineEdit* edit : m_controls.mass) watch(edit);
     for (QLineEdit* edit : m_controls.inertia) watch(edit);
-    for (int j = 0; j < 11; ++j) {
-        QButtonGroup* group = m_controls.support[j];
+    m_supportBoxes.resize(m_controls.support.size());
+    for (int j = 0; j < static_cast<int>(m_controls.support.size()); ++j) {
+        QButtonGroup* group = m_controls.support[static_cast<std::size_t>(j)];
         if (group == nullptr) continue;
-        m_supportBoxes[j] = BoxAround(group->button(0));
+        m_supportBoxes[static_cast<std::size_t>(j)] = BoxAround(group->button(0));
         connect(group, &QButtonGroup::idToggled, this, [this, j](int, bool checked) {
             if (!checked) return;
             UnmarkSupportGroup(j);
@@ -185,15 +190,21 @@ InputMarkers::InputMarkers(const FormControls& controls, QPushButton& calculate,
 }
 
 InputForm InputMarkers::ReadControls() const {
+    // Every entry is set below, the extended options as a whole.
     InputForm form;
+    form.m_lengthText.resize(m_controls.length.size());
+    form.m_diameterText.resize(m_controls.diameter.size());
+    form.m_supportChoice.resize(m_controls.support.size());
+    form.m_massText.resize(m_controls.mass.size());
+    form.m_inertiaText.resize(m_controls.inertia.size());
     const auto text = [](const QLineEdit* edit) {
         return edit != nullptr ? edit->text().toStdString() : std::string();
     };
-    for (int i = 0; i < 10; ++i) {
+    for (std::size_t i = 0; i < m_controls.length.size(); ++i) {
         form.m_lengthText[i] = text(m_controls.length[i]);
         form.m_diameterText[i] = text(m_controls.diameter[i]);
     }
-    for (int j = 0; j < 11; ++j) {
+    for (std::size_t j = 0; j < m_controls.support.size(); ++j) {
         form.m_supportChoice[j] = m_controls.support[j] ? m_controls.support[j]->checkedId() : -1;
         form.m_massText[j] = text(m_controls.mass[j]);
         form.m_inertiaText[j] = text(m_controls.inertia[j]);
@@ -235,7 +246,7 @@ void InputMarkers::RunFinished(const BeamModel& calculated) {
     ExtendedModel extended;
     ReadModelOptions(options, DiametersInUse(m_entered), extended);
     const bool extendedPath = extended.inUse;
-    for (int j = 0; j < 11; ++j) {
+    for (int j = 0; j < static_cast<int>(m_controls.support.size()); ++j) {
         if (accepted.supports) {
             UnmarkSupportGroup(j);
         } else {
@@ -286,7 +297,7 @@ void MarkReplacedField(QLineEdit* edit, const QString& toolTip) {
 }
 
 void InputMarkers::MarkSupportGroup(int node, const QString& toolTip) {
-    if (QGroupBox* box = m_supportBoxes[node]) {
+    if (QGroupBox* box = m_supportBoxes[static_cast<std::size_t>(node)]) {
         QPalette palette = box->palette();
         palette.setColor(QPalette::Window, replacedColor);
         box->setPalette(palette);
@@ -294,7 +305,7 @@ void InputMarkers::MarkSupportGroup(int node, const QString& toolTip) {
         box->setToolTip(toolTip);
         box->setProperty(replacedProperty, true);
     }
-    if (QButtonGroup* group = m_controls.support[node]) {
+    if (QButtonGroup* group = m_controls.support[static_cast<std::size_t>(node)]) {
         for (QAbstractButton* radio : group->buttons()) {
             radio->setToolTip(toolTip);
             radio->setProperty(replacedProperty, true);
@@ -323,8 +334,8 @@ void UnmarkReplaced(QWidget* widget) {
 }
 
 void InputMarkers::UnmarkSupportGroup(int node) {
-    UnmarkReplaced(m_supportBoxes[node]);
-    if (QButtonGroup* group = m_controls.support[node]) {
+    UnmarkReplaced(m_supportBoxes[static_cast<std::size_t>(node)]);
+    if (QButtonGroup* group = m_controls.support[static_cast<std::size_t>(node)]) {
         for (QAbstractButton* radio : group->buttons()) UnmarkReplaced(radio);
     }
 }

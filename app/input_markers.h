@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "model/beam_model.h"
 #include "model/input_form.h"
@@ -18,14 +19,14 @@ class QWidget;
 
 namespace torvanel {
 
-// The form's input controls entry by entry, as InputForm holds the entries. The widgets belong
-// to the dialog.
+// The form's input controls entry by entry, as InputForm holds the entries: one per section,
+// one per node. The widgets belong to the dialog.
 struct FormControls {
-    std::array<QLineEdit*, 10> length{};
-    std::array<QLineEdit*, 10> diameter{};
-    std::array<QButtonGroup*, 11> support{};
-    std::array<QLineEdit*, 11> mass{};
-    std::array<QLineEdit*, 11> inertia{};
+    std::vector<QLineEdit*> length;
+    std::vector<QLineEdit*> diameter;
+    std::vector<QButtonGroup*> support;
+    std::vector<QLineEdit*> mass;
+    std::vector<QLineEdit*> inertia;
 };
 
 // The tooltip of a text the input rules replaced: what was typed, how it was read, which value
@@ -92,7 +93,7 @@ private:
 
     FormControls m_controls;
     const ModelOptions& m_modelOptions;
-    std::array<QPointer<QGroupBox>, 11> m_supportBoxes;  // the frame around each group
+    std::vector<QPointer<QGroupBox>> m_supportBoxes;  // the frame around each group
     QPointer<QPushButton> m_calculate;
     InputForm m_entered;     // the controls as the last run read them
     BeamModel m_calculated;  // what the page was calculated with

@@ -22,6 +22,7 @@
 #include "app/input_markers.h"
 #include "model/material_presets.h"
 #include "model/number_text.h"
+#include "model/read_inputs.h"
 #include "model/read_model_options.h"
 
 namespace torvanel {
@@ -80,7 +81,10 @@ std::string CellText(const QTableWidget& table, int row, int column) {
 }
 
 // A table of `rows` fields per column, rows named "<rowName> 1" …, that Tab leaves at once and
-// that a key typed into a cell edits. Compact rows, so that eleven fit an 800 × 600 screen.
+// that a key typed into a cell edits. Compact rows, so that eleven fit an 800 × 600 screen; a
+// longer shaft's rows scroll within those eleven.
+constexpr int shownRows = 11;
+
 QTableWidget* FieldTable(const char* objectName, int rows, const char* rowName,
                          const QStringList& columns, QWidget* parent) {
     auto* table = new QTableWidget(rows, static_cast<int>(columns.size()), parent);
@@ -102,12 +106,15 @@ QTableWidget* FieldTable(const char* objectName, int rows, const char* rowName,
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 5);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollBarPolicy(rows > shownRows ? Qt::ScrollBarAlwaysOn
+                                                       : Qt::ScrollBarAlwaysOff);
     table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     // Every row whole under a header of two lines, which the table's own size hint leaves out.
-    table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() +
-                            rows * table->verticalHeader()->defaultSectionSize() +
-                            2 * table->frameWidth());
+    const int height = table->horizontalHeader()->sizeHint().height() +
+                       std::min(rows, shownRows) * table->verticalHeader()->defaultSectionSize() +
+                       2 * table->frameWidth();
+    table->setMinimumHeight(height);
+    if (rows > shownRows) table->setMaximumHeight(height);
     return table;
 }
 
@@ -195,7 +202,8 @@ ModelDialog::ModelDialog(const ModelOptions& options, QWidget* parent) : QDialog
     auto* meshBox = new QGroupBox(QStringLiteral("Netz und Eigenformen"), content);
     m_subdivisionBox = new QSpinBox(meshBox);
     m_subdivisionBox->setObjectName(QStringLiteral("subdivisionBox"));
-    m_subdivisionBox->setRange(minSubdivision, maxSubdivision);
+    // Within the finite elements a design may have in all.
+    m_subdivisionBox->setRange(minSubdivision, MaxSubdivision(options.boreText.size()));
     m_modesBox = new QSpinBox(meshBox);
     m_modesBox->setObjectName(QStringLiteral("modesBox"));
     m_modesBox->setRange(minModes, maxModes);
@@ -229,10 +237,12 @@ ModelDialog::ModelDialog(const ModelOptions& options, QWidget* parent) : QDialog
                            m_poissonRatioEdit);
 
     // 4. Bores per element and springs per node, numbered as on the main form.
-    m_boreTable = FieldTable("boreTable", 10, "Element",
+    const int sections = static_cast<int>(options.boreText.size());
+    m_placedDiscs.resize(static_cast<std::size_t>(sections) + 1);
+    m_boreTable = FieldTable("boreTable", sections, "Element",
                              {QString::fromUtf8("Innendurch-\nmesser [mm]")}, content);
     m_stiffnessTable =
-        FieldTable("stiffnessTable", 11, "Knoten",
+        FieldTable("stiffnessTable", sections + 1, "Knoten",
                    {QString::fromUtf8("Radial\n[N/mm]"), QString::fromUtf8("Kippen\n[N·m/rad]"),
                     QString::fromUtf8("Polares Massenträg-\nheitsmoment [kg·m²]")},
                    content);
@@ -354,7 +364,7 @@ ModelDialog::ModelDialog(const ModelOptions& options, QWidget* parent) : QDialog
 ModelDialog::~ModelDialog() = default;
 
 ModelOptions ModelDialog::options() const {
-    ModelOptions o;
+    ModelOptions o = StartupForm(m_boreTable->rowCount()).m_modelOptions;
     o.theory = m_theory->checkedId() == static_cast<int>(BeamTheory::Timoshenko)
                    ? BeamTheory::Timoshenko
                    : BeamTheory::EulerBernoulli;
@@ -407,8 +417,8 @@ void ModelDialog::SetOptions(const ModelOptions& options) {
 }
 
 void ModelDialog::RestoreDefaults() {
-    SetOptions(ModelOptions{});
-    m_placedDiscs.fill(std::nullopt);
+    SetOptions(StartupForm(m_boreTable->rowCount()).m_modelOptions);
+    std::fill(m_placedDiscs.begin(), m_placedDiscs.end(), std::nullopt);
 }
 
 double ModelDialog::DiscDensity() const {
@@ -425,7 +435,8 @@ void ModelDialog::PlaceDisc(int node, const DiscInertia& disc) {
 
 // The disc helper on the node of the table's current row.
 void ModelDialog::OnDisc() {
-    DiscDialog dialog(DiscDensity(), std::max(m_stiffnessTable->currentRow(), 0) + 1, this);
+    DiscDialog dialog(DiscDensity(), std::max(m_stiffnessTable->currentRow(), 0) + 1, this,
+                      m_stiffnessTable->rowCount());
     if (dialog.exec() != QDialog::Accepted) return;
     PlaceDisc(dialog.node() - 1, dialog.disc());
     m_stiffnessTable->setCurrentCell(dialog.node() - 1, 2);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "model/model_options.h"
@@ -59,7 +60,7 @@ public:
         QString massText;
         QString inertiaText;
     };
-    const std::array<std::optional<DiscTexts>, 11>& placedDiscs() const { return m_placedDiscs; }
+    const std::vector<std::optional<DiscTexts>>& placedDiscs() const { return m_placedDiscs; }
     // The density the disc helper uses: the material's as typed, steel's where that is none.
     double DiscDensity() const;
 
@@ -89,7 +90,7 @@ private:
     QSpinBox* m_modesBox;
     QTableWidget* m_boreTable;
     QTableWidget* m_stiffnessTable;  // per node: radial and tilting springs, polar inertia
-    std::array<std::optional<DiscTexts>, 11> m_placedDiscs;
+    std::vector<std::optional<DiscTexts>> m_placedDiscs;  // one per node
 };
 
 }  // namespace torvanel

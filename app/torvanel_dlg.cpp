@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLocale>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -32,50 +35,29 @@
 #include "app/campbell_dialog.h"
 #include "app/design_document.h"
 #include "app/dialog_template.h"
+#include "app/form_columns.h"
 #include "app/form_history.h"
 #include "app/form_keyboard.h"
 #include "app/form_scaling.h"
 #include "app/info_dlg.h"
 #include "app/input_markers.h"
 #include "app/model_dialog.h"
+#include "app/section_table_dialog.h"
 #include "app/study_dialog.h"
 #include "model/number_text.h"
+#include "model/read_inputs.h"
+#include "model/section_table.h"
 #include "render/qt_page_painter.h"
 
 namespace torvanel {
 namespace {
 
-constexpr std::array<int, 10> lengthIds{1001, 1002, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011};
-constexpr std::array<int, 10> diameterIds{1013, 1015, 1017, 1018, 1019,
-                                          1020, 1021, 1022, 1023, 1024};
-// Each node's radio group, named by its first button.
-constexpr std::array<int, 11> supportGroupIds{1016, 1031, 1036, 1044, 1048, 1052,
-                                              1056, 1065, 1069, 1073, 1077};
-
 // The form's lowest row ends where the highest information line starts when the window has
 // just the room the form needs; the bottom band shows only under it, from this page y on.
 constexpr int bottomBandLowestTop = formRoomHeight - 36 + 4;
 
-// The node fields in the order the form exchanges them.
-enum class NodeField { Mass, Inertia };
-struct NodeFieldExchange {
-    int id;
-    NodeField field;
-    int node;
-};
-constexpr std::array<NodeFieldExchange, 22> nodeFieldOrder{{
-    {1082, NodeField::Inertia, 0}, {1085, NodeField::Inertia, 1},  {1032, NodeField::Mass, 0},
-    {1081, NodeField::Mass, 1},    {1102, NodeField::Inertia, 10}, {1088, NodeField::Inertia, 2},
-    {1089, NodeField::Inertia, 3}, {1090, NodeField::Inertia, 4},  {1091, NodeField::Inertia, 5},
-    {1097, NodeField::Inertia, 6}, {1098, NodeField::Inertia, 7},  {1099, NodeField::Inertia, 8},
-    {1100, NodeField::Inertia, 9}, {1096, NodeField::Mass, 10},    {1083, NodeField::Mass, 2},
-    {1084, NodeField::Mass, 3},    {1086, NodeField::Mass, 4},     {1087, NodeField::Mass, 5},
-    {1092, NodeField::Mass, 6},    {1093, NodeField::Mass, 7},     {1094, NodeField::Mass, 8},
-    {1095, NodeField::Mass, 9},
-}};
-
-// Every control with its entry of `form`, in the template's exchange order.
-void ExchangeForm(DataExchange& dx, InputForm& form);
+// Every control with its entry of `form`, in the columns' exchange order.
+void ExchangeForm(DataExchange& dx, InputForm& form, const FormColumns& columns);
 
 // The design file a drag or drop carries, if any.
 std::optional<QString> DraggedDesign(const QDropEvent& event) {
@@ -84,24 +66,18 @@ std::optional<QString> DraggedDesign(const QDropEvent& event) {
 }
 
 // The form's controls entry by entry, for the markers.
-FormControls FindFormControls(QWidget& dialog) {
-    const auto edit = [&dialog](int id) {
-        return dialog.findChild<QLineEdit*>(QStringLiteral("edit%1").arg(id),
-                                            Qt::FindDirectChildrenOnly);
-    };
+FormControls FindFormControls(const QHash<int, QWidget*>& byId, const FormColumns& columns) {
+    const auto edit = [&byId](int id) { return qobject_cast<QLineEdit*>(byId.value(id)); };
     FormControls controls;
-    for (std::size_t i = 0; i < lengthIds.size(); ++i) {
-        controls.length[i] = edit(lengthIds[i]);
-        controls.diameter[i] = edit(diameterIds[i]);
+    for (int i = 0; i < columns.sections(); ++i) {
+        controls.length.push_back(edit(columns.lengthId(i)));
+        controls.diameter.push_back(edit(columns.diameterId(i)));
     }
-    for (std::size_t j = 0; j < supportGroupIds.size(); ++j) {
-        auto* first = dialog.findChild<QRadioButton*>(
-            QStringLiteral("radio%1").arg(supportGroupIds[j]), Qt::FindDirectChildrenOnly);
-        controls.support[j] = first != nullptr ? first->group() : nullptr;
-    }
-    for (const NodeFieldExchange& f : nodeFieldOrder) {
-        auto& edits = f.field == NodeField::Mass ? controls.mass : controls.inertia;
-        edits[static_cast<std::size_t>(f.node)] = edit(f.id);
+    for (int j = 0; j <= columns.sections(); ++j) {
+        auto* first = qobject_cast<QRadioButton*>(byId.value(columns.supportGroupId(j)));
+        controls.support.push_back(first != nullptr ? first->group() : nullptr);
+        controls.mass.push_back(edit(columns.massId(j)));
+        controls.inertia.push_back(edit(columns.inertiaId(j)));
     }
     return controls;
 }
@@ -111,8 +87,10 @@ FormControls FindFormControls(QWidget& dialog) {
 const char* const CTorvanelDlg::aboutMenuText = "Inf&o über Torvanel...";
 
 void DDX_Text(DataExchange& dx, int id, std::string& value) {
-    auto* edit = dx.dialog.findChild<QLineEdit*>(QStringLiteral("edit%1").arg(id),
-                                                 Qt::FindDirectChildrenOnly);
+    auto* edit = dx.controls != nullptr
+                     ? qobject_cast<QLineEdit*>(dx.controls->value(id))
+                     : dx.dialog.findChild<QLineEdit*>(QStringLiteral("edit%1").arg(id),
+                                                       Qt::FindDirectChildrenOnly);
     if (edit == nullptr) return;
     if (dx.saveAndValidate) {
         value = edit->text().toStdString();
@@ -122,8 +100,10 @@ void DDX_Text(DataExchange& dx, int id, std::string& value) {
 }
 
 void DDX_Radio(DataExchange& dx, int firstId, int& value) {
-    auto* first = dx.dialog.findChild<QRadioButton*>(QStringLiteral("radio%1").arg(firstId),
-                                                     Qt::FindDirectChildrenOnly);
+    auto* first = dx.controls != nullptr
+                      ? qobject_cast<QRadioButton*>(dx.controls->value(firstId))
+                      : dx.dialog.findChild<QRadioButton*>(QStringLiteral("radio%1").arg(firstId),
+                                                           Qt::FindDirectChildrenOnly);
     QButtonGroup* group = first != nullptr ? first->group() : nullptr;
     if (group == nullptr) return;
     if (dx.saveAndValidate) {
@@ -145,7 +125,8 @@ CTorvanelDlg::CTorvanelDlg(QWidget* parent) : QDialog(parent), m_hIcon(Icon128()
                    Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     setModal(true);
-    CreateControls(*this, MainTemplate());
+    m_columns = std::make_unique<FormColumns>(startupSections);
+    CreateControls(*this, m_columns->tmpl());
     connect(findChild<QPushButton*>(QStringLiteral("button1003")), &QPushButton::clicked, this,
             &CTorvanelDlg::OnCalculate);
     connect(findChild<QPushButton*>(QStringLiteral("button1000")), &QPushButton::clicked, this,
@@ -156,21 +137,13 @@ CTorvanelDlg::CTorvanelDlg(QWidget* parent) : QDialog(parent), m_hIcon(Icon128()
     m_document = std::make_unique<DesignDocument>(*this);
     m_history = new FormHistory([this] { return ControlsForm(); },
                                 [this](const InputForm& form) { RestoreForm(form); }, this);
-    for (QLineEdit* edit : findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
-        connect(edit, &QLineEdit::textChanged, m_history, &FormHistory::FormEdited);
-        connect(edit, &QLineEdit::textChanged, m_document.get(), &DesignDocument::FormEdited);
-        edit->installEventFilter(this);
-    }
-    for (QRadioButton* radio : findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)) {
-        connect(radio, &QRadioButton::toggled, m_history, &FormHistory::FormEdited);
-        connect(radio, &QRadioButton::toggled, m_document.get(), &DesignDocument::FormEdited);
-    }
+    WireFormControls();
     setAcceptDrops(true);
     CreateCommands();
 
     // Scaling to fit. The kept page's frame follows every change of size or factor, so that a
     // resize leaves no information line at an earlier bottom edge.
-    m_scaling = new FormScaling(*this, MainTemplate());
+    m_scaling = new FormScaling(*this, m_columns->tmpl(), m_columns->bandWidth());
     connect(m_scaling, &FormScaling::changed, this, [this] {
         m_page = FitPageToClient(std::move(m_page), GetClientRect());
         PlaceModelNotice();
@@ -178,10 +151,10 @@ CTorvanelDlg::CTorvanelDlg(QWidget* parent) : QDialog(parent), m_hIcon(Icon128()
     });
 
     // The arrow keys move the check within a support group.
-    InstallRadioGroupKeys(*this, MainTemplate());
+    InstallRadioGroupKeys(*this, m_columns->tmpl());
 
     // What the page shows belongs to the fields, or the form says otherwise.
-    m_markers = new InputMarkers(FindFormControls(*this),
+    m_markers = new InputMarkers(FindFormControls(m_controlsById, *m_columns),
                                  *findChild<QPushButton*>(QStringLiteral("button1003")), *this,
                                  m_state.form.m_modelOptions);
 
@@ -268,6 +241,19 @@ void CTorvanelDlg::CreateCommands() {
                                [this] { OnParameterStudy(); });
     AddCommand("actionCampbell", "&Campbell-Diagramm...", Qt::CTRL | Qt::Key_D,
                [this] { OnCampbellDiagram(); });
+    m_insertBeforeAction = AddCommand("actionInsertSectionBefore", "Abschnitt da&vor einfügen",
+                                      Qt::CTRL | Qt::SHIFT | Qt::Key_Insert,
+                                      [this] { InsertSectionAtFocus(true); });
+    m_insertAfterAction = AddCommand("actionInsertSectionAfter", "Abschnitt danac&h einfügen",
+                                     Qt::CTRL | Qt::Key_Insert,
+                                     [this] { InsertSectionAtFocus(false); });
+    // Not Ctrl+Del, which deletes a word in a field: a slip there would take a section away.
+    m_deleteSectionAction =
+        AddCommand("actionDeleteSection", "Abschnitt &löschen", Qt::CTRL | Qt::SHIFT | Qt::Key_Delete,
+                   [this] { DeleteFocusedSection(); });
+    AddCommand("actionPasteSections", "Abschnitte aus &Tabelle einfügen…",
+               Qt::CTRL | Qt::SHIFT | Qt::Key_V, [this] { OnPasteSectionTable(); });
+    UpdateSectionCommands();
 
     // Shift+F10 opens the menu wherever the focus is, beside the focused control, as on the
     // desktops whose keyboard conventions users bring along.
@@ -337,17 +323,20 @@ void CTorvanelDlg::WaitUntilExposed() {
 }
 
 void CTorvanelDlg::UpdateData(bool saveAndValidate) {
-    DataExchange dx{*this, saveAndValidate};
+    DataExchange dx{*this, saveAndValidate, &m_controlsById};
     DoDataExchange(dx);
 }
 
-void CTorvanelDlg::DoDataExchange(DataExchange& dx) { ExchangeForm(dx, m_state.form); }
+void CTorvanelDlg::DoDataExchange(DataExchange& dx) { ExchangeForm(dx, m_state.form, *m_columns); }
 
 InputForm CTorvanelDlg::ControlsForm() const {
-    InputForm form;
+    // Every entry is overwritten below; the members' copy has the columns' count already and is
+    // much quicker to make than a form resized entry by entry.
+    InputForm form = m_state.form;
+    if (SectionCount(form) != m_columns->sections()) ResizeSections(form, m_columns->sections());
     // Towards the form only: the controls are read, not changed.
-    DataExchange dx{const_cast<CTorvanelDlg&>(*this), true};
-    ExchangeForm(dx, form);
+    DataExchange dx{const_cast<CTorvanelDlg&>(*this), true, &m_controlsById};
+    ExchangeForm(dx, form, *m_columns);
     // The model's options and the speeds have no controls on the form: they are what their
     // dialogs last handed over, or the design brought.
     form.m_modelOptions = m_state.form.m_modelOptions;
@@ -357,24 +346,25 @@ InputForm CTorvanelDlg::ControlsForm() const {
 
 void CTorvanelDlg::ShowForm(const InputForm& form) {
     m_state.form = form;
+    if (SectionCount(form) != m_columns->sections()) RebuildForm(SectionCount(form));
     UpdateData(false);
     UpdateModelNotice();
 }
 
 namespace {
 
-void ExchangeForm(DataExchange& dx, InputForm& form) {
-    for (std::size_t i = 0; i < lengthIds.size(); ++i) {
-        DDX_Text(dx, lengthIds[i], form.m_lengthText[i]);
+void ExchangeForm(DataExchange& dx, InputForm& form, const FormColumns& columns) {
+    for (int i = 0; i < columns.sections(); ++i) {
+        DDX_Text(dx, columns.lengthId(i), form.m_lengthText[static_cast<std::size_t>(i)]);
     }
-    for (std::size_t i = 0; i < diameterIds.size(); ++i) {
-        DDX_Text(dx, diameterIds[i], form.m_diameterText[i]);
+    for (int i = 0; i < columns.sections(); ++i) {
+        DDX_Text(dx, columns.diameterId(i), form.m_diameterText[static_cast<std::size_t>(i)]);
     }
-    for (std::size_t j = 0; j < supportGroupIds.size(); ++j) {
-        DDX_Radio(dx, supportGroupIds[j], form.m_supportChoice[j]);
+    for (int j = 0; j <= columns.sections(); ++j) {
+        DDX_Radio(dx, columns.supportGroupId(j), form.m_supportChoice[static_cast<std::size_t>(j)]);
     }
-    for (const NodeFieldExchange& f : nodeFieldOrder) {
-        auto& texts = f.field == NodeField::Mass ? form.m_massText : form.m_inertiaText;
+    for (const FormColumns::NodeField& f : columns.nodeFields()) {
+        auto& texts = f.mass ? form.m_massText : form.m_inertiaText;
         DDX_Text(dx, f.id, texts[static_cast<std::size_t>(f.node)]);
     }
 }
@@ -438,6 +428,11 @@ void CTorvanelDlg::OnSysCommand(unsigned id) {
 void CTorvanelDlg::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(pageBackground.r, pageBackground.g, pageBackground.b));
+    // Under columns that scroll, the page's lines would run to the wrong ones and its texts show
+    // between the fields: the band shows the background only. Ten sections keep today's window.
+    if (m_columns->sections() != startupSections) {
+        painter.setClipRegion(QRegion(rect()) - QRegion(m_scaling->bandClientRect()));
+    }
     // The same operations at the form's factor: the pens are cosmetic and stay one pixel wide.
     painter.setTransform(m_scaling->pageTransform());
     PaintResultPage(painter, shownPage());
@@ -473,7 +468,7 @@ void CTorvanelDlg::keyPressEvent(QKeyEvent* event) {
 // The tab key follows the beam from left to right and enters each support group at its checked
 // button. Qt's own chain would visit every radio button once a click has checked it.
 bool CTorvanelDlg::focusNextPrevChild(bool next) {
-    return FocusNextInOrder(*this, MainTemplate(), MainTabOrder(), next);
+    return FocusNextInOrder(*this, m_columns->tmpl(), m_columns->tabOrder(), next);
 }
 
 // The window manager's menu takes no entries of an application, so the about entry sits in
@@ -594,37 +589,230 @@ bool CTorvanelDlg::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+// --- Sections ---
+
+void CTorvanelDlg::WireFormControls() {
+    m_controlsById.clear();
+    const QHash<QString, QWidget*> children = ChildrenByName(*this);
+    for (const ControlTemplate& c : m_columns->tmpl().controls) {
+        QWidget* w = children.value(ControlObjectName(c));
+        if (w != nullptr && c.id != noControlId) m_controlsById.insert(c.id, w);
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            connect(edit, &QLineEdit::textChanged, m_history, &FormHistory::FormEdited);
+            connect(edit, &QLineEdit::textChanged, m_document.get(), &DesignDocument::FormEdited);
+            edit->installEventFilter(this);
+        } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+            connect(radio, &QRadioButton::toggled, m_history, &FormHistory::FormEdited);
+            connect(radio, &QRadioButton::toggled, m_document.get(), &DesignDocument::FormEdited);
+        }
+    }
+}
+
+void CTorvanelDlg::RebuildForm(int sections) {
+    // 1. The old columns go, the buttons above them stay. Deleted later: a command may have
+    // come from one of them; nameless at once, so that nothing finds them meanwhile.
+    delete m_markers;
+    m_markers = nullptr;
+    // Out of the band first: a hidden focus field would hand the focus on along the whole
+    // shaft, one old control to the next, as they are hidden.
+    const bool focusInBand = focusWidget() != nullptr &&
+                             m_controlsById.key(focusWidget(), 0) != 0 &&
+                             !qobject_cast<QPushButton*>(focusWidget());
+    if (focusInBand) focusWidget()->clearFocus();
+    const QHash<QString, QWidget*> children = ChildrenByName(*this);
+    for (const ControlTemplate& c : m_columns->tmpl().controls) {
+        if (c.kind == ControlKind::PushButton) continue;
+        if (QWidget* w = children.value(ControlObjectName(c))) {
+            w->disconnect(m_document.get());
+            w->hide();
+            w->setObjectName(QString());
+            w->deleteLater();
+        }
+    }
+    for (QButtonGroup* group : findChildren<QButtonGroup*>(Qt::FindDirectChildrenOnly)) {
+        if (group->objectName().startsWith(QLatin1String("radioGroup"))) delete group;
+    }
+    delete findChild<QObject*>(QStringLiteral("radioGroupKeys"), Qt::FindDirectChildrenOnly);
+
+    // 2. The new columns, and everything that hangs on their controls.
+    auto columns = std::make_unique<FormColumns>(sections);
+    CreateMissingControls(*this, columns->tmpl());
+    m_columns = std::move(columns);
+    WireFormControls();
+    InstallRadioGroupKeys(*this, m_columns->tmpl());
+    m_scaling->SetTemplate(m_columns->tmpl(), m_columns->bandWidth());
+    m_markers = new InputMarkers(FindFormControls(m_controlsById, *m_columns),
+                                 *findChild<QPushButton*>(QStringLiteral("button1003")), *this,
+                                 m_state.form.m_modelOptions);
+    UpdateSectionCommands();
+    if (focusInBand) {
+        if (QWidget* first = m_controlsById.value(m_columns->lengthId(0))) first->setFocus();
+    }
+}
+
+void CTorvanelDlg::UpdateSectionCommands() {
+    if (m_insertBeforeAction == nullptr || m_columns == nullptr) return;
+    const int sections = m_columns->sections();
+    m_insertBeforeAction->setEnabled(sections < maxSections);
+    m_insertAfterAction->setEnabled(sections < maxSections);
+    m_deleteSectionAction->setEnabled(sections > minSections);
+}
+
+int CTorvanelDlg::FocusedSection() const {
+    const QWidget* focused = focusWidget();
+    if (focused == nullptr) return 0;
+    const QString name = focused->objectName();
+    const QString number = name.startsWith(QLatin1String("edit"))    ? name.mid(4)
+                           : name.startsWith(QLatin1String("radio")) ? name.mid(5)
+                                                                     : QString();
+    bool ok = false;
+    const int id = number.toInt(&ok);
+    const int section = ok ? m_columns->SectionOfControl(id) : -1;
+    return section >= 0 ? section : 0;
+}
+
+void CTorvanelDlg::TakeSections(const InputForm& form, int focus, bool onDiameter) {
+    ShowForm(form);
+    RunCalculation();
+    const int section = std::clamp(focus, 0, m_columns->sections() - 1);
+    const int id =
+        onDiameter ? m_columns->diameterId(section) : m_columns->lengthId(section);
+    if (auto* edit = findChild<QLineEdit*>(QStringLiteral("edit%1").arg(id),
+                                           Qt::FindDirectChildrenOnly)) {
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+    }
+}
+
+namespace {
+
+bool FocusOnDiameter(const QWidget* focused, const FormColumns& columns) {
+    if (focused == nullptr) return false;
+    for (int i = 0; i < columns.sections(); ++i) {
+        if (focused->objectName() == QStringLiteral("edit%1").arg(columns.diameterId(i))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// "3", "3 und 5", "2–4, 7 und 9": row numbers in increasing order, runs joined.
+QString RowList(const std::vector<int>& rows) {
+    QStringList parts;
+    for (std::size_t k = 0; k < rows.size();) {
+        std::size_t end = k;
+        while (end + 1 < rows.size() && rows[end + 1] == rows[end] + 1) ++end;
+        parts << (end >= k + 2 ? QString::fromUtf8("%1–%2").arg(rows[k]).arg(rows[end])
+                               : QString::number(rows[k]));
+        if (end == k + 1) parts << QString::number(rows[end]);
+        k = end + 1;
+    }
+    if (parts.size() < 2) return parts.join(QString());
+    const QString last = parts.takeLast();
+    return parts.join(QStringLiteral(", ")) + QStringLiteral(" und ") + last;
+}
+
+bool LocaleHasDecimalComma() { return QLocale().decimalPoint() == QLatin1String(","); }
+
+}  // namespace
+
+bool CTorvanelDlg::InsertSectionAtFocus(bool before) {
+    const int section = FocusedSection();
+    const bool diameter = FocusOnDiameter(focusWidget(), *m_columns);
+    InputForm form = ControlsForm();
+    if (!InsertSection(form, section, before)) return false;
+    // The copy takes the focus: it is what the user goes on to change.
+    m_history->Record(QString::fromUtf8("Abschnitt einfügen"),
+                      [&] { TakeSections(form, before ? section : section + 1, diameter); });
+    return true;
+}
+
+bool CTorvanelDlg::DeleteFocusedSection() {
+    const int section = FocusedSection();
+    const bool diameter = FocusOnDiameter(focusWidget(), *m_columns);
+    InputForm form = ControlsForm();
+    if (!DeleteSection(form, section)) return false;
+    m_history->Record(QString::fromUtf8("Abschnitt löschen"),
+                      [&] { TakeSections(form, section, diameter); });
+    return true;
+}
+
+bool CTorvanelDlg::PasteSectionTable(const QString& text) {
+    const bool decimalComma = LocaleHasDecimalComma();
+    const SectionTable table = ReadSectionTable(text.toStdString(), decimalComma);
+    QString message;
+    if (!table.badRows.empty()) {
+        message =
+            QString::fromUtf8(
+                "%1 %2 der Tabelle %3 sich nicht als Abschnitt lesen; die Abschnitte bleiben, "
+                "wie sie sind.\n\nJede Zeile braucht Länge und Außendurchmesser, wahlweise "
+                "auch eine Bohrung, in mm und getrennt durch Tabulator oder Semikolon (%4). "
+                "Länge und Durchmesser müssen größer als 0.01 mm sein, eine Bohrung kleiner als "
+                "der Durchmesser.")
+                .arg(table.badRows.size() == 1 ? QStringLiteral("Zeile") : QStringLiteral("Die Zeilen"),
+                     RowList(table.badRows),
+                     table.badRows.size() == 1 ? QString::fromUtf8("lässt") : QStringLiteral("lassen"),
+                     decimalComma ? QString::fromUtf8("Dezimalzeichen Komma oder Punkt")
+                                  : QString::fromUtf8("Dezimalzeichen Punkt"));
+    } else if (table.rows.empty()) {
+        message = QString::fromUtf8("Die Tabelle enthält keinen Abschnitt.");
+    } else if (table.rows.size() > static_cast<std::size_t>(maxSections)) {
+        message = QString::fromUtf8(
+                      "Die Tabelle hat %1 Abschnitte; ein Entwurf hat höchstens %2. Die "
+                      "Abschnitte bleiben, wie sie sind.")
+                      .arg(table.rows.size())
+                      .arg(maxSections);
+    }
+    if (!message.isEmpty()) {
+        m_document->dialogs().ShowFailure(this, message);
+        return false;
+    }
+    InputForm form = ControlsForm();
+    ReplaceSections(form, table.rows);
+    m_history->Record(QString::fromUtf8("Abschnitte aus Tabelle"),
+                      [&] { TakeSections(form, 0, false); });
+    return true;
+}
+
+void CTorvanelDlg::OnPasteSectionTable() {
+    SectionTableDialog dialog(QGuiApplication::clipboard()->text(), LocaleHasDecimalComma(), this);
+    // Kept open with its text until the table reads: the message says which rows to mend.
+    while (dialog.exec() == QDialog::Accepted) {
+        if (PasteSectionTable(dialog.text())) return;
+    }
+}
+
+// --- end of sections ---
+
 // --- Parameter study (app/study_dialog.*) ---
 
 namespace {
 
-// The form's field behind an edit control of the template, if it is one a study can vary.
-std::optional<std::pair<StudyMember, int>> StudyFieldOfControl(int id) {
-    for (std::size_t i = 0; i < lengthIds.size(); ++i) {
-        if (lengthIds[i] == id) return std::pair{StudyMember::Length, static_cast<int>(i) + 1};
-        if (diameterIds[i] == id) return std::pair{StudyMember::Diameter, static_cast<int>(i) + 1};
+// The form's field behind an edit control of the columns, if it is one a study can vary.
+std::optional<std::pair<StudyMember, int>> StudyFieldOfControl(const FormColumns& columns, int id) {
+    for (int i = 0; i < columns.sections(); ++i) {
+        if (columns.lengthId(i) == id) return std::pair{StudyMember::Length, i + 1};
+        if (columns.diameterId(i) == id) return std::pair{StudyMember::Diameter, i + 1};
     }
-    for (const NodeFieldExchange& f : nodeFieldOrder) {
+    for (const FormColumns::NodeField& f : columns.nodeFields()) {
         if (f.id == id) {
-            return std::pair{f.field == NodeField::Mass ? StudyMember::Mass : StudyMember::Inertia,
-                             f.node + 1};
+            return std::pair{f.mass ? StudyMember::Mass : StudyMember::Inertia, f.node + 1};
         }
     }
     return std::nullopt;
 }
 
 // The edit control of a study's field, or 0 for the extended model's options, which the window
-// has no controls for yet.
-int ControlOfStudyField(StudyMember member, int index) {
-    const auto i = static_cast<std::size_t>(index - 1);
-    if (member == StudyMember::Length) return lengthIds.at(i);
-    if (member == StudyMember::Diameter) return diameterIds.at(i);
-    if (member != StudyMember::Mass && member != StudyMember::Inertia) return 0;
-    const NodeField field = member == StudyMember::Mass ? NodeField::Mass : NodeField::Inertia;
-    for (const NodeFieldExchange& f : nodeFieldOrder) {
-        if (f.field == field && f.node == index - 1) return f.id;
+// has no controls for yet, and for an index the columns do not have.
+int ControlOfStudyField(const FormColumns& columns, StudyMember member, int index) {
+    const int i = index - 1;
+    if (member == StudyMember::Length || member == StudyMember::Diameter) {
+        if (i < 0 || i >= columns.sections()) return 0;
+        return member == StudyMember::Length ? columns.lengthId(i) : columns.diameterId(i);
     }
-    return 0;
+    if (member != StudyMember::Mass && member != StudyMember::Inertia) return 0;
+    if (i < 0 || i > columns.sections()) return 0;
+    return member == StudyMember::Mass ? columns.massId(i) : columns.inertiaId(i);
 }
 
 }  // namespace
@@ -634,7 +822,7 @@ void CTorvanelDlg::OnParameterStudy() {
     if (QWidget* focused = focusWidget()) {
         const QString name = focused->objectName();
         if (name.startsWith(QLatin1String("edit"))) {
-            if (const auto f = StudyFieldOfControl(name.mid(4).toInt())) field = *f;
+            if (const auto f = StudyFieldOfControl(*m_columns, name.mid(4).toInt())) field = *f;
         }
     }
     // The design as the fields stand, also where it has not been calculated yet.
@@ -659,15 +847,19 @@ void CTorvanelDlg::TakeStudyValue(StudyMember member, int index, const QString& 
 }
 
 void CTorvanelDlg::TakeStudyValueUnrecorded(StudyMember member, int index, const QString& text) {
-    if (ControlOfStudyField(member, index) == 0) {
+    // A study of another design's field may name an element or node this one lacks.
+    const int sections = m_columns->sections();
+    const int fields = StudyMemberCount(member, sections);
+    if (index < 1 || index > fields) return;
+    const int control = ControlOfStudyField(*m_columns, member, index);
+    if (control == 0) {
         // An extended option lives in the form only; the run reads it from there.
         SetStudyValue(m_state.form, member, index, ReadNumber(text.toStdString()));
         RunCalculation();
         return;
     }
     auto* edit =
-        findChild<QLineEdit*>(QStringLiteral("edit%1").arg(ControlOfStudyField(member, index)),
-                              Qt::FindDirectChildrenOnly);
+        findChild<QLineEdit*>(QStringLiteral("edit%1").arg(control), Qt::FindDirectChildrenOnly);
     if (edit == nullptr) return;
     edit->setText(text);
     RunCalculation();
@@ -686,7 +878,7 @@ constexpr QRect modelNoticeRect(11, 148, 541, 15);
 
 // The discs the model dialog's helper placed: their masses and diametral inertias go into the
 // form's node fields, as if typed there.
-void WriteDiscsIntoForm(QWidget& window, const ModelDialog& dialog) {
+void WriteDiscsIntoForm(QWidget& window, const FormColumns& columns, const ModelDialog& dialog) {
     for (std::size_t j = 0; j < dialog.placedDiscs().size(); ++j) {
         const auto& disc = dialog.placedDiscs()[j];
         if (!disc) continue;
@@ -694,7 +886,7 @@ void WriteDiscsIntoForm(QWidget& window, const ModelDialog& dialog) {
         for (const auto& [member, text] : {std::pair{StudyMember::Mass, disc->massText},
                                            std::pair{StudyMember::Inertia, disc->inertiaText}}) {
             if (auto* edit = window.findChild<QLineEdit*>(
-                    QStringLiteral("edit%1").arg(ControlOfStudyField(member, node)),
+                    QStringLiteral("edit%1").arg(ControlOfStudyField(columns, member, node)),
                     Qt::FindDirectChildrenOnly)) {
                 edit->setText(text);
             }
@@ -710,7 +902,7 @@ void CTorvanelDlg::OnModelOptions() {
         // The options, the discs' fields and the run's write-back are one step.
         m_history->Record(QString::fromUtf8("Wellenmodell"), [&] {
             m_state.form.m_modelOptions = options;
-            WriteDiscsIntoForm(*this, dialog);
+            WriteDiscsIntoForm(*this, *m_columns, dialog);
             RunCalculation();
         });
         dialog.SetOptions(m_state.form.m_modelOptions);  // as the run wrote them back

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QIcon>
 #include <QKeySequence>
 #include <QList>
@@ -22,6 +23,7 @@ namespace torvanel {
 class CCampbellDlg;
 class DesignDocument;
 class FormHistory;
+class FormColumns;
 class FormScaling;
 class InputMarkers;
 
@@ -29,6 +31,9 @@ class InputMarkers;
 struct DataExchange {
     QWidget& dialog;
     bool saveAndValidate;  // true: controls into members; false: members into controls
+    // The dialog's controls by id, where it keeps them: a form of a hundred sections has too
+    // many controls to look each up by name at every exchange. Null: looked up by name.
+    const QHash<int, QWidget*>* controls = nullptr;
 };
 
 // Text of the edit field `id` to or from `value` (UTF-8), the whole text either way.
@@ -123,6 +128,46 @@ private:
     void RestoreForm(const InputForm& form);
     // The field's own edit menu, with the form's undo and redo in place of the field's own.
     void OpenFieldMenu(QLineEdit& edit, const QPoint& globalPos);
+
+    // --- Sections: inserted, deleted, pasted from a table ---
+public:
+    // The section (from 0) the focused control belongs to: an element's fields, or a node's, the
+    // section that starts there (the last node's the last section); the first where the focus is
+    // in none of them.
+    int FocusedSection() const;
+    // Each of these changes the form in one go: the controls' texts as they stand with the
+    // sections changed, the columns built anew for the new count, then calculated as opening a
+    // design calculates. They return false and change nothing where the command cannot be done.
+    // A copy of the focused section beside it, before or after, the new node between the two
+    // free and bare ("Abschnitt davor einfügen", "Abschnitt danach einfügen"); not at 100.
+    bool InsertSectionAtFocus(bool before);
+    // The focused section and its node towards the next one ("Abschnitt löschen"); one stays.
+    bool DeleteFocusedSection();
+    // The sections replaced by a table's rows (see ReadSectionTable; a decimal comma under a
+    // German locale). Rows that do not read are named in one message, and nothing changes.
+    bool PasteSectionTable(const QString& text);
+    // "Abschnitte aus Tabelle einfügen…": the table dialog, prefilled from the clipboard, until
+    // a table reads or the user cancels.
+    void OnPasteSectionTable();
+    // The columns the form shows now.
+    const FormColumns& columns() const { return *m_columns; }
+
+private:
+    // Takes the controls of the current columns apart and builds those of `sections` sections
+    // with everything that hangs on them (signals, keys, scaling, markers); texts are empty.
+    void RebuildForm(int sections);
+    // The document and the keyboard follow every field and radio button of the columns.
+    void WireFormControls();
+    // Insert stops at 100 sections, delete at one.
+    void UpdateSectionCommands();
+    // The form `form` (of any count) shown, calculated, and the focus on section `focus`.
+    void TakeSections(const InputForm& form, int focus, bool onDiameter);
+    std::unique_ptr<FormColumns> m_columns;
+    QHash<int, QWidget*> m_controlsById;  // the columns' controls, children of the dialog
+    QAction* m_insertBeforeAction = nullptr;
+    QAction* m_insertAfterAction = nullptr;
+    QAction* m_deleteSectionAction = nullptr;
+    // --- end of sections ---
 
     // --- Parameter study (app/study_dialog.*) ---
 public:

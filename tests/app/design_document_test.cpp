@@ -109,6 +109,10 @@ const Command commands[] = {
     {"actionPrintReport", "Bericht d&rucken...", Qt::CTRL | Qt::SHIFT | Qt::Key_P},
     {"actionParameterStudy", "&Parameterstudie...", Qt::CTRL | Qt::Key_T},
     {"actionCampbell", "&Campbell-Diagramm...", Qt::CTRL | Qt::Key_D},
+    {"actionInsertSectionBefore", "Abschnitt da&vor einfügen", Qt::CTRL | Qt::SHIFT | Qt::Key_Insert},
+    {"actionInsertSectionAfter", "Abschnitt danac&h einfügen", Qt::CTRL | Qt::Key_Insert},
+    {"actionDeleteSection", "Abschnitt &löschen", Qt::CTRL | Qt::SHIFT | Qt::Key_Delete},
+    {"actionPasteSections", "Abschnitte aus &Tabelle einfügen…", Qt::CTRL | Qt::SHIFT | Qt::Key_V},
 };
 
 }  // namespace
@@ -247,10 +251,12 @@ void DesignDocumentTest::shortcutsWorkWhereverTheFocusIs() {
                                "printer"};
     for (const Command& command : commands) {
         // The study, the model and the Campbell diagram open windows of their own; their tests
-        // press Ctrl+T, Ctrl+M and Ctrl+D in a field.
+        // press Ctrl+T, Ctrl+M and Ctrl+D in a field. The section commands change the form;
+        // the window's test presses them.
         if (std::string_view(command.name) == "actionParameterStudy" ||
             std::string_view(command.name) == "actionModel" ||
-            std::string_view(command.name) == "actionCampbell")
+            std::string_view(command.name) == "actionCampbell" ||
+            std::string_view(command.name).find("Section") != std::string_view::npos)
             continue;
         target->setFocus();
         QTest::keyClick(target, command.keys.key(), command.keys.keyboardModifiers());

@@ -740,5 +740,15 @@ TEST(ReadDesign, RefusesDeepNestingAndOversizedTextAtOnce) {
     }
 }
 
+TEST(ReadDesign, SupportsLeftOutHoldBothEndsOfTheFilesShaft) {
+    for (const int sections : {1, 17, 100}) {
+        InputForm form = StartupForm();
+        ReadDesign(R"({"format": "torvanel-design/3", "sections": )" + std::to_string(sections) +
+                       "}",
+                   form);
+        EXPECT_EQ(form.m_supportChoice, DefaultSupportChoice(sections)) << sections;
+    }
+}
+
 }  // namespace
 }  // namespace torvanel
