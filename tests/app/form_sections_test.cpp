@@ -58,6 +58,7 @@ private slots:
     void replacedSupportsAreMarkedOnTheNewColumns();
     void pageStaysOutOfTheScrollingBand();
     void pastedShaftSavedGivesTheReportToolsFrequencies();
+    void sectionCommandsAreUndoSteps();
 
 private:
     QLineEdit* lengthEdit(int section) const { return edit(m_dlg->columns().lengthId(section)); }
@@ -435,6 +436,43 @@ void FormSectionsTest::pastedShaftSavedGivesTheReportToolsFrequencies() {
         QCOMPARE(modes[m].toObject()[QStringLiteral("frequencyHz")].toDouble(),
                  window.frequencyHz[m]);
     }
+}
+
+// Insert, delete and paste are each one step of the form's history: undo brings back the count and
+// the texts as typed before the command, whose run replaced them; redo the command's form.
+void FormSectionsTest::sectionCommandsAreUndoSteps() {
+    const auto undo = [this] {
+        QTest::keyClick(m_dlg->focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    };
+    const auto redo = [this] {
+        QTest::keyClick(m_dlg->focusWidget(), Qt::Key_Y, Qt::ControlModifier);
+    };
+    typeInto(1005, QStringLiteral("abc"));  // length of element 4, replaced by the command's run
+    lengthEdit(1)->setFocus();
+    QTest::keyClick(lengthEdit(1), Qt::Key_Insert, Qt::ControlModifier);
+    QCOMPARE(m_dlg->columns().sections(), 11);
+    const InputForm inserted = m_dlg->form();
+    QCOMPARE(Trimmed(inserted.m_lengthText)[4], "100.00");
+
+    undo();
+    QCOMPARE(m_dlg->columns().sections(), 10);
+    QCOMPARE(lengthEdit(3)->text(), QStringLiteral("abc"));
+    redo();
+    QCOMPARE(m_dlg->columns().sections(), 11);
+    QCOMPARE(m_dlg->form().m_lengthText, inserted.m_lengthText);
+
+    lengthEdit(5)->setFocus();
+    QTest::keyClick(lengthEdit(5), Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(m_dlg->columns().sections(), 10);
+    undo();
+    QCOMPARE(m_dlg->columns().sections(), 11);
+    QCOMPARE(m_dlg->form().m_lengthText, inserted.m_lengthText);
+
+    QVERIFY(m_dlg->PasteSectionTable(QStringLiteral("50\t30\n60\t40\n")));
+    QCOMPARE(m_dlg->columns().sections(), 2);
+    undo();
+    QCOMPARE(m_dlg->columns().sections(), 11);
+    QCOMPARE(m_dlg->form().m_supportChoice, inserted.m_supportChoice);
 }
 
 QTEST_MAIN(FormSectionsTest)
