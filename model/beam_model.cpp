@@ -40,10 +40,6 @@ void SetRunConstants(BeamModel& model) {
     model.maxIterations = 100;
 }
 
-}  // namespace torvanel
-
-namespace torvanel {
-
 std::vector<int> DefaultSupportChoice(int sections) {
     const int nodes = std::clamp(sections, minSections, maxSections) + 1;
     std::vector<int> choice(static_cast<std::size_t>(nodes), static_cast<int>(SupportType::Free));
