@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/dense_reference.h"
 #include "model/read_inputs.h"
 #include "render/qt_page_painter.h"
 #include "run/calculation_run.h"
@@ -272,40 +273,7 @@ void BM_ExtendedBisectionGroove(benchmark::State& bench) {
 }
 
 void BM_ExtendedEigenReference(benchmark::State& bench) {
-    ExtendedProblem p = PreparedExtended();
-    const ExtendedAnalysis& work = p.state->extendedAnalysis;
-    const int n = work.freeDofCount;
-    Eigen::MatrixXd K(n, n);
-    Eigen::MatrixXd M(n, n);
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            K(i, j) = ExtendedBandEntry(work.stiffnessBand, i, j);
-            M(i, j) = ExtendedBandEntry(work.massBand, i, j);
-        }
-    }
-    Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> solver(n);
-
-    // Both must solve the same problem: the ten lowest frequencies have to agree (to what Eigen's
-    // double precision resolves on these matrices).
-    solver.compute(K, M);
-    double worst = 0.0;
-    for (int m = 0; m < p.state->modes.modeCount; ++m) {
-        const double hz = std::sqrt(solver.eigenvalues()(m)) / (2 * std::numbers::pi);
-        const double ours = p.state->modes.frequencyHz[m];
-        worst = std::max(worst, std::fabs(hz - ours) / ours);
-    }
-    if (solver.info() != Eigen::Success || p.state->modes.modeCount != maxModes ||
-        !(worst < 1e-6)) {
-        bench.SkipWithError("Eigen and the extended analysis disagree on the ten frequencies");
-        return;
-    }
-    bench.counters["freq_rel_diff"] = worst;
-
-    for (auto _ : bench) {
-        solver.compute(K, M);
-        benchmark::DoNotOptimize(solver.eigenvalues().data());
-        benchmark::ClobberMemory();
-    }
+    bench::TimeDenseReference(bench, *PreparedExtended().state, maxModes);
 }
 
 void BM_BuildPage(benchmark::State& bench, Problem problem) {
