@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "design/design_file.h"
+#include "design/test_designs.h"
 #include "model/number_text.h"
 #include "render/result_drawing.h"
 #include "run/run_result.h"
@@ -23,14 +24,7 @@ namespace {
 
 using PageRun = test::RunResult;
 
-InputForm DesignFile(const std::string& name) {
-    std::ifstream in(std::string(TORVANEL_DESIGNS_DIR) + "/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    InputForm form;
-    ReadDesign(text.str(), form);
-    return form;
-}
+InputForm DesignFile(const std::string& name) { return test::TestDesign(name); }
 
 // A design file of tests/designs, or a design's JSON text itself where it starts with "{".
 PageRun RunOf(const std::string& design) {

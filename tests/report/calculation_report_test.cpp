@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "design/design_file.h"
+#include "design/test_designs.h"
 #include "model/number_text.h"
 #include "model/read_inputs.h"
 #include "render/critical_speed_line.h"
@@ -413,14 +414,7 @@ TEST(CalculationReport, StatesUnsolvedLineValuesAsAnError) {
     EXPECT_NE(CampbellVerdictText(diagram).find(error), std::string::npos);
 }
 
-InputForm DesignFile(const std::string& name) {
-    std::ifstream in(std::string(TORVANEL_DESIGNS_DIR) + "/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    InputForm form;
-    ReadDesign(text.str(), form);
-    return form;
-}
+InputForm DesignFile(const std::string& name) { return test::TestDesign(name); }
 
 // The diagram the report's run gives, apart from the report.
 CampbellDiagram DiagramOf(const InputForm& form) {

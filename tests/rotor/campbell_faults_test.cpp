@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "design/design_file.h"
+#include "design/test_designs.h"
 #include "model/read_model_options.h"
 #include "rotor/campbell.h"
 #include "run/calculation_run.h"
@@ -33,10 +34,7 @@ struct Design {
 
     explicit Design(const std::string& name, int subdivision = 0) {
         InitialiseProgram(*state);
-        std::ifstream in(std::string(TORVANEL_DESIGNS_DIR) + "/" + name);
-        std::stringstream text;
-        text << in.rdbuf();
-        ReadDesign(text.str(), state->form);
+        ReadDesign(test::TestDesignText(name), state->form);
         if (subdivision > 0) state->form.m_modelOptions.subdivision = subdivision;
         HeadlessHost host;
         RunCalculation(*state, host);
