@@ -122,8 +122,10 @@ void DrawBeamSketch(ResultCanvas& canvas, const BeamModel& model, SketchScale& s
     }
 
     // 4. Without leaders: a white tick under every node, down to the numbers of the labelled
-    // ones.
+    // ones. The numbers stand just under the thickest section: the window's scroll bar for the
+    // form's columns lies where the leaders would end.
     if (!leaders) {
+        const int numbersTop = sketchAxisY + half + 8;
         std::vector<int> x(static_cast<std::size_t>(model.nodeCount));
         s = 0.0;
         for (int j = 0; j < model.nodeCount; ++j) {
@@ -141,15 +143,16 @@ void DrawBeamSketch(ResultCanvas& canvas, const BeamModel& model, SketchScale& s
             }
             const bool label = next < labelled.size() && labelled[next] == j;
             const int xj = x[static_cast<std::size_t>(j)];
-            canvas.MoveTo(xj, sketchAxisY + h(thicker) + 15);
-            canvas.LineTo(xj, label ? y1 : y1 - 8);
+            canvas.MoveTo(xj, sketchAxisY + h(thicker) + 2);
+            canvas.LineTo(xj, numbersTop - (label ? 1 : 4));
             if (label) ++next;
         }
         canvas.SetTextColor({0, 0, 0});
         canvas.SetBkMode(BkMode::Transparent);
         for (const int j : labelled) {
             const std::string number = std::to_string(j + 1);
-            canvas.TextOut(x[static_cast<std::size_t>(j)] - LabelWidth(number) / 2, y1 + 2, number);
+            canvas.TextOut(x[static_cast<std::size_t>(j)] - LabelWidth(number) / 2, numbersTop,
+                           number);
         }
     }
 

@@ -150,8 +150,12 @@ TEST(PageSketch, NodesCarryTheirNumbersWhereTheFormsColumnsAreOffThePage) {
             nodeX.push_back(102 + ToPixel((850 * s) / length));
         }
         std::vector<int> labelled;
+        // The node numbers: the row of plain numbers under the shaft, clear of the window's form
+        // band, whose scroll bar starts at page row 500.
         for (const PageText& t : Texts(run.page)) {
-            if (t.y != 497) continue;
+            if (t.y < 470 || t.y >= 500 || t.text.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            EXPECT_LE(PageTextBoxOf(t).y2, 500) << t.text;
             const int node = std::stoi(t.text);
             ASSERT_GE(node, 1);
             ASSERT_LE(node, model.nodeCount);
