@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 #include "app/disc_dialog.h"
 #include "app/form_scaling.h"
@@ -24,6 +25,7 @@
 #include "model/number_text.h"
 #include "model/read_inputs.h"
 #include "model/read_model_options.h"
+#include "render/extended_page.h"
 
 namespace torvanel {
 namespace {
@@ -53,17 +55,13 @@ bool IsPresetName(const std::string& name) {
 }
 
 // "3", "1 und 11", "2, 3 und 5".
-QString NumberList(const QStringList& numbers) {
-    if (numbers.size() < 2) return numbers.join(QString());
-    return numbers.mid(0, numbers.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" und ") +
-           numbers.back();
-}
-
-// "Bohrung in Element 3", "Federn an Knoten 1 und 11": what stands where, by number from 1.
-QString Places(const char* one, const char* many, const char* where, const QStringList& numbers) {
+// "Bohrung in Element 3", "Federn an Knoten 1 und 11", "Bohrungen in Element 21-80": what stands
+// where, by number from 1, as the page names it.
+QString Places(const char* one, const char* many, const char* where,
+               const std::vector<int>& numbers) {
     return QStringLiteral("%1 %2 %3")
         .arg(QString::fromUtf8(numbers.size() == 1 ? one : many), QString::fromUtf8(where),
-             NumberList(numbers));
+             Utf8(NumberList(numbers)));
 }
 
 QString Trimmed(const std::string& text) { return Utf8(text).trimmed(); }
@@ -129,6 +127,11 @@ QLabel* BuddyLabel(const char* text, QWidget* buddy, QWidget* parent) {
 QString ExtendedModelNotice(const ModelOptions& options) {
     const ModelOptions original;
     QStringList parts;
+    // Every count but ten takes the extended model, even with every option at its default.
+    if (const std::size_t sections = options.boreText.size(); sections != original.boreText.size()) {
+        parts << (sections == 1 ? QStringLiteral("1 Wellenabschnitt")
+                                : QStringLiteral("%1 Wellenabschnitte").arg(sections));
+    }
     if (options.theory == BeamTheory::Timoshenko) parts << QStringLiteral("Timoshenko");
     const auto differs = [](const std::string& text, const std::string& originalText) {
         return ReadNumber(text) != ReadNumber(originalText);
@@ -151,28 +154,28 @@ QString ExtendedModelNotice(const ModelOptions& options) {
         parts << (options.modes == 1 ? QStringLiteral("1 Eigenform")
                                      : QStringLiteral("%1 Eigenformen").arg(options.modes));
     }
-    QStringList bores;
+    std::vector<int> bores;
     for (std::size_t i = 0; i < options.boreText.size(); ++i) {
-        if (ReadNumber(options.boreText[i]) != 0.0) bores << QString::number(i + 1);
+        if (ReadNumber(options.boreText[i]) != 0.0) bores.push_back(static_cast<int>(i) + 1);
     }
-    if (bores.size() == static_cast<qsizetype>(options.boreText.size())) {
+    if (bores.size() == options.boreText.size()) {
         parts << QStringLiteral("Bohrungen in allen Elementen");
-    } else if (!bores.isEmpty()) {
+    } else if (!bores.empty()) {
         parts << Places("Bohrung", "Bohrungen", "in Element", bores);
     }
-    QStringList springs;
+    std::vector<int> springs;
     for (std::size_t j = 0; j < options.radialStiffnessText.size(); ++j) {
         if (ReadNumber(options.radialStiffnessText[j]) != 0.0 ||
             ReadNumber(options.tiltingStiffnessText[j]) != 0.0) {
-            springs << QString::number(j + 1);
+            springs.push_back(static_cast<int>(j) + 1);
         }
     }
-    if (!springs.isEmpty()) parts << Places("Feder", "Federn", "an Knoten", springs);
-    QStringList discs;
+    if (!springs.empty()) parts << Places("Feder", "Federn", "an Knoten", springs);
+    std::vector<int> discs;
     for (std::size_t j = 0; j < options.polarInertiaText.size(); ++j) {
-        if (ReadNumber(options.polarInertiaText[j]) != 0.0) discs << QString::number(j + 1);
+        if (ReadNumber(options.polarInertiaText[j]) != 0.0) discs.push_back(static_cast<int>(j) + 1);
     }
-    if (!discs.isEmpty()) {
+    if (!discs.empty()) {
         parts << Places("polares Trägheitsmoment", "polare Trägheitsmomente", "an Knoten", discs);
     }
     if (parts.isEmpty()) return {};

@@ -23,7 +23,8 @@ namespace torvanel {
 // The one line by which the window says that an extended option is in use, e.g.
 // "Erweitertes Wellenmodell: Timoshenko, Aluminium, 8 Teilelemente, Federn an Knoten 1 und
 // 11". It names what a run computes with differently from the original model, so
-// a material's name alone or "210000" for "210000.00" adds nothing. Empty for the original model.
+// a material's name alone or "210000" for "210000.00" adds nothing, and a count of sections other
+// than ten (which the options' per-section texts have). Empty for the original model.
 QString ExtendedModelNotice(const ModelOptions& options);
 
 // "Wellenmodell": the extended model's options of the design, as texts the user edits and the

@@ -33,6 +33,7 @@
 #include "design/design_file.h"
 #include "dialog_fixture.h"
 #include "model/number_text.h"
+#include "model/read_inputs.h"
 #include "render/qt_page_painter.h"
 
 Q_DECLARE_METATYPE(torvanel::ModelOptions)
@@ -176,6 +177,12 @@ void ModelDialogTest::noticeNamesWhatARunTakesDifferently_data() {
     }) << prefix + "Bohrungen in Element 1, 2 und 10";
     QTest::newRow("every bore") << Options([](ModelOptions& o) { for (auto& text : o.boreText) text = std::string("12"); })
                                 << prefix + "Bohrungen in allen Elementen";
+    QTest::newRow("bores in a run of elements") << Options([](ModelOptions& o) {
+        o = StartupForm(100).m_modelOptions;
+        for (std::size_t i = 20; i < 80; ++i) o.boreText[i] = std::string("8");
+    }) << prefix + "100 Wellenabschnitte, Bohrungen in Element 21-80";
+    QTest::newRow("one section") << StartupForm(1).m_modelOptions
+                                 << prefix + "1 Wellenabschnitt";
     QTest::newRow("one spring") << Options([](ModelOptions& o) {
         o.tiltingStiffnessText[5] = "100";
     }) << prefix + "Feder an Knoten 6";
