@@ -3,9 +3,9 @@
 // failures that change nothing, export, printing and the clipboard, and what no output may do:
 // fail half-way, replace the design file or overwrite another program's change.
 
-#include <algorithm>
 #include "app/design_document.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 #include <QAction>
@@ -146,6 +146,7 @@ private slots:
     void exportEachFormat_data();
     void exportEachFormat();
     void exportedExtendedPageIsTheReportToolsPage();
+    void exportedPageOfAnyCountIsTheReportToolsPage();
     void printIntoPdf();
     void copyResults();
     void failedSaveKeepsTheDesign_data();
@@ -784,6 +785,31 @@ void DesignDocumentTest::exportedExtendedPageIsTheReportToolsPage() {
     QVERIFY(!PageShowsText(shown, "Wellenmodell:"));
     QVERIFY(!PageShowsText(shown, "kritische Drehzahl"));
     QVERIFY(PageShowsText(m_dlg->resultPage(), "kritische Drehzahl"));
+}
+
+// A shaft of 17 sections with sub-elements, springs and a disc: the exported page, the window's
+// page and the report tool's page of the saved design are one, whose curves run through the mesh.
+void DesignDocumentTest::exportedPageOfAnyCountIsTheReportToolsPage() {
+    InputForm form = StartupForm(17);
+    form.m_diameterText[8] = "35";
+    form.m_massText[9] = "6.5";
+    ModelOptions& o = form.m_modelOptions;
+    o.theory = BeamTheory::Timoshenko;
+    o.radialStiffnessText[1] = o.radialStiffnessText[16] = "2e4";
+    o.subdivision = 3;
+    o.modes = 6;
+    m_dlg->ShowForm(form);
+    calculate();
+    m_dialogs->saveChoice = {path("siebzehn.json"), DesignFileFilter()};
+    QVERIFY(m_dlg->document().Save());
+    m_dialogs->saveChoice = {path("siebzehn.png"), PageExportFilters().at(0)};
+    QTest::keyClick(m_dlg.get(), Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(m_dialogs->failures.isEmpty());
+
+    const QImage report = ReportToolPng(path("siebzehn.json"), path("report.png"));
+    QCOMPARE(report.size(), QSize(1024, 768));
+    QCOMPARE(QImage(path("siebzehn.png")).convertToFormat(report.format()), report);
+    QVERIFY(PageShowsText(m_dlg->resultPage(), "17 Wellenabschnitte"));
 }
 
 void DesignDocumentTest::printIntoPdf() {

@@ -4,7 +4,6 @@
 // works from the keyboard alone and fits the screen; the options count as part of the design;
 // the window names the extended options in use under its buttons.
 
-#include <algorithm>
 #include "app/model_dialog.h"
 
 #include <QApplication>
@@ -22,6 +21,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 #include <string>
 

@@ -1,8 +1,8 @@
-#include <algorithm>
 #include "model/read_inputs.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>

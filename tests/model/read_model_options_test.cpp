@@ -1,8 +1,8 @@
-#include <algorithm>
 #include "model/read_model_options.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>

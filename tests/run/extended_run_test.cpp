@@ -1,9 +1,9 @@
 // The calculation run on the extended path: the page it draws from the run's modes, the second
 // run on the written-back form, and extreme options that must still give a finished run.
 
-#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
