@@ -618,7 +618,10 @@ void WriteDiscsIntoForm(QWidget& window, const ModelDialog& dialog) {
 void CTorvanelDlg::OnModelOptions() {
     ModelDialog dialog(m_state.form.m_modelOptions, this);
     connect(&dialog, &ModelDialog::applied, this, [this, &dialog](const ModelOptions& options) {
+        // The dialog does not show the bearings; they stay as the design gives them.
+        std::vector<BearingText> bearings = std::move(m_state.form.m_modelOptions.bearings);
         m_state.form.m_modelOptions = options;
+        m_state.form.m_modelOptions.bearings = std::move(bearings);
         WriteDiscsIntoForm(*this, dialog);
         RunCalculation();
         dialog.SetOptions(m_state.form.m_modelOptions);  // as the run wrote them back
