@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/bearings.h"
 #include "model/field_text.h"
 #include "model/number_text.h"
 #include "model/read_model_options.h"
@@ -178,9 +179,16 @@ std::array<double, maxSections> DiametersInUse(const InputForm& form) {
     return diameter;
 }
 
-bool SupportsHold(std::span<const int> choice, const ExtendedModel& extended) {
+bool SupportsHold(std::span<const int> choice, const ExtendedModel& extended,
+                  const std::vector<BearingText>& bearings) {
     if (!extended.inUse) return SupportsHoldBeam(choice);
-    return SupportsHoldShaft(choice, extended.radialStiffness, extended.tiltingStiffness);
+    if (bearings.empty())
+        return SupportsHoldShaft(choice, extended.radialStiffness, extended.tiltingStiffness);
+    std::vector<BearingText> texts = bearings;
+    BearingModel model;
+    ReadBearings(texts, static_cast<int>(choice.size()), model);
+    return SupportsHoldShaftWithBearings(choice, extended.radialStiffness,
+                                         extended.tiltingStiffness, model);
 }
 
 InputAcceptance CheckInputs(const InputForm& form) {
@@ -197,7 +205,7 @@ InputAcceptance CheckInputs(const InputForm& form) {
     ModelOptions options = form.m_modelOptions;
     ExtendedModel extended;
     ReadModelOptions(options, DiametersInUse(form), extended);
-    accepted.supports = SupportsHold(form.m_supportChoice, extended);
+    accepted.supports = SupportsHold(form.m_supportChoice, extended, options.bearings);
     for (std::size_t j = 0; j <= sections; ++j) {
         accepted.mass[j] = AcceptNodeValue(ReadNumber(form.m_massText[j]));
         accepted.inertia[j] = AcceptNodeValue(ReadNumber(form.m_inertiaText[j]));
@@ -230,7 +238,7 @@ void ReadInputs(FormExchange& host, InputForm& form, BeamModel& model, ExtendedM
     ReadModelOptions(form.m_modelOptions, model.elementDiameter, extended);
 
     // 5. Supports that cannot hold the beam are replaced as a whole, not node by node.
-    if (!SupportsHold(form.m_supportChoice, extended))
+    if (!SupportsHold(form.m_supportChoice, extended, form.m_modelOptions.bearings))
         form.m_supportChoice = DefaultSupportChoice(sections);
     for (int j = 0; j <= sections; ++j) model.supportType[j] = form.m_supportChoice[j];
 
