@@ -235,5 +235,242 @@ TEST(DampedModes, CrossCoupledStiffnessDestabilisesTheForwardModeAboveCTimesOmeg
     }
 }
 
+// Isotropic bearings without damping or cross-coupling are the isotropic springs of today's
+// model: the damped modes at a speed are today's Campbell lines there, undamped, with the
+// lines' whirls. A Timoshenko shaft with an off-centre disc, so that the spin splits the whirls.
+TEST(DampedModes, IsotropicUndampedBearingsGiveTodaysCampbellLines) {
+    const auto design = [](bool bearings) {
+        return [bearings](InputForm& form) {
+            form.m_lengthText = {"150", "250", "300", "200"};
+            form.m_diameterText = {"40", "50", "50", "40"};
+            form.m_supportChoice = {0, 0, 0, 0, 0};
+            form.m_massText = {"0", "12", "0", "0", "0"};
+            form.m_inertiaText = {"0", "0.05", "0", "0", "0"};
+            form.m_modelOptions.theory = BeamTheory::Timoshenko;
+            form.m_modelOptions.subdivision = 6;
+            form.m_modelOptions.modes = 3;
+            form.m_modelOptions.polarInertiaText = {"0", "0.09", "0", "0", "0"};
+            if (bearings) {
+                form.m_modelOptions.bearings = {Bearing(1, {3e4, 0, 0, 3e4, 0, 0, 0, 0}),
+                                                Bearing(5, {8e4, 0, 0, 8e4, 0, 0, 0, 0})};
+            } else {
+                form.m_modelOptions.radialStiffnessText = {"30000", "0", "0", "0", "80000"};
+            }
+        };
+    };
+    const double speedRpm = 12000.0;
+    Rotor springs(4, design(false));
+    SpeedRange range;
+    range.fromRpm = 0.0;
+    range.toRpm = speedRpm;
+    range.count = 2;
+    RotorAnalysis work;
+    CampbellDiagram diagram;
+    ComputeCampbell(springs.state->model, springs.state->extended, range, work, diagram);
+    ASSERT_EQ(diagram.lines.size(), 6U);
+
+    Rotor bearings(4, design(true));
+    for (const DampedSolver solver : {DampedSolver::Dense, DampedSolver::Arnoldi}) {
+        const DampedModes modes = bearings.Modes(speedRpm, 8, solver);
+        ASSERT_EQ(modes.modes.size(), 8U);
+        EXPECT_EQ(modes.overdamped, 0);
+        for (const CampbellLine& line : diagram.lines) {
+            const double hz = line.frequencyHz[1];
+            const auto nearest = std::min_element(
+                modes.modes.begin(), modes.modes.end(), [hz](const DampedMode& a, const DampedMode& b) {
+                    return std::fabs(a.frequencyHz - hz) < std::fabs(b.frequencyHz - hz);
+                });
+            // Both exact eigenvalues of the same discrete model: 1e-10.
+            EXPECT_LT(std::fabs(nearest->frequencyHz - hz), 1e-10 * hz)
+                << "mode " << line.mode << " " << WhirlName(line.whirl);
+            EXPECT_EQ(nearest->whirl,
+                      line.whirl == Whirl::Forward ? ModeWhirl::Forward : ModeWhirl::Backward)
+                << "mode " << line.mode;
+            EXPECT_LT(std::fabs(nearest->dampingRatio), 1e-12);
+            EXPECT_TRUE(nearest->stable);
+        }
+    }
+}
+
+// Anisotropic bearings (kxx ≠ kyy) at the disc of the Jeffcott rotor, undamped: at rest each
+// plane has its own frequency, √((k + kxx)/m) and √((k + kyy)/m), and each orbit is a straight
+// line along its plane.
+TEST(DampedModes, AnisotropicBearingsSplitThePlanesIntoStraightOrbits) {
+    const double kxx = 2e4;
+    const double kyy = 6e4;  // N/m
+    Rotor rotor(2, Jeffcott({1, 0, 1}, {Bearing(2, {kxx / 1000, 0, 0, kyy / 1000, 0, 0, 0, 0})}));
+    const DampedModes modes = rotor.Modes(0.0, 2);
+    ASSERT_EQ(modes.modes.size(), 2U);
+    const double low = std::sqrt((shaftK + kxx) / discMass);
+    const double high = std::sqrt((shaftK + kyy) / discMass);
+    EXPECT_LT(std::fabs(modes.modes[0].eigenvalue.imag() - low), 1e-9 * low);
+    EXPECT_LT(std::fabs(modes.modes[1].eigenvalue.imag() - high), 1e-9 * high);
+    for (const DampedMode& mode : modes.modes) {
+        EXPECT_EQ(mode.whirl, ModeWhirl::Linear);
+        for (const Orbit& orbit : mode.orbits) {
+            EXPECT_EQ(orbit.sense, OrbitSense::Linear) << "node " << orbit.node;
+            EXPECT_LT(orbit.minor, 1e-12);
+        }
+        EXPECT_NEAR(mode.orbits[1].major, 1.0, 1e-15);
+    }
+    // The lower mode moves in x alone, the higher in y alone.
+    const int x = rotor.problem.sectionDeflection[1];
+    EXPECT_LT(std::abs(modes.modes[0].shape[static_cast<std::size_t>(x + 1)]), 1e-12);
+    EXPECT_LT(std::abs(modes.modes[1].shape[static_cast<std::size_t>(x)]), 1e-12);
+}
+
+// The dense reference: Eigen's eigen-solver on the linearised problem in double, each
+// eigenvalue with Im λ > 0 then refined by Newton's method on the bordered system of
+// Q(λ)·q = 0, vᴴq = 1, dense and in extended precision throughout.
+std::vector<Complex> DenseReference(const DampedProblem& p) {
+    const int n = p.order;
+    const auto entry = [&](const std::vector<double>& band, int i, int j) {
+        return DampedBandEntry(band, n, i, j);
+    };
+    Eigen::MatrixXd mass(n, n), stiffness(n, n), damping(n, n);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            mass(i, j) = entry(p.mass, i, j);
+            stiffness(i, j) = entry(p.stiffness, i, j);
+            damping(i, j) = entry(p.damping, i, j) + p.spin * entry(p.gyroscopic, i, j);
+        }
+    }
+    Eigen::MatrixXd a = Eigen::MatrixXd::Zero(2 * n, 2 * n);
+    a.topRightCorner(n, n).setIdentity();
+    const Eigen::PartialPivLU<Eigen::MatrixXd> lu(mass);
+    a.bottomLeftCorner(n, n) = -lu.solve(stiffness);
+    a.bottomRightCorner(n, n) = -lu.solve(damping);
+    const Eigen::EigenSolver<Eigen::MatrixXd> solver(a);
+    std::vector<Complex> result;
+    using Matrix = std::vector<std::vector<ComplexLong>>;
+    for (int k = 0; k < 2 * n; ++k) {
+        const Complex start = solver.eigenvalues()(k);
+        if (!(start.imag() > 1e-6 * std::abs(start))) continue;
+        ComplexLong lambda(start.real(), start.imag());
+        std::vector<ComplexLong> q(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const Complex x = solver.eigenvectors()(i, k);
+            q[static_cast<std::size_t>(i)] = ComplexLong(x.real(), x.imag());
+        }
+        // vᴴq = 1 from the start, so that Newton's first step does not rescale q.
+        ComplexLong norm = 0;
+        for (const ComplexLong& x : q) norm += std::norm(x);
+        for (ComplexLong& x : q) x /= norm;
+        std::vector<ComplexLong> v = q;
+        for (ComplexLong& x : v) x *= norm;
+        for (int step = 0; step < 8; ++step) {
+            // [Q  Q′q; vᴴ 0]·[dq; dλ] = −[Q q; vᴴq − 1]
+            Matrix j(static_cast<std::size_t>(n + 1),
+                     std::vector<ComplexLong>(static_cast<std::size_t>(n + 2)));
+            for (int r = 0; r < n; ++r) {
+                ComplexLong qq = 0;
+                ComplexLong dq = 0;
+                for (int c = 0; c < n; ++c) {
+                    const long double m = mass(r, c);
+                    const long double d = damping(r, c);
+                    const long double s = stiffness(r, c);
+                    const ComplexLong qe = lambda * lambda * m + lambda * d + s;
+                    j[r][c] = qe;
+                    qq += qe * q[c];
+                    dq += (2.0L * lambda * m + d) * q[c];
+                }
+                j[r][n] = dq;
+                j[r][n + 1] = -qq;
+            }
+            ComplexLong vq = 0;
+            for (int c = 0; c < n; ++c) {
+                j[n][c] = std::conj(v[c]);
+                vq += std::conj(v[c]) * q[c];
+            }
+            j[n][n + 1] = -(vq - 1.0L);
+            for (int c = 0; c <= n; ++c) {
+                int pivot = c;
+                for (int r = c + 1; r <= n; ++r)
+                    if (std::abs(j[r][c]) > std::abs(j[pivot][c])) pivot = r;
+                std::swap(j[c], j[pivot]);
+                for (int r = c + 1; r <= n; ++r) {
+                    const ComplexLong f = j[r][c] / j[c][c];
+                    for (int e = c; e <= n + 1; ++e) j[r][e] -= f * j[c][e];
+                }
+            }
+            std::vector<ComplexLong> x(static_cast<std::size_t>(n + 1));
+            for (int r = n; r >= 0; --r) {
+                ComplexLong sum = j[r][n + 1];
+                for (int e = r + 1; e <= n; ++e) sum -= j[r][e] * x[e];
+                x[r] = sum / j[r][r];
+            }
+            for (int i = 0; i < n; ++i) q[i] += x[i];
+            lambda += x[n];
+        }
+        result.emplace_back(static_cast<double>(lambda.real()),
+                            static_cast<double>(lambda.imag()));
+    }
+    std::sort(result.begin(), result.end(),
+              [](Complex a, Complex b) { return a.imag() < b.imag(); });
+    return result;
+}
+
+// Generated rotors: random shafts of either theory with discs, two bearings with all eight
+// coefficients (one of them a speed table read between its rows), at a speed. Every eigenvalue
+// of both solvers agrees with the dense reference to 1e-9 and has a small residual.
+TEST(DampedModes, GeneratedRotorsAgreeWithARefinedDenseSolve) {
+    std::mt19937 random(27);
+    const auto uniform = [&](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    for (int rotorIndex = 0; rotorIndex < 6; ++rotorIndex) {
+        const int sections = 3 + rotorIndex % 3;
+        const int subdivision = 2 + rotorIndex % 2;
+        const auto coefficients = [&]() {
+            return std::array<double, 8>{uniform(2e4, 9e4),  uniform(-2e4, 2e4),
+                                         uniform(-2e4, 2e4), uniform(2e4, 9e4),
+                                         uniform(0.5, 20),   uniform(-2, 2),
+                                         uniform(-2, 2),     uniform(0.5, 20)};
+        };
+        BearingText first = Bearing(1, coefficients());
+        BearingText table;
+        table.node = sections + 1;
+        table.table = true;
+        table.rows.clear();
+        for (const double speed : {0.0, 4000.0, 9000.0}) {
+            BearingRowText row = Bearing(1, coefficients()).rows[0];
+            row.speedText = PlainNumberText(speed);
+            table.rows.push_back(row);
+        }
+        Rotor rotor(sections, [&](InputForm& form) {
+            for (int i = 0; i < sections; ++i) {
+                form.m_lengthText[i] = PlainNumberText(std::round(uniform(80, 300)));
+                form.m_diameterText[i] = PlainNumberText(std::round(uniform(25, 60)));
+            }
+            for (int j = 0; j <= sections; ++j) form.m_supportChoice[j] = 0;
+            const int disc = 1 + rotorIndex % (sections - 1);
+            form.m_massText[disc] = PlainNumberText(std::round(uniform(2, 20)));
+            form.m_inertiaText[disc] = "0.04";
+            form.m_modelOptions.polarInertiaText[disc] = "0.07";
+            form.m_modelOptions.theory =
+                rotorIndex % 2 ? BeamTheory::Timoshenko : BeamTheory::EulerBernoulli;
+            form.m_modelOptions.subdivision = subdivision;
+            form.m_modelOptions.modes = 4;
+            form.m_modelOptions.bearings = {first, table};
+        });
+        const double speedRpm = uniform(1000, 8000);
+        const std::vector<DampedMode> dense = rotor.Modes(speedRpm, 6, DampedSolver::Dense).modes;
+        const std::vector<Complex> reference = DenseReference(rotor.problem);
+        const std::vector<DampedMode> arnoldi =
+            rotor.Modes(speedRpm, 6, DampedSolver::Arnoldi).modes;
+        ASSERT_EQ(dense.size(), 6U);
+        ASSERT_EQ(arnoldi.size(), 6U);
+        ASSERT_GE(reference.size(), 6U);
+        for (std::size_t m = 0; m < 6; ++m) {
+            EXPECT_LT(Relative(dense[m].eigenvalue, reference[m]), 1e-9) 
+                << "rotor " << rotorIndex << " mode " << m;
+            EXPECT_LT(Relative(arnoldi[m].eigenvalue, reference[m]), 1e-9)
+                << "rotor " << rotorIndex << " mode " << m;
+            EXPECT_LT(dense[m].backwardError, 1e-15);
+            EXPECT_LT(arnoldi[m].backwardError, 1e-15);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace torvanel
