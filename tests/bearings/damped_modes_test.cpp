@@ -472,5 +472,67 @@ TEST(DampedModes, GeneratedRotorsAgreeWithARefinedDenseSolve) {
     }
 }
 
+// An overhung disc on two anisotropic bearings (kyy = 4·kxx), spinning: the gyroscopic moments
+// couple the planes, so the orbits are ellipses. The lower mode of the split pair whirls backward
+// at every node and the upper one forward (the planes' two frequencies at rest lie between
+// them); the next modes whirl forward at some nodes and backward at others. Each orbit is
+// checked node by node against the ellipse traced by (Re X·e^{iωt}, Re Y·e^{iωt}) as an
+// independent formula gives it: the semi-axes are the singular values of [Re X, −Im X; Re Y,
+// −Im Y], and the sense is that of the mean angular momentum x·ẏ − y·ẋ = ω·Im(X·Ȳ).
+TEST(DampedModes, AnisotropicBearingsNameTheWhirlNodeByNode) {
+    Rotor rotor(3, [](InputForm& form) {
+        form.m_lengthText = {"200", "200", "150"};
+        form.m_diameterText = {"30", "30", "30"};
+        form.m_supportChoice = {0, 0, 0, 0};
+        form.m_massText = {"0", "0", "0", "10"};
+        form.m_inertiaText = {"0", "0", "0", "0.05"};
+        form.m_modelOptions.polarInertiaText = {"0", "0", "0", "0.1"};
+        form.m_modelOptions.subdivision = 4;
+        form.m_modelOptions.bearings = {Bearing(1, {1e4, 0, 0, 4e4, 0, 0, 0, 0}),
+                                        Bearing(3, {1e4, 0, 0, 4e4, 0, 0, 0, 0})};
+    });
+    const DampedModes rest = rotor.Modes(0.0, 2);
+    const DampedModes modes = rotor.Modes(10000.0, 4);
+    ASSERT_EQ(rest.modes.size(), 2U);
+    ASSERT_EQ(modes.modes.size(), 4U);
+    EXPECT_EQ(modes.modes[0].whirl, ModeWhirl::Backward);
+    EXPECT_EQ(modes.modes[1].whirl, ModeWhirl::Forward);
+    EXPECT_LT(modes.modes[0].frequencyHz, rest.modes[0].frequencyHz);
+    EXPECT_GT(modes.modes[1].frequencyHz, rest.modes[1].frequencyHz);
+    EXPECT_EQ(modes.modes[2].whirl, ModeWhirl::Mixed);
+    EXPECT_EQ(modes.modes[3].whirl, ModeWhirl::Mixed);
+    for (std::size_t m = 0; m < modes.modes.size(); ++m) {
+        const DampedMode& mode = modes.modes[m];
+        std::vector<double> major;
+        std::vector<double> minor;
+        std::vector<double> momentum;
+        for (const int dof : rotor.problem.sectionDeflection) {
+            const Complex x = mode.shape[static_cast<std::size_t>(dof)];
+            const Complex y = mode.shape[static_cast<std::size_t>(dof + 1)];
+            Eigen::Matrix2d map;
+            map << x.real(), -x.imag(), y.real(), -y.imag();
+            const Eigen::Vector2d axes = Eigen::JacobiSVD<Eigen::Matrix2d>(map).singularValues();
+            major.push_back(axes(0));
+            minor.push_back(axes(1));
+            momentum.push_back((x * std::conj(y)).imag());
+        }
+        const double largest = *std::max_element(major.begin(), major.end());
+        bool forward = false;
+        bool backward = false;
+        for (std::size_t node = 0; node < major.size(); ++node) {
+            const Orbit& orbit = mode.orbits[node];
+            EXPECT_NEAR(orbit.major, major[node] / largest, 1e-12) << m << " " << node;
+            EXPECT_NEAR(orbit.minor, minor[node] / largest, 1e-12) << m << " " << node;
+            EXPECT_EQ(orbit.sense, momentum[node] > 0 ? OrbitSense::Forward : OrbitSense::Backward)
+                << m << " " << node;
+            forward = forward || momentum[node] > 0;
+            backward = backward || momentum[node] < 0;
+        }
+        EXPECT_EQ(mode.whirl, forward && backward ? ModeWhirl::Mixed
+                              : forward           ? ModeWhirl::Forward
+                                                  : ModeWhirl::Backward);
+    }
+}
+
 }  // namespace
 }  // namespace torvanel
