@@ -114,7 +114,6 @@ double InfinityNorm(const std::vector<double>& band, int order) {
 // bearings as stored.
 void Residual(const DampedProblem& p, ComplexLong lambda, const std::vector<ComplexLong>& q,
               std::vector<ComplexLong>& r) {
-    const ExtendedAnalysis& plane = p.rotor.extended;
     const std::vector<double>& g = p.rotor.gyroscopicBand;
     const int n = p.order / 2;
     const long double spin = p.spin;
@@ -125,10 +124,8 @@ void Residual(const DampedProblem& p, ComplexLong lambda, const std::vector<Comp
         ComplexLong gq[2];
         for (int j = std::max(0, i - planeKd); j <= std::min(n - 1, i + planeKd); ++j) {
             const std::size_t cell = i <= j ? PlaneIndex(i, j) : PlaneIndex(j, i);
-            const long double k = static_cast<long double>(plane.stiffnessBand[cell]) +
-                                  static_cast<long double>(plane.stiffnessLow[cell]);
-            const long double m = static_cast<long double>(plane.massBand[cell]) +
-                                  static_cast<long double>(plane.massLow[cell]);
+            const long double k = p.planeStiffness[cell];
+            const long double m = p.planeMass[cell];
             const long double gyro = g[cell];
             for (int a = 0; a < 2; ++a) {
                 kq[a] += k * q[Size(2 * j + a)];
@@ -249,7 +246,7 @@ bool SolveArnoldi(const DampedProblem& p, const std::vector<double>& d, int nev,
     const int n = p.order;
     const int big = 2 * n;
     if (nev > big - 2) return false;
-    const int ncv = std::min(big, 2 * nev + 20);
+    const int ncv = std::min(big, nev + 24);
     std::vector<double> lu(Size(luRows) * Size(n), 0.0);
     for (int j = 0; j < n; ++j) {
         for (int i = std::max(0, j - w); i <= std::min(n - 1, j + w); ++i)
@@ -274,7 +271,7 @@ bool SolveArnoldi(const DampedProblem& p, const std::vector<double>& d, int nev,
     int ipntr[14] = {};
     int ido = 0;
     info = 1;
-    const double tol = 1e-13;
+    const double tol = 1e-10;
     std::vector<double> t(Size(n));
     const int nrhs = 1;
     const std::lock_guard<std::mutex> lock(arpackMutex);
@@ -344,11 +341,12 @@ double Refine(const DampedProblem& p, const std::vector<double>& d, const std::v
     const int n = p.order;
     const Complex lambda0 = lambdaOut;
     std::vector<Complex> lu(Size(luRows) * Size(n));
+    const Complex lambda0Squared = lambda0 * lambda0;
     for (int j = 0; j < n; ++j) {
         for (int i = std::max(0, j - w); i <= std::min(n - 1, j + w); ++i) {
             const std::size_t cell = BandIndex(i, j);
             lu[LuIndex(i, j)] =
-                lambda0 * lambda0 * p.mass[cell] + lambda0 * d[cell] + p.stiffness[cell];
+                lambda0Squared * p.mass[cell] + lambda0 * d[cell] + p.stiffness[cell];
         }
     }
     std::vector<int> pivot(Size(n));
@@ -393,18 +391,25 @@ double Refine(const DampedProblem& p, const std::vector<double>& d, const std::v
     ComplexLong bestLambda = lambda;
     std::vector<ComplexLong> bestQ = q;
     double bestError = error;
-    for (int step = 0; step < 12 && error > 0; ++step) {
+    for (int step = 0; step < 20 && error > 0; ++step) {
         // a = Q₀⁻¹·r, b = Q₀⁻¹·Q′(λ)·q with Q′(λ) = 2λM + D.
         for (int i = 0; i < n; ++i) a[Size(i)] = Complex(r[Size(i)]);
         solve(a);
+        // The real matrices times the real and imaginary parts apart: no complex product in
+        // the band's loop.
         const Complex lambdaD(lambda);
         for (int i = 0; i < n; ++i) {
-            Complex sum = 0.0;
+            double mRe = 0.0, mIm = 0.0, dRe = 0.0, dIm = 0.0;
             for (int j = std::max(0, i - w); j <= std::min(n - 1, i + w); ++j) {
                 const std::size_t cell = BandIndex(i, j);
-                sum += (2.0 * lambdaD * p.mass[cell] + d[cell]) * Complex(q[Size(j)]);
+                const auto qRe = static_cast<double>(q[Size(j)].real());
+                const auto qIm = static_cast<double>(q[Size(j)].imag());
+                mRe += p.mass[cell] * qRe;
+                mIm += p.mass[cell] * qIm;
+                dRe += d[cell] * qRe;
+                dIm += d[cell] * qIm;
             }
-            b[Size(i)] = sum;
+            b[Size(i)] = 2.0 * lambdaD * Complex(mRe, mIm) + Complex(dRe, dIm);
         }
         solve(b);
         Complex va = 0.0;
@@ -419,14 +424,15 @@ double Refine(const DampedProblem& p, const std::vector<double>& d, const std::v
         for (int i = 0; i < n; ++i) q[Size(i)] -= ComplexLong(a[Size(i)] + delta * b[Size(i)]);
         error = backward();
         if (!std::isfinite(error)) break;
+        // Settled once a step no longer halves the residual: it stands at what the precision
+        // of the residual allows.
+        const bool settled = !(error < 0.5 * bestError);
         if (error < bestError) {
             bestError = error;
             bestLambda = lambda;
             bestQ = q;
-        } else if (std::abs(delta) <= 1e-17 * std::abs(lambdaD)) {
-            break;
         }
-        if (std::abs(delta) <= 1e-19 * std::abs(lambdaD)) break;
+        if (settled) break;
     }
     lambdaOut = Complex(bestLambda);
     long double length = 0;
@@ -577,6 +583,14 @@ bool PrepareDampedProblem(const BeamModel& model, const ExtendedModel& extended,
         }
     }
     problem.stiffness = problem.shaftStiffness;
+    problem.planeStiffness.resize(plane.stiffnessBand.size());
+    problem.planeMass.resize(plane.massBand.size());
+    for (std::size_t c = 0; c < plane.stiffnessBand.size(); ++c) {
+        problem.planeStiffness[c] = static_cast<long double>(plane.stiffnessBand[c]) +
+                                    static_cast<long double>(plane.stiffnessLow[c]);
+        problem.planeMass[c] = static_cast<long double>(plane.massBand[c]) +
+                               static_cast<long double>(plane.massLow[c]);
+    }
 
     // 3. The section nodes' deflections and the bearings' nodes.
     problem.sectionDeflection.assign(nodes, -1);
@@ -648,13 +662,15 @@ void ComputeDampedModesAt(double speedRpm, int count, DampedProblem& problem, Da
     // 1. Starting eigenvalues: the iteration on the larger problems, asking for more until the
     // eigenvalues it finds reach twice the last damped frequency wanted (a mode of lower
     // frequency it missed would have a damping ratio above 0.87), the dense solver on small ones
-    // and where the iteration fails.
+    // and where the iteration fails. Each pair of modes takes two eigenvalues, and the real ones
+    // and the pairs just above take some more: 3·count + 6 reach that far in one run on the
+    // rotors measured (count 10 on the benchmark's rotor: 15 pairs, twice the 10th frequency).
     std::vector<Candidate> candidates;
     bool solved = false;
     const bool dense = solver == DampedSolver::Dense ||
                        (solver == DampedSolver::Automatic && 2 * order <= denseOrder);
     if (!dense) {
-        for (int nev = 2 * count + 6; !solved && nev <= 2 * order - 2; nev *= 2) {
+        for (int nev = 3 * count + 6; !solved && nev <= 2 * order - 2; nev = nev * 3 / 2) {
             double reach = 0.0;
             if (!SolveArnoldi(problem, d, nev, candidates, reach)) break;
             std::vector<double> frequencies;

@@ -89,6 +89,10 @@ struct DampedProblem {
     std::vector<double> damping;     // the bearings' C alone
     std::vector<double> gyroscopic;  // G, skew: (x, y) +G_plane, (y, x) −G_plane
     std::vector<double> shaftStiffness;  // K without the bearings
+    // The plane's K and M as the assembly's pairs of doubles summed in extended precision (band
+    // + low band, ExtendedAnalysis's layout), for the residuals.
+    std::vector<long double> planeStiffness;
+    std::vector<long double> planeMass;
     // Per bearing of `bearings`: the plane's free degree of freedom of its node's deflection (−1
     // where a support holds it) and its coefficients (SI) at the latest speed. The residuals in
     // extended precision read these with the plane's K and M and their low bands.
