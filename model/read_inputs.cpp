@@ -121,6 +121,10 @@ void InsertNodeAt(InputForm& form, std::size_t j, const NodeEntries& entries) {
     options.tiltingStiffnessText.insert(options.tiltingStiffnessText.begin() + at,
                                         entries.tiltingStiffness);
     options.polarInertiaText.insert(options.polarInertiaText.begin() + at, entries.polarInertia);
+    // Bearings stay on their nodes (counted from 1); the new node has none.
+    for (BearingText& bearing : options.bearings) {
+        if (bearing.node > static_cast<int>(j)) ++bearing.node;
+    }
 }
 
 void EraseNodeAt(InputForm& form, std::size_t j) {
@@ -132,6 +136,12 @@ void EraseNodeAt(InputForm& form, std::size_t j) {
     options.radialStiffnessText.erase(options.radialStiffnessText.begin() + at);
     options.tiltingStiffnessText.erase(options.tiltingStiffnessText.begin() + at);
     options.polarInertiaText.erase(options.polarInertiaText.begin() + at);
+    // The node's bearing goes with it; the others stay on their nodes (counted from 1).
+    const int node = static_cast<int>(j) + 1;
+    std::erase_if(options.bearings, [node](const BearingText& b) { return b.node == node; });
+    for (BearingText& bearing : options.bearings) {
+        if (bearing.node > node) --bearing.node;
+    }
 }
 
 }  // namespace

@@ -119,6 +119,21 @@ TEST(DampedModes, JeffcottWithDampingAtTheDiscMatchesItsClosedForm) {
     }
 }
 
+// Where a support holds the deflection, a bearing there has no effect, however stiff, damped
+// or cross-coupled; the disc's bearing still acts.
+TEST(DampedModes, ABearingOnAHeldNodeHasNoEffect) {
+    const BearingText disc = Bearing(2, {0, 0, 0, 0, 0.05, 0, 0, 0.05});
+    Rotor plain(2, Jeffcott({1, 0, 1}, {disc}));
+    Rotor held(2, Jeffcott({1, 0, 1}, {Bearing(1, {1e6, 3e5, -3e5, 2e6, 900, 50, -50, 700}), disc}));
+    const DampedModes a = plain.Modes(2000.0, 4);
+    const DampedModes b = held.Modes(2000.0, 4);
+    ASSERT_EQ(a.modes.size(), 4U);
+    ASSERT_EQ(b.modes.size(), a.modes.size());
+    for (std::size_t m = 0; m < a.modes.size(); ++m)
+        EXPECT_LT(Relative(b.modes[m].eigenvalue, a.modes[m].eigenvalue), 1e-13) << m;
+    EXPECT_GT(a.modes[0].dampingRatio, 0.001);
+}
+
 // The roots of a real polynomial (coefficients from the highest power), polished by Newton's
 // method in extended precision.
 std::vector<ComplexLong> Roots(const std::vector<long double>& p) {

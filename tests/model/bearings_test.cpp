@@ -1,5 +1,7 @@
 #include "model/bearings.h"
 
+#include "model/read_inputs.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -171,6 +173,31 @@ TEST(BearingsTest, SupportRuleNeedsBothDirectStiffnessesAtEveryRow) {
         EXPECT_EQ(SupportsHoldShaftWithBearings(choice, radial, tilting, model), c.holds)
             << c.name;
     }
+}
+
+// Editing the sections keeps each bearing on its node: a node inserted before it moves it on,
+// a node deleted before it moves it back, and the node that goes takes its bearing along (also
+// when the form shrinks), so that the design file always reads back.
+TEST(BearingsTest, StayOnTheirNodesWhenSectionsChange) {
+    const auto nodes = [](const InputForm& form) {
+        std::vector<int> n;
+        for (const BearingText& b : form.m_modelOptions.bearings) n.push_back(b.node);
+        return n;
+    };
+    InputForm form = StartupForm(4);  // nodes 1 … 5
+    for (const int node : {1, 3, 5}) {
+        BearingText bearing;
+        bearing.node = node;
+        form.m_modelOptions.bearings.push_back(bearing);
+    }
+    ASSERT_TRUE(InsertSection(form, 1, false));  // a new node 3
+    EXPECT_EQ(nodes(form), (std::vector<int>{1, 4, 6}));
+    ASSERT_TRUE(DeleteSection(form, 2));  // section 3 and node 4 go
+    EXPECT_EQ(nodes(form), (std::vector<int>{1, 5}));
+    ResizeSections(form, 3);  // node 5 goes
+    EXPECT_EQ(nodes(form), (std::vector<int>{1}));
+    ResizeSections(form, 6);
+    EXPECT_EQ(nodes(form), (std::vector<int>{1}));
 }
 
 }  // namespace
