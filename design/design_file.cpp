@@ -214,8 +214,9 @@ std::string SyntaxMessage(const std::string& libraryMessage, const std::string& 
 }
 
 // Builds the document like nlohmann's own parser, but keeps where a syntax error or an
-// unreadable number is, and rejects a repeated member of the top-level object, of its "model"
-// and of that one's "material" (the library would silently keep the last one).
+// unreadable number is, and rejects a repeated member of the top-level object, of its "model",
+// of that one's "material", its bearings and their table rows (the library would silently keep
+// the last one).
 class DocumentBuilder final : public Json::json_sax_t {
 public:
     DocumentBuilder(std::string_view text, Json& root) : m_text(text), m_root(root) {}
@@ -238,6 +239,9 @@ public:
                    ((m_open.size() == 1 && (m_key == "model" || m_key == "speeds")) ||
                     (*m_paths.back() == "model." && m_key == "material"))) {
             path = *m_paths.back() + m_key + ".";
+        } else if (m_paths.back() && m_open.back()->is_array()) {
+            // A bearing, or a row of its table: named by its index.
+            path = *m_paths.back() + "[" + std::to_string(m_open.back()->size()) + "].";
         }
         const bool known = m_open.empty() || !path.empty();
         if (TooDeep() || !Add(Json::object())) return false;
@@ -261,10 +265,19 @@ public:
         return true;
     }
     bool start_array(std::size_t) override {
+        // The bearings of "model" and their tables hold objects whose members are checked too.
+        std::optional<std::string> path;
+        if (!m_open.empty() && m_paths.back() && m_open.back()->is_object() &&
+            ((*m_paths.back() == "model." && m_key == "bearings") ||
+             (m_paths.back()->starts_with("model.bearings[") &&
+              std::count(m_paths.back()->begin(), m_paths.back()->end(), '[') == 1 &&
+              m_key == "table"))) {
+            path = *m_paths.back() + m_key;
+        }
         if (TooDeep() || !Add(Json::array())) return false;
         m_open.push_back(m_last);
         m_keys.emplace_back();
-        m_paths.emplace_back();
+        m_paths.push_back(path);
         return true;
     }
     bool end_array() override {

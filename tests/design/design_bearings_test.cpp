@@ -132,6 +132,10 @@ INSTANTIATE_TEST_SUITE_P(DesignBearings, BadBearings, testing::Values(
                "model.bearings[0]: \"kxx\" steht neben table; die Koeffizienten einer Tabelle stehen in ihren Zeilen"},
     BadBearing{"more_than_nodes", R"([{"node": 1}, {"node": 2}, {"node": 3}, {"node": 4}, {"node": 1}])",
                "model.bearings: höchstens 4 Einträge erlaubt, 5 gefunden"},
+    BadBearing{"repeated_member", R"([{"node": 1}, {"node": 2, "kxx": "1", "kxx": "2"}])",
+               "Schlüssel \"model.bearings[1].kxx\" ist doppelt angegeben"},
+    BadBearing{"repeated_in_row", R"([{"node": 1, "table": [{"speed": "1"}, {"speed": "2", "speed": "3"}]}])",
+               "Schlüssel \"model.bearings[0].table[1].speed\" ist doppelt angegeben"},
     BadBearing{"coefficient_type", R"([{"node": 1, "cxx": true}])",
                "model.bearings[0].cxx: Zeichenkette oder Zahl erwartet, Wahrheitswert gefunden"}),
     [](const auto& info) { return std::string(info.param.name); });
