@@ -550,24 +550,36 @@ std::vector<BearingText> ReadBearingsMember(const Json& value, const std::string
     return bearings;
 }
 
-Json BearingsJson(const std::vector<BearingText>& bearings) {
+// The bearings as the reader takes them back. What only a program can put into a form is left
+// out, as a run leaves it out: a bearing at a node outside the design or at one that already has
+// one, a table's rows beyond maxBearingRows or whose speed does not rise above the row before (a
+// table without rows is written as a bearing of constant coefficients 0).
+Json BearingsJson(const std::vector<BearingText>& bearings, int nodeCount) {
     const auto coefficients = [](const BearingRowText& row, Json& object) {
         for (std::size_t c = 0; c < bearingCoefficientNames.size(); ++c) {
             object[std::string(bearingCoefficientNames[c])] = row.coefficientText[c];
         }
     };
     Json array = Json::array();
+    std::vector<bool> taken(static_cast<std::size_t>(std::max(nodeCount, 0)), false);
     for (const BearingText& bearing : bearings) {
+        if (bearing.node < 1 || bearing.node > nodeCount) continue;
+        if (taken[static_cast<std::size_t>(bearing.node - 1)]) continue;
+        taken[static_cast<std::size_t>(bearing.node - 1)] = true;
         Json object;
         object["node"] = bearing.node;
-        if (bearing.table) {
-            Json table = Json::array();
-            for (const BearingRowText& row : bearing.rows) {
-                Json entry;
-                entry["speed"] = row.speedText;
-                coefficients(row, entry);
-                table.push_back(std::move(entry));
-            }
+        Json table = Json::array();
+        for (const BearingRowText& row : bearing.rows) {
+            if (!bearing.table || table.size() == static_cast<std::size_t>(maxBearingRows)) break;
+            if (!table.empty() &&
+                !(ReadNumber(row.speedText) > ReadNumber(table.back()["speed"].get<std::string>())))
+                continue;
+            Json entry;
+            entry["speed"] = row.speedText;
+            coefficients(row, entry);
+            table.push_back(std::move(entry));
+        }
+        if (!table.empty()) {
             object["table"] = std::move(table);
         } else {
             coefficients(bearing.rows.empty() ? BearingRowText{} : bearing.rows.front(), object);
@@ -771,7 +783,8 @@ Json ModelOptionsJson(const ModelOptions& options) {
     model["polarInertia"] = TextArray(options.polarInertiaText);
     model["subdivision"] = std::clamp(options.subdivision, minSubdivision, maxSubdivision);
     model["modes"] = std::clamp(options.modes, minModes, maxModes);
-    if (!options.bearings.empty()) model["bearings"] = BearingsJson(options.bearings);
+    if (!options.bearings.empty())
+        model["bearings"] = BearingsJson(options.bearings, NodeCount(options));
     return model;
 }
 

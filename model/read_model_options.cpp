@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/bearings.h"
 #include "model/field_text.h"
 #include "model/number_text.h"
 
@@ -125,6 +126,13 @@ void ReadModelOptions(ModelOptions& options, const std::array<double, maxSection
     for (std::size_t j = 0; j < options.polarInertiaText.size(); ++j) {
         ReadFieldText(options.polarInertiaText[j], extended.polarInertia[j], 0.0,
                       AcceptPolarInertia, Identity, Identity);
+    }
+
+    // 4b. The bearings' texts by their input rules, written back like the fields'; the damped
+    // analyses read them from there.
+    if (!options.bearings.empty()) {
+        BearingModel bearings;
+        ReadBearings(options.bearings, static_cast<int>(options.boreText.size()) + 1, bearings);
     }
 
     // 5. Whole numbers, held within their ranges.

@@ -78,6 +78,40 @@ TEST(DesignBearings, RoundTripAndVersion) {
     EXPECT_EQ(WriteDesign(back), text);
 }
 
+// What only a program can put into a form is written as a run would read it, so that the file
+// reads back: bearings outside the design or on a taken node, table rows beyond 50 or out of
+// order, a table without rows.
+TEST(DesignBearings, WhatOnlyAProgramCanGiveStillReadsBack) {
+    InputForm form = Startup();
+    const auto bearing = [](int node, bool table, std::vector<std::string> speeds) {
+        BearingText b;
+        b.node = node;
+        b.table = table;
+        b.rows.clear();
+        for (const std::string& speed : speeds) {
+            BearingRowText row;
+            row.speedText = speed;
+            b.rows.push_back(row);
+        }
+        return b;
+    };
+    std::vector<std::string> many;
+    for (int r = 0; r < 60; ++r) many.push_back(std::to_string(r));
+    form.m_modelOptions.bearings = {bearing(0, false, {"0"}),        bearing(12, false, {"0"}),
+                                    bearing(3, true, {"5", "3", "7"}), bearing(3, false, {"0"}),
+                                    bearing(4, true, {}),            bearing(5, true, many)};
+    InputForm back = Startup();
+    ASSERT_NO_THROW(ReadDesign(WriteDesign(form), back));
+    const std::vector<BearingText>& b = back.m_modelOptions.bearings;
+    ASSERT_EQ(b.size(), 3U);
+    EXPECT_EQ(b[0].node, 3);
+    ASSERT_EQ(b[0].rows.size(), 2U);
+    EXPECT_EQ(b[0].rows[1].speedText, "7");
+    EXPECT_EQ(b[1].node, 4);
+    EXPECT_FALSE(b[1].table);
+    EXPECT_EQ(b[2].rows.size(), 50U);
+}
+
 struct BadBearing {
     const char* name;
     std::string bearings;

@@ -1,6 +1,7 @@
 #include "model/bearings.h"
 
 #include "model/read_inputs.h"
+#include "model/read_model_options.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,22 @@ TEST(BearingsTest, StayOnTheirNodesWhenSectionsChange) {
     EXPECT_EQ(nodes(form), (std::vector<int>{1}));
     ResizeSections(form, 6);
     EXPECT_EQ(nodes(form), (std::vector<int>{1}));
+}
+
+// A run writes the bearings' texts back by their rules, as it writes the fields', and takes the
+// extended path for a design with bearings.
+TEST(BearingsTest, ARunWritesTheirTextsBack) {
+    InputForm form = StartupForm();
+    BearingText bearing;
+    bearing.node = 2;
+    bearing.rows[0].coefficientText[kxx] = "abc";
+    bearing.rows[0].coefficientText[kyy] = "12.5";
+    form.m_modelOptions.bearings = {bearing};
+    ExtendedModel extended;
+    ReadModelOptions(form.m_modelOptions, DiametersInUse(form), extended);
+    EXPECT_EQ(form.m_modelOptions.bearings[0].rows[0].coefficientText[kxx], "0.00");
+    EXPECT_EQ(form.m_modelOptions.bearings[0].rows[0].coefficientText[kyy], "12.50");
+    EXPECT_TRUE(extended.inUse);
 }
 
 }  // namespace
