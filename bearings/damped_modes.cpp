@@ -62,6 +62,9 @@ double Pi() { return std::atan(1.0) * 4.0; }
 // Below this order of the linearised problem the dense solver is as fast as the iteration and
 // has nothing to converge.
 constexpr int denseOrder = 160;
+// Above this order the dense solver is no fallback: its matrices would take 100 MB and its QZ
+// minutes (the largest mesh has 8000 unknowns in both planes).
+constexpr int maxDenseOrder = 2500;
 
 // A mode is unstable where its decay rate is negative beyond this part of |λ|: an undamped
 // mode's real part is round-off of that size.
@@ -547,10 +550,10 @@ bool PrepareDampedProblem(const BeamModel& model, const ExtendedModel& extended,
                                        bearings))
         return false;
 
-    // 1. The plane: its mesh, K and M as the extended analysis builds them, G as the Campbell
-    // diagram does.
+    // 1. The plane: its mesh, K and M as the extended analysis builds them (without its solve
+    // at rest), G as the Campbell diagram does.
     RotorAnalysis& rotor = problem.rotor;
-    RunExtendedAnalysis(model, extended, rotor.extended, rotor.modesAtRest);
+    AssembleExtendedModel(model, extended, rotor.extended);
     AssembleGyroscopicMatrix(model, extended, rotor);
     const ExtendedAnalysis& plane = rotor.extended;
     const int n = plane.freeDofCount;
@@ -682,7 +685,10 @@ void ComputeDampedModesAt(double speedRpm, int count, DampedProblem& problem, Da
         }
     }
     if (!solved) {
-        if (solver == DampedSolver::Arnoldi || !SolveDense(problem, d, candidates)) return;
+        if (solver == DampedSolver::Arnoldi || (solver == DampedSolver::Automatic &&
+                                                2 * order > maxDenseOrder) ||
+            !SolveDense(problem, d, candidates))
+            return;
         result.dense = true;
     }
 

@@ -126,7 +126,9 @@ enum class DampedSolver { Automatic, Dense, Arnoldi };
 
 // The `count` damped modes of lowest damped natural frequency at `speedRpm` (1/min), each
 // eigenvalue refined on the quadratic problem until its residual, computed in extended
-// precision, no longer improves. Never fails: a problem that is not held gives `held` false.
+// precision, no longer improves. Never fails: a problem that is not held gives `held` false,
+// and one where the iteration fails on more than 2500 unknowns of the linearised problem (too
+// many for the dense fallback) gives no modes.
 void ComputeDampedModes(const BeamModel& model, const ExtendedModel& extended,
                         const BearingModel& bearings, double speedRpm, int count,
                         DampedProblem& problem, DampedModes& result,
