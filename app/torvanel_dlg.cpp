@@ -899,9 +899,12 @@ void WriteDiscsIntoForm(QWidget& window, const FormColumns& columns, const Model
 void CTorvanelDlg::OnModelOptions() {
     ModelDialog dialog(m_state.form.m_modelOptions, this);
     connect(&dialog, &ModelDialog::applied, this, [this, &dialog](const ModelOptions& options) {
-        // The options, the discs' fields and the run's write-back are one step.
+        // The options, the discs' fields and the run's write-back are one step. The dialog does
+        // not show the bearings; they stay as the design gives them.
         m_history->Record(QString::fromUtf8("Wellenmodell"), [&] {
+            std::vector<BearingText> bearings = std::move(m_state.form.m_modelOptions.bearings);
             m_state.form.m_modelOptions = options;
+            m_state.form.m_modelOptions.bearings = std::move(bearings);
             WriteDiscsIntoForm(*this, *m_columns, dialog);
             RunCalculation();
         });

@@ -430,6 +430,16 @@ public:
                 "%s)\n",
                 perSpeed * 1e6, linearised->second * 1e6, ratio, ratio >= 10 ? "met" : "MISSED");
         }
+        // The damped modes at one speed against a dense solve of the same linearised problem.
+        const auto damped = m_seconds.find("BM_DampedModes");
+        const auto dampedDense = m_seconds.find("BM_DampedEigenReference");
+        if (damped != m_seconds.end() && dampedDense != m_seconds.end()) {
+            const double ratio = dampedDense->second / damped->second;
+            std::printf(
+                "  Damped modes (Timoshenko, n = 8, two bearings, 10 modes) %8.2f ms CPU, Eigen "
+                "dense linearised %8.2f ms CPU: %.1fx faster (goal >= 30x: %s)\n",
+                damped->second * 1e3, dampedDense->second * 1e3, ratio, ratio >= 30 ? "met" : "MISSED");
+        }
     }
 
     // The design of 100 sections (bench/sections_bench.cpp). Its names carry the options of

@@ -22,6 +22,7 @@
 
 #include "cli/replaced_speeds.h"
 #include "cli/report_campbell.h"
+#include "cli/report_damped.h"
 #include "cli/report_error.h"
 #include "cli/report_input.h"
 #include "cli/report_options.h"
@@ -233,17 +234,29 @@ int RunCampbellReport(ProgramState& state, const CampbellRequest& request, const
 }
 // --- end of spinning shaft ---
 
+// --- Damped modes (--modes; options and outputs in cli/report_damped.*) ---
+int RunDampedReport(const ProgramState& state, double speedRpm, const ReportOptions& options) {
+    const DampedModes modes = SolveDampedModes(state, speedRpm);
+    if (options.json) return Deliver(DampedModesJson(modes), {});
+    // A table read outside its speeds is said beside the CSV, which has no place for it.
+    std::cerr << OutsideTableText(modes.outsideTable);
+    return Deliver(DampedModesCsv(modes), {});
+}
+// --- end of damped modes ---
+
 int Run(std::vector<std::string> args) {
+    const DampedRequest damped = ExtractDampedOptions(args);        // damped modes
     const CampbellRequest campbell = ExtractCampbellOptions(args);  // spinning shaft
     const SweepRequest sweep = ExtractSweepOptions(args);           // parameter study
     const ReportOptions options = ParseArguments(args);
+    CheckDampedCombination(damped, campbell, sweep, options);
     CheckCampbellCombination(campbell, sweep, options);
     // No output may replace the design it is made from, nor another output.
     std::vector<std::pair<std::string, std::string>> outputs = GivenOutputs(options);
     if (sweep.plotPath) outputs.emplace_back("--plot", *sweep.plotPath);
     CheckOutputFiles(options.inputPath, outputs);
     if (options.help) {
-        std::cout << HelpText() << SweepHelpText() << CampbellHelpText();
+        std::cout << HelpText() << SweepHelpText() << CampbellHelpText() << DampedHelpText();
         return 0;
     }
     if (options.version) {
@@ -273,6 +286,7 @@ int Run(std::vector<std::string> args) {
     HeadlessHost host;
     const ResultPage page = RunCalculation(*state, host);
     if (campbell.campbell) return RunCampbellReport(*state, campbell, sweep, options);
+    if (damped.speedRpm) return RunDampedReport(*state, *damped.speedRpm, options);
 
     // 3. Every output in memory first, then delivered together. An output named "-" takes the
     // text's place.

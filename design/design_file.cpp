@@ -214,8 +214,9 @@ std::string SyntaxMessage(const std::string& libraryMessage, const std::string& 
 }
 
 // Builds the document like nlohmann's own parser, but keeps where a syntax error or an
-// unreadable number is, and rejects a repeated member of the top-level object, of its "model"
-// and of that one's "material" (the library would silently keep the last one).
+// unreadable number is, and rejects a repeated member of the top-level object, of its "model",
+// of that one's "material", its bearings and their table rows (the library would silently keep
+// the last one).
 class DocumentBuilder final : public Json::json_sax_t {
 public:
     DocumentBuilder(std::string_view text, Json& root) : m_text(text), m_root(root) {}
@@ -238,6 +239,9 @@ public:
                    ((m_open.size() == 1 && (m_key == "model" || m_key == "speeds")) ||
                     (*m_paths.back() == "model." && m_key == "material"))) {
             path = *m_paths.back() + m_key + ".";
+        } else if (m_paths.back() && m_open.back()->is_array()) {
+            // A bearing, or a row of its table: named by its index.
+            path = *m_paths.back() + "[" + std::to_string(m_open.back()->size()) + "].";
         }
         const bool known = m_open.empty() || !path.empty();
         if (TooDeep() || !Add(Json::object())) return false;
@@ -261,10 +265,19 @@ public:
         return true;
     }
     bool start_array(std::size_t) override {
+        // The bearings of "model" and their tables hold objects whose members are checked too.
+        std::optional<std::string> path;
+        if (!m_open.empty() && m_paths.back() && m_open.back()->is_object() &&
+            ((*m_paths.back() == "model." && m_key == "bearings") ||
+             (m_paths.back()->starts_with("model.bearings[") &&
+              std::count(m_paths.back()->begin(), m_paths.back()->end(), '[') == 1 &&
+              m_key == "table"))) {
+            path = *m_paths.back() + m_key;
+        }
         if (TooDeep() || !Add(Json::array())) return false;
         m_open.push_back(m_last);
         m_keys.emplace_back();
-        m_paths.emplace_back();
+        m_paths.push_back(path);
         return true;
     }
     bool end_array() override {
@@ -434,7 +447,149 @@ void ReadMaterial(const Json& value, ModelOptions& options) {
     }
 }
 
-void ReadModel(const Json& value, ModelOptions& options) {
+// The bearings of "model" (version 3 on), each an object of "node" (counted from 1) and either
+// the eight coefficients as field texts (one left out is "0") or a "table" of 1 … maxBearingRows
+// rows, each of "speed" and the coefficients, at ascending speeds. Kept apart from the other
+// members, as their own part of the file.
+int NodeCount(const ModelOptions& options) { return static_cast<int>(options.boreText.size()) + 1; }
+
+std::string AllowedBearingKeys(bool row) {
+    std::string keys = row ? "speed" : "node, table";
+    for (const std::string_view name : bearingCoefficientNames) keys += ", " + std::string(name);
+    return keys;
+}
+
+// A coefficient's index, or −1 for another name.
+int CoefficientIndex(const std::string& name) {
+    for (std::size_t c = 0; c < bearingCoefficientNames.size(); ++c) {
+        if (name == bearingCoefficientNames[c]) return static_cast<int>(c);
+    }
+    return -1;
+}
+
+BearingRowText ReadBearingRow(const Json& value, const std::string& path, bool tableRow) {
+    BearingRowText row;
+    for (std::string& text : row.coefficientText) text = "0";
+    bool hasSpeed = false;
+    for (const auto& [name, member] : ObjectMember(value, path).items()) {
+        const int c = CoefficientIndex(name);
+        if (c >= 0) {
+            row.coefficientText[static_cast<std::size_t>(c)] = FieldText(member, path + "." + name);
+        } else if (tableRow && name == "speed") {
+            row.speedText = FieldText(member, path + "." + name);
+            hasSpeed = true;
+        } else if (!tableRow && (name == "node" || name == "table")) {
+            continue;  // the bearing's own members
+        } else {
+            throw DesignError("unbekannter Schlüssel " + Quoted(name) + " in " + path +
+                              " (erlaubt: " + AllowedBearingKeys(tableRow) + ")");
+        }
+    }
+    if (tableRow && !hasSpeed) throw DesignError(path + ": der Schlüssel speed fehlt");
+    return row;
+}
+
+std::vector<BearingText> ReadBearingsMember(const Json& value, const std::string& path,
+                                            int nodeCount) {
+    const Json& array = ArrayMember(value, path, static_cast<std::size_t>(nodeCount));
+    std::vector<BearingText> bearings;
+    std::vector<int> bearingAtNode(static_cast<std::size_t>(nodeCount), -1);
+    for (std::size_t b = 0; b < array.size(); ++b) {
+        const std::string entry = path + "[" + std::to_string(b) + "]";
+        const Json& object = ObjectMember(array[b], entry);
+        const auto node = object.find("node");
+        if (node == object.end()) throw DesignError(entry + ": der Schlüssel node fehlt");
+        BearingText bearing;
+        bearing.node = ReadWhole(*node, entry + ".node", 1, nodeCount);
+        int& other = bearingAtNode[static_cast<std::size_t>(bearing.node - 1)];
+        if (other >= 0) {
+            throw DesignError(entry + ": am Knoten " + std::to_string(bearing.node) +
+                              " steht schon ein Lager (" + path + "[" + std::to_string(other) +
+                              "])");
+        }
+        other = static_cast<int>(b);
+        // The coefficients and unknown members first, so that a table beside coefficients is
+        // reported as such.
+        bearing.rows.assign(1, ReadBearingRow(object, entry, false));
+        if (const auto table = object.find("table"); table != object.end()) {
+            for (const auto& [name, member] : object.items()) {
+                if (CoefficientIndex(name) >= 0) {
+                    throw DesignError(entry + ": " + Quoted(name) +
+                                      " steht neben table; die Koeffizienten einer Tabelle "
+                                      "stehen in ihren Zeilen");
+                }
+            }
+            const std::string tablePath = entry + ".table";
+            if (!table->is_array()) {
+                throw DesignError(tablePath + ": Array erwartet, " + TypeName(*table) +
+                                  " gefunden");
+            }
+            if (table->empty() || table->size() > static_cast<std::size_t>(maxBearingRows)) {
+                throw DesignError(tablePath + ": " + std::to_string(minBearingRows) + " bis " +
+                                  std::to_string(maxBearingRows) + " Zeilen erwartet, " +
+                                  std::to_string(table->size()) + " gefunden");
+            }
+            bearing.table = true;
+            bearing.rows.clear();
+            for (std::size_t r = 0; r < table->size(); ++r) {
+                const std::string rowPath = tablePath + "[" + std::to_string(r) + "]";
+                bearing.rows.push_back(ReadBearingRow((*table)[r], rowPath, true));
+                if (r > 0) {
+                    const std::string& before = bearing.rows[r - 1].speedText;
+                    const std::string& speed = bearing.rows[r].speedText;
+                    if (!(ReadNumber(speed) > ReadNumber(before))) {
+                        throw DesignError(rowPath + ".speed: die Drehzahlen einer Tabelle müssen "
+                                          "aufsteigen, " + Quoted(speed) + " folgt auf " +
+                                          Quoted(before));
+                    }
+                }
+            }
+        }
+        bearings.push_back(std::move(bearing));
+    }
+    return bearings;
+}
+
+// The bearings as the reader takes them back. What only a program can put into a form is left
+// out, as a run leaves it out: a bearing at a node outside the design or at one that already has
+// one, a table's rows beyond maxBearingRows or whose speed does not rise above the row before (a
+// table without rows is written as a bearing of constant coefficients 0).
+Json BearingsJson(const std::vector<BearingText>& bearings, int nodeCount) {
+    const auto coefficients = [](const BearingRowText& row, Json& object) {
+        for (std::size_t c = 0; c < bearingCoefficientNames.size(); ++c) {
+            object[std::string(bearingCoefficientNames[c])] = row.coefficientText[c];
+        }
+    };
+    Json array = Json::array();
+    std::vector<bool> taken(static_cast<std::size_t>(std::max(nodeCount, 0)), false);
+    for (const BearingText& bearing : bearings) {
+        if (bearing.node < 1 || bearing.node > nodeCount) continue;
+        if (taken[static_cast<std::size_t>(bearing.node - 1)]) continue;
+        taken[static_cast<std::size_t>(bearing.node - 1)] = true;
+        Json object;
+        object["node"] = bearing.node;
+        Json table = Json::array();
+        for (const BearingRowText& row : bearing.rows) {
+            if (!bearing.table || table.size() == static_cast<std::size_t>(maxBearingRows)) break;
+            if (!table.empty() &&
+                !(ReadNumber(row.speedText) > ReadNumber(table.back()["speed"].get<std::string>())))
+                continue;
+            Json entry;
+            entry["speed"] = row.speedText;
+            coefficients(row, entry);
+            table.push_back(std::move(entry));
+        }
+        if (!table.empty()) {
+            object["table"] = std::move(table);
+        } else {
+            coefficients(bearing.rows.empty() ? BearingRowText{} : bearing.rows.front(), object);
+        }
+        array.push_back(std::move(object));
+    }
+    return array;
+}
+
+void ReadModel(const Json& value, int version, ModelOptions& options) {
     for (const auto& [name, member] : ObjectMember(value, "model").items()) {
         const std::string path = "model." + name;
         if (name == "theory") {
@@ -461,6 +616,8 @@ void ReadModel(const Json& value, ModelOptions& options) {
             options.subdivision = ReadWhole(member, path, minSubdivision, maxSubdivision);
         } else if (name == "modes") {
             options.modes = ReadWhole(member, path, minModes, maxModes);
+        } else if (name == "bearings" && version >= 3) {
+            options.bearings = ReadBearingsMember(member, path, NodeCount(options));
         } else {
             throw DesignError("unbekannter Schlüssel " + Quoted(name) +
                               " in model (erlaubt: theory, material, bore, radialStiffness, "
@@ -586,7 +743,7 @@ void ReadDesign(std::string_view jsonText, InputForm& form) {
         } else if (name == "inertia") {
             ReadTexts(value, name, result.m_inertiaText);
         } else if (name == "model" && version >= 2) {
-            ReadModel(value, result.m_modelOptions);
+            ReadModel(value, version, result.m_modelOptions);
         } else if (name == "speeds" && version >= 2) {
             ReadSpeeds(value, result.m_speedOptions);
         } else {
@@ -610,7 +767,8 @@ std::string WriteDesign(const InputForm& form) {
     const bool speeds = form.m_speedOptions != SpeedOptions{};
     const int sections = SectionCount(form);
     Json design;
-    design["format"] = sections != startupSections ? designFormat3
+    // Bearings exist from version 3 on.
+    design["format"] = sections != startupSections || !options.bearings.empty() ? designFormat3
                        : extended || speeds        ? designFormat2
                                                    : designFormat;
     if (sections != startupSections) design["sections"] = sections;
@@ -640,6 +798,8 @@ Json ModelOptionsJson(const ModelOptions& options) {
     model["polarInertia"] = TextArray(options.polarInertiaText);
     model["subdivision"] = std::clamp(options.subdivision, minSubdivision, maxSubdivision);
     model["modes"] = std::clamp(options.modes, minModes, maxModes);
+    if (!options.bearings.empty())
+        model["bearings"] = BearingsJson(options.bearings, NodeCount(options));
     return model;
 }
 

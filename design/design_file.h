@@ -48,7 +48,12 @@ public:
 // element), "radialStiffness", "tiltingStiffness" and "polarInertia" (one per node),
 // "subdivision" and "modes" (whole numbers within the options' ranges); and the optional object
 // "speeds": "from", "to", "operatingFrom", "operatingTo", "margin" (texts) and "count" (a whole
-// number within the speed count's range); every member optional.
+// number within the speed count's range); every member optional. From version 3 on "model" may
+// hold "bearings": an array of at most one object per node, each of "node" (counted from 1) and
+// either the eight coefficients kxx … cyy as field texts (one left out is "0") or "table", 1 …
+// maxBearingRows rows of "speed" (1/min, ascending) and the coefficients. A node outside the
+// design, two bearings on one node, a table not ascending, without rows or with too many, and an
+// unknown member of a bearing or row are each a DesignError.
 // Throws DesignError for a text longer than maxDesignBytes or nested deeper than maxDesignDepth,
 // malformed JSON (invalid UTF-8 included), a member of the wrong type, an array that is too
 // long, a support code outside -1 … 3 or a whole number outside its range, more than
@@ -62,10 +67,10 @@ void ReadDesign(std::string_view jsonText, InputForm& form);
 // a line feed. A form of ten sections with options equal to ModelOptions{} and speeds equal to
 // SpeedOptions{} gives a version-1 file; any other of ten sections a version-2 file with a
 // complete "model" object where the options differ and a complete "speeds" object where the
-// speeds do; a form of another count a version-3 file alike, its "sections" after "format".
-// ReadDesign gives the same form back. A theory, subdivision or
-// number of modes outside its range (only a program can put one there) is written as the value
-// a run would use. Never fails: bytes that are not UTF-8 (no field can hold them, only a
+// speeds do; a form of another count, or with bearings, a version-3 file alike, its "sections"
+// after "format" where the count is not ten. ReadDesign gives the same form back. A theory,
+// subdivision or number of modes outside its range (only a program can put one there) is written
+// as the value a run would use. Never fails: bytes that are not UTF-8 (no field can hold them, only a
 // program can put them into a form) are written as U+FFFD, and a choice outside -1 … 3 as -1,
 // which a run treats alike (neither constrains the node); the file always reads back.
 std::string WriteDesign(const InputForm& form);

@@ -372,6 +372,12 @@ double ExtendedBandEntry(const std::vector<double>& band, int i, int j) {
     return band[Size(extendedSuperDiagonals + i - j) + Size(j) * Size(bandRows)];
 }
 
+void AssembleExtendedModel(const BeamModel& model, const ExtendedModel& extended,
+                           ExtendedAnalysis& work) {
+    BuildMesh(model, std::clamp(extended.subdivision, minSubdivision, maxSubdivision), work);
+    AssembleMatrices(model, extended, work);
+}
+
 void RunExtendedAnalysis(const BeamModel& model, const ExtendedModel& extended,
                          ExtendedAnalysis& work, RunModes& modes) {
     const int subdivision = std::clamp(extended.subdivision, minSubdivision, maxSubdivision);

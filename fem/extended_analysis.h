@@ -68,6 +68,12 @@ struct ExtendedAnalysis {
 void RunExtendedAnalysis(const BeamModel& model, const ExtendedModel& extended,
                          ExtendedAnalysis& work, RunModes& modes);
 
+// The first steps of RunExtendedAnalysis alone: the mesh and its band matrices (with their low
+// bands), for the analyses that solve a problem of their own on them. The results of an earlier
+// solve are left as they were. Never fails.
+void AssembleExtendedModel(const BeamModel& model, const ExtendedModel& extended,
+                           ExtendedAnalysis& work);
+
 // Full-matrix entry (i, j) of one of ExtendedAnalysis's band matrices.
 double ExtendedBandEntry(const std::vector<double>& band, int i, int j);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/beam_model.h"
+#include "model/bearings.h"
 
 namespace torvanel {
 
@@ -40,6 +41,9 @@ struct ModelOptions {
         std::vector<std::string>(startupSections + 1, "0.00");  // kg·m²
     int subdivision = 1;  // sub-elements per element, minSubdivision … maxSubdivision
     int modes = 3;        // modes asked for, minModes … maxModes
+    // Bearings with damping, cross-coupling and speed tables, at most one per node; none by
+    // default. The natural modes at rest do not read them (the damped modes do).
+    std::vector<BearingText> bearings;
     friend bool operator==(const ModelOptions&, const ModelOptions&) = default;
 };
 

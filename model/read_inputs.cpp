@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/bearings.h"
 #include "model/field_text.h"
 #include "model/number_text.h"
 #include "model/read_model_options.h"
@@ -120,6 +121,10 @@ void InsertNodeAt(InputForm& form, std::size_t j, const NodeEntries& entries) {
     options.tiltingStiffnessText.insert(options.tiltingStiffnessText.begin() + at,
                                         entries.tiltingStiffness);
     options.polarInertiaText.insert(options.polarInertiaText.begin() + at, entries.polarInertia);
+    // Bearings stay on their nodes (counted from 1); the new node has none.
+    for (BearingText& bearing : options.bearings) {
+        if (bearing.node > static_cast<int>(j)) ++bearing.node;
+    }
 }
 
 void EraseNodeAt(InputForm& form, std::size_t j) {
@@ -131,6 +136,12 @@ void EraseNodeAt(InputForm& form, std::size_t j) {
     options.radialStiffnessText.erase(options.radialStiffnessText.begin() + at);
     options.tiltingStiffnessText.erase(options.tiltingStiffnessText.begin() + at);
     options.polarInertiaText.erase(options.polarInertiaText.begin() + at);
+    // The node's bearing goes with it; the others stay on their nodes (counted from 1).
+    const int node = static_cast<int>(j) + 1;
+    std::erase_if(options.bearings, [node](const BearingText& b) { return b.node == node; });
+    for (BearingText& bearing : options.bearings) {
+        if (bearing.node > node) --bearing.node;
+    }
 }
 
 }  // namespace
@@ -178,9 +189,16 @@ std::array<double, maxSections> DiametersInUse(const InputForm& form) {
     return diameter;
 }
 
-bool SupportsHold(std::span<const int> choice, const ExtendedModel& extended) {
+bool SupportsHold(std::span<const int> choice, const ExtendedModel& extended,
+                  const std::vector<BearingText>& bearings) {
     if (!extended.inUse) return SupportsHoldBeam(choice);
-    return SupportsHoldShaft(choice, extended.radialStiffness, extended.tiltingStiffness);
+    if (bearings.empty())
+        return SupportsHoldShaft(choice, extended.radialStiffness, extended.tiltingStiffness);
+    std::vector<BearingText> texts = bearings;
+    BearingModel model;
+    ReadBearings(texts, static_cast<int>(choice.size()), model);
+    return SupportsHoldShaftWithBearings(choice, extended.radialStiffness,
+                                         extended.tiltingStiffness, model);
 }
 
 InputAcceptance CheckInputs(const InputForm& form) {
@@ -197,7 +215,7 @@ InputAcceptance CheckInputs(const InputForm& form) {
     ModelOptions options = form.m_modelOptions;
     ExtendedModel extended;
     ReadModelOptions(options, DiametersInUse(form), extended);
-    accepted.supports = SupportsHold(form.m_supportChoice, extended);
+    accepted.supports = SupportsHold(form.m_supportChoice, extended, options.bearings);
     for (std::size_t j = 0; j <= sections; ++j) {
         accepted.mass[j] = AcceptNodeValue(ReadNumber(form.m_massText[j]));
         accepted.inertia[j] = AcceptNodeValue(ReadNumber(form.m_inertiaText[j]));
@@ -230,7 +248,7 @@ void ReadInputs(FormExchange& host, InputForm& form, BeamModel& model, ExtendedM
     ReadModelOptions(form.m_modelOptions, model.elementDiameter, extended);
 
     // 5. Supports that cannot hold the beam are replaced as a whole, not node by node.
-    if (!SupportsHold(form.m_supportChoice, extended))
+    if (!SupportsHold(form.m_supportChoice, extended, form.m_modelOptions.bearings))
         form.m_supportChoice = DefaultSupportChoice(sections);
     for (int j = 0; j <= sections; ++j) model.supportType[j] = form.m_supportChoice[j];
 

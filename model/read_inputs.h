@@ -70,8 +70,10 @@ InputAcceptance CheckInputs(const InputForm& form);
 std::array<double, maxSections> DiametersInUse(const InputForm& form);
 
 // Whether the choices hold the shaft on the path `extended` describes: the original model's
-// rule (SupportsHoldBeam), or on the extended path the physical one (SupportsHoldShaft).
-bool SupportsHold(std::span<const int> choice, const ExtendedModel& extended);
+// rule (SupportsHoldBeam), or on the extended path the physical one (SupportsHoldShaft), with
+// the bearings that hold their node's deflection (SupportsHoldShaftWithBearings).
+bool SupportsHold(std::span<const int> choice, const ExtendedModel& extended,
+                  const std::vector<BearingText>& bearings = {});
 
 // Step 3 of a run: fetches the controls, turns every text and choice into the model's working
 // arrays and the extended options into `extended` (implausible values take their entry's

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/bearings.h"
 #include "model/field_text.h"
 #include "model/number_text.h"
 
@@ -127,13 +128,21 @@ void ReadModelOptions(ModelOptions& options, const std::array<double, maxSection
                       AcceptPolarInertia, Identity, Identity);
     }
 
+    // 4b. The bearings' texts by their input rules, written back like the fields'; the damped
+    // analyses read them from there.
+    if (!options.bearings.empty()) {
+        BearingModel bearings;
+        ReadBearings(options.bearings, static_cast<int>(options.boreText.size()) + 1, bearings);
+    }
+
     // 5. Whole numbers, held within their ranges.
     extended.subdivision = options.subdivision =
         std::clamp(options.subdivision, minSubdivision, MaxSubdivision(options.boreText.size()));
     extended.modes = options.modes = std::clamp(options.modes, minModes, maxModes);
 
-    // 6. The extended path is taken as soon as one value is not the original model's, and by
-    // every design of another count of sections.
+    // 6. The extended path is taken as soon as one value is not the original model's, by every
+    // design of another count of sections, and by every design with bearings (which may hold the
+    // shaft where no support does).
     const auto nonZero = [](double v) { return v != 0.0; };
     extended.inUse =
         options.boreText.size() != startupSections || extended.theory != BeamTheory::EulerBernoulli ||
@@ -143,7 +152,7 @@ void ReadModelOptions(ModelOptions& options, const std::array<double, maxSection
         std::any_of(extended.radialStiffness.begin(), extended.radialStiffness.end(), nonZero) ||
         std::any_of(extended.tiltingStiffness.begin(), extended.tiltingStiffness.end(), nonZero) ||
         std::any_of(extended.polarInertia.begin(), extended.polarInertia.end(), nonZero) ||
-        extended.subdivision != 1 || extended.modes != 3;
+        extended.subdivision != 1 || extended.modes != 3 || !options.bearings.empty();
 }
 
 bool AcceptSpeedRpm(double rpm) { return rpm >= 0 && Finite(rpm); }

@@ -56,7 +56,8 @@ ModelOptionsAcceptance CheckModelOptions(const ModelOptions& options,
 // texts take their default, the theory and the whole numbers are held within their ranges, the
 // subdivision also within MaxSubdivision of the count of sections the texts give),
 // writes the normalised texts back as the form's own fields are written back, and sets `inUse`
-// when any value differs from the original model's (the material's name alone does not count).
+// when any value differs from the original model's (the material's name alone does not count)
+// or the design has bearings, whose texts it normalises by ReadBearings.
 // `diameter` holds the outer diameters (m) the run uses. Never fails.
 void ReadModelOptions(ModelOptions& options, const std::array<double, maxSections>& diameter,
                       ExtendedModel& extended);

@@ -11,6 +11,8 @@ packages=(
     libeigen3-dev
     # LAPACK's banded generalized eigen-solver for the extended shaft model
     liblapack-dev
+    # ARPACK's Arnoldi iteration for the damped modes of the rotor on its bearings
+    libarpack2-dev
     clang-14 libclang-rt-14-dev
     nlohmann-json3-dev
     fonts-liberation

@@ -1,0 +1,173 @@
+// Runs the built torvanel-report with --modes as a user's script does: its CSV and JSON against
+// the core's damped modes of the same design, the bearing table read outside its speeds, and the
+// option's errors.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/report_damped.h"
+#include "design/design_file.h"
+#include "run/calculation_run.h"
+
+namespace torvanel {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+// An overhung disc on two anisotropic, cross-coupled, damped bearings, the second a table over
+// 1000 … 5000 1/min.
+constexpr const char* designJson = R"({"format": "torvanel-design/3", "sections": 3,
+ "length": ["200", "200", "150"], "diameter": ["30", "30", "30"], "support": [0, 0, 0, 0],
+ "mass": ["0", "0", "0", "10"], "inertia": ["0", "0", "0", "0.05"],
+ "model": {"polarInertia": ["0", "0", "0", "0.1"], "subdivision": 4, "modes": 2,
+   "bearings": [{"node": 1, "kxx": "10000", "kyy": "40000", "cxx": "5", "cyy": "5", "kxy": "500"},
+                {"node": 3, "table": [
+                  {"speed": "1000", "kxx": "10000", "kyy": "40000", "cxx": "2", "cyy": "3"},
+                  {"speed": "5000", "kxx": "20000", "kyy": "50000", "cxx": "4", "cyy": "6"}]}]}})";
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Content(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class DampedTool : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "torvanel-damped-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+        std::ofstream(m_folder / "design.json") << designJson;
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    ToolRun Run(const std::vector<std::string>& args) const {
+        std::string command = "cd '" + m_folder.string() + "' && '" TORVANEL_REPORT_PATH "'";
+        for (const std::string& a : args) command += " '" + a + "'";
+        command += " < /dev/null > .stdout 2> .stderr";
+        const int raw = std::system(command.c_str());
+        ToolRun run;
+        run.status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.out = Content(m_folder / ".stdout");
+        run.err = Content(m_folder / ".stderr");
+        return run;
+    }
+
+    fs::path m_folder;
+};
+
+// The core's modes of the design, run as the window runs it.
+DampedModes CoreModes(double speedRpm) {
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    ReadDesign(designJson, state->form);
+    HeadlessHost host;
+    RunCalculation(*state, host);
+    return SolveDampedModes(*state, speedRpm);
+}
+
+TEST_F(DampedTool, WritesTheCoresModesAsCsv) {
+    const ToolRun run = Run({"design.json", "--modes", "3000"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");  // 3000 1/min lies inside the table
+    const DampedModes modes = CoreModes(3000.0);
+    ASSERT_EQ(modes.modes.size(), 4U);  // both whirls of the two modes asked for
+    EXPECT_EQ(run.out, DampedModesCsv(modes));
+    EXPECT_EQ(run.out.substr(0, run.out.find("\r\n")),
+              "mode,frequencyHz,dampingRatio,logDecrement,whirl,stable");
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 5);
+    EXPECT_NE(run.out.find("\r\n1,"), std::string::npos);
+    EXPECT_NE(run.out.find(",backward,true\r\n"), std::string::npos);
+}
+
+TEST_F(DampedTool, JsonCarriesTheOrbitsAndTheTableReadOutside) {
+    const ToolRun run = Run({"design.json", "--modes=8000", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json json = Json::parse(run.out);
+    const Json& damped = json.at("dampedModes");
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : damped.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"speedRpm", "overdamped", "modes"}));
+    EXPECT_EQ(damped.at("speedRpm"), 8000.0);
+    const DampedModes modes = CoreModes(8000.0);
+    ASSERT_EQ(damped.at("modes").size(), modes.modes.size());
+    for (std::size_t m = 0; m < modes.modes.size(); ++m) {
+        const Json& mode = damped.at("modes").at(m);
+        keys.clear();
+        for (const auto& [key, value] : mode.items()) keys.push_back(key);
+        EXPECT_EQ(keys, (std::vector<std::string>{"mode", "frequencyHz", "dampingRatio",
+                                                  "logDecrement", "whirl", "stable", "orbits"}));
+        EXPECT_EQ(mode.at("mode"), m + 1);
+        EXPECT_EQ(mode.at("frequencyHz").get<double>(), modes.modes[m].frequencyHz);
+        const Json& orbits = mode.at("orbits");
+        ASSERT_EQ(orbits.size(), 4U);
+        double largest = 0.0;
+        for (std::size_t node = 0; node < orbits.size(); ++node) {
+            EXPECT_EQ(orbits.at(node).at("node"), node + 1);
+            largest = std::max(largest, orbits.at(node).at("major").get<double>());
+            EXPECT_LE(orbits.at(node).at("minor").get<double>(),
+                      orbits.at(node).at("major").get<double>());
+        }
+        EXPECT_EQ(largest, 1.0);
+    }
+    EXPECT_EQ(json.at("outsideTable"), Json::parse(R"([{"node": 3, "speedRpm": 8000.0}])"));
+
+    const ToolRun csv = Run({"design.json", "--modes", "8000"});
+    ASSERT_EQ(csv.status, 0);
+    EXPECT_EQ(csv.err,
+              "Lagertabelle außerhalb ihrer Drehzahlen gelesen (Endwerte verwendet): Knoten 3 bei "
+              "8000 1/min\n");
+    const ToolRun inside = Run({"design.json", "--modes", "3000", "--json"});
+    EXPECT_FALSE(Json::parse(inside.out).contains("outsideTable"));
+}
+
+TEST_F(DampedTool, RefusesBadSpeedsAndCombinations) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{"design.json", "--modes"},
+         "torvanel-report: --modes erwartet eine Drehzahl in 1/min, zum Beispiel --modes 3000\n"},
+        {{"design.json", "--modes", "abc"},
+         "torvanel-report: --modes: die Drehzahl \"abc\" ist keine endliche Zahl\n"},
+        {{"design.json", "--modes=-5"},
+         "torvanel-report: --modes: die Drehzahl darf nicht negativ sein\n"},
+        {{"design.json", "--modes", "1", "--modes", "2"},
+         "torvanel-report: Option --modes ist doppelt angegeben\n"},
+        {{"design.json", "--modes", "1", "--campbell"},
+         "torvanel-report: --modes und --campbell sind nicht zusammen möglich\n"},
+        {{"design.json", "--modes", "1", "--svg", "out.svg"},
+         "torvanel-report: --modes berechnet keine Ergebnisseite: --png, --svg, --pdf, --csv, "
+         "--page und --report sind damit nicht möglich\n"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = Run(c.args);
+        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+}  // namespace
+}  // namespace torvanel
