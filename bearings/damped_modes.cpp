@@ -553,7 +553,10 @@ bool PrepareDampedProblem(const BeamModel& model, const ExtendedModel& extended,
     // 1. The plane: its mesh, K and M as the extended analysis builds them (without its solve
     // at rest), G as the Campbell diagram does.
     RotorAnalysis& rotor = problem.rotor;
-    AssembleExtendedModel(model, extended, rotor.extended);
+    // The bearings enter below with all their coefficients, not as the springs they are at rest.
+    ExtendedModel shaftAlone = extended;
+    shaftAlone.bearingRestStiffness.fill(0.0);
+    AssembleExtendedModel(model, shaftAlone, rotor.extended);
     AssembleGyroscopicMatrix(model, extended, rotor);
     const ExtendedAnalysis& plane = rotor.extended;
     const int n = plane.freeDofCount;

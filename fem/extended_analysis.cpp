@@ -23,6 +23,15 @@ std::size_t BandIndex(int i, int j) {
 
 double& BandCell(std::vector<double>& band, int i, int j) { return band[BandIndex(i, j)]; }
 
+// The radial spring of a node with its bearing's share at rest. A design without bearings keeps
+// the spring's own bits (a bearing's 0 is not added, which would turn a −0 into +0).
+double RadialStiffnessAt(const ExtendedModel& extended, int node) {
+    if (Size(node) >= extended.radialStiffness.size()) return 0.0;
+    const double spring = extended.radialStiffness[Size(node)];
+    const double bearing = extended.bearingRestStiffness[Size(node)];
+    return bearing != 0.0 ? spring + bearing : spring;
+}
+
 // Calls cell(a, b, i, j) for every entry (a, b) of sub-element s of element e that lands in the
 // upper band at free degrees of freedom (i, j): a held degree of freedom has neither row nor
 // column.
@@ -143,8 +152,7 @@ void AssembleMatrices(const BeamModel& model, const ExtendedModel& extended,
     for (int node = 0; node < model.nodeCount; ++node) {
         const int w = work.freeIndex[Size(2 * node * n)];
         const int theta = work.freeIndex[Size(2 * node * n + 1)];
-        const double radial =
-            Size(node) < extended.radialStiffness.size() ? extended.radialStiffness[Size(node)] : 0;
+        const double radial = RadialStiffnessAt(extended, node);
         const double tilting = Size(node) < extended.tiltingStiffness.size()
                                    ? extended.tiltingStiffness[Size(node)]
                                    : 0;
@@ -288,8 +296,7 @@ void BoundAssemblyError(const BeamModel& model, const ExtendedModel& extended, d
         }
     }
     for (int node = 0; node < model.nodeCount; ++node) {
-        const double radial =
-            Size(node) < extended.radialStiffness.size() ? extended.radialStiffness[Size(node)] : 0;
+        const double radial = RadialStiffnessAt(extended, node);
         const double tilting = Size(node) < extended.tiltingStiffness.size()
                                    ? extended.tiltingStiffness[Size(node)]
                                    : 0;

@@ -42,7 +42,8 @@ struct ModelOptions {
     int subdivision = 1;  // sub-elements per element, minSubdivision … maxSubdivision
     int modes = 3;        // modes asked for, minModes … maxModes
     // Bearings with damping, cross-coupling and speed tables, at most one per node; none by
-    // default. The natural modes at rest do not read them (the damped modes do).
+    // default. The natural modes at rest take each as a spring (ExtendedModel::
+    // bearingRestStiffness); the damped modes read all of it.
     std::vector<BearingText> bearings;
     friend bool operator==(const ModelOptions&, const ModelOptions&) = default;
 };
@@ -61,6 +62,11 @@ struct ExtendedModel {
     std::array<double, maxSectionNodes> radialStiffness{};   // N/m
     std::array<double, maxSectionNodes> tiltingStiffness{};  // N·m/rad
     std::array<double, maxSectionNodes> polarInertia{};      // kg·m²
+    // The bearings as the modes at rest and the undamped whirl of the Campbell diagram take them:
+    // a radial spring of each bearing's mean direct stiffness (kxx + kyy)/2 at speed 0, N/m,
+    // beside the node's own spring. Exact for an isotropic bearing without cross-coupling; the
+    // damped modes read the bearings themselves and not this.
+    std::array<double, maxSectionNodes> bearingRestStiffness{};
     int subdivision = 1;
     int modes = 3;
 

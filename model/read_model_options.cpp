@@ -130,9 +130,18 @@ void ReadModelOptions(ModelOptions& options, const std::array<double, maxSection
 
     // 4b. The bearings' texts by their input rules, written back like the fields'; the damped
     // analyses read them from there.
+    extended.bearingRestStiffness.fill(0.0);
     if (!options.bearings.empty()) {
         BearingModel bearings;
         ReadBearings(options.bearings, static_cast<int>(options.boreText.size()) + 1, bearings);
+        for (const Bearing& bearing : bearings.bearings) {
+            bool outside = false;
+            const auto k = BearingCoefficientsAt(bearing, 0.0, outside);
+            extended.bearingRestStiffness[static_cast<std::size_t>(bearing.node)] =
+                (k[static_cast<std::size_t>(BearingCoefficient::Kxx)] +
+                 k[static_cast<std::size_t>(BearingCoefficient::Kyy)]) /
+                2;
+        }
     }
 
     // 5. Whole numbers, held within their ranges.

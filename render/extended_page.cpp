@@ -173,17 +173,27 @@ std::vector<std::string> ModelLines(const BeamModel& model, const ExtendedModel&
     second += "; ";
     std::vector<int> radial;
     std::vector<int> tilting;
+    std::vector<int> bearings;
     for (int j = 0; j < model.nodeCount; ++j) {
         if (RadialSpringActs(model, extended, j)) radial.push_back(j + 1);
         if (TiltingSpringActs(model, extended, j)) tilting.push_back(j + 1);
+        if (extended.bearingRestStiffness[j] != 0 && !HoldsDeflection(model.supportType[j]))
+            bearings.push_back(j + 1);
     }
-    if (radial.empty() && tilting.empty()) second += "keine elastischen Lager";
+    if (radial.empty() && tilting.empty() && bearings.empty()) second += "keine elastischen Lager";
     if (!radial.empty()) {
         second += Places("radiale Feder an Knoten ", "radiale Federn an Knoten ", radial);
     }
     if (!tilting.empty()) {
         if (!radial.empty()) second += ", ";
         second += Places("Kippfeder an Knoten ", "Kippfedern an Knoten ", tilting);
+    }
+    // The modes at rest take a bearing as the spring it is there, which says nothing of its
+    // damping, cross-coupling or anisotropy: the page says so.
+    if (!bearings.empty()) {
+        if (!radial.empty() || !tilting.empty()) second += ", ";
+        second += Places("Lager an Knoten ", "Lager an Knoten ", bearings);
+        second += " (hier als Feder (kxx + kyy)/2 bei Drehzahl 0)";
     }
     return {first, second};
 }
