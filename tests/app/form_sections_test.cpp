@@ -32,6 +32,7 @@
 #include "model/number_text.h"
 #include "model/read_inputs.h"
 #include "model/read_model_options.h"
+#include "render/page_layout.h"
 
 using namespace torvanel;
 using namespace torvanel::test;
@@ -59,6 +60,7 @@ private slots:
     void pageStaysOutOfTheScrollingBand();
     void pastedShaftSavedGivesTheReportToolsFrequencies();
     void sectionCommandsAreUndoSteps();
+    void pageOfFortySectionsKeepsItsTextsApart();
 
 private:
     QLineEdit* lengthEdit(int section) const { return edit(m_dlg->columns().lengthId(section)); }
@@ -473,6 +475,27 @@ void FormSectionsTest::sectionCommandsAreUndoSteps() {
     undo();
     QCOMPARE(m_dlg->columns().sections(), 11);
     QCOMPARE(m_dlg->form().m_supportChoice, inserted.m_supportChoice);
+}
+
+// The window's page of a 40-section design at 1024 × 768: every text on the page, none on
+// another, none crossed by a line; and the rows the tables leave out are said.
+void FormSectionsTest::pageOfFortySectionsKeepsItsTextsApart() {
+    InputForm form = StartupForm(40);
+    form.m_modelOptions.modes = 10;
+    form.m_modelOptions.subdivision = 2;
+    form.m_massText[20] = std::string("4");
+    m_dlg->ShowForm(form);
+    m_dlg->RunCalculation();
+    for (const ResultPage& page : {m_dlg->resultPage(), m_dlg->shownPage()}) {
+        const std::vector<std::string> problems = PageLayoutProblems(page);
+        QVERIFY2(problems.empty(), problems.empty() ? "" : problems.front().c_str());
+    }
+    bool rowsLeftOutSaid = false;
+    for (const PagePrimitive& op : m_dlg->resultPage().ops) {
+        if (const auto* t = std::get_if<PageText>(&op))
+            rowsLeftOutSaid |= t->text.find("(11 bis 41) im Bericht") != std::string::npos;
+    }
+    QVERIFY(rowsLeftOutSaid);
 }
 
 QTEST_MAIN(FormSectionsTest)
