@@ -61,6 +61,7 @@ private slots:
     void pastedShaftSavedGivesTheReportToolsFrequencies();
     void sectionCommandsAreUndoSteps();
     void pageOfFortySectionsKeepsItsTextsApart();
+    void newDesignReturnsToTenSections();
 
 private:
     QLineEdit* lengthEdit(int section) const { return edit(m_dlg->columns().lengthId(section)); }
@@ -496,6 +497,20 @@ void FormSectionsTest::pageOfFortySectionsKeepsItsTextsApart() {
             rowsLeftOutSaid |= t->text.find("(11 bis 41) im Bericht") != std::string::npos;
     }
     QVERIFY(rowsLeftOutSaid);
+}
+
+// "Neuer Entwurf" from a long shaft: the start-up shaft of ten sections on the template's
+// columns, calculated as at start, with an empty history.
+void FormSectionsTest::newDesignReturnsToTenSections() {
+    const ResultPage startPage = m_dlg->resultPage();
+    showSections(40);
+    m_dialogs->answer = SaveChangesAnswer::Discard;
+    QTest::keyClick(lengthEdit(0), Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(m_dlg->columns().sections(), 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    verifyTemplateGeometry();
+    QVERIFY(m_dlg->resultPage().ops == startPage.ops);
+    QVERIFY(!m_dlg->findChild<QAction*>(QStringLiteral("actionUndo"))->isEnabled());
 }
 
 QTEST_MAIN(FormSectionsTest)
