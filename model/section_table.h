@@ -33,8 +33,9 @@ struct SectionTable {
 SectionTable ReadSectionTable(std::string_view text, bool decimalComma);
 
 // The form with `rows` as its sections (at least one, at most maxSections): lengths, diameters
-// and bores from the rows. Nodes keep their entries where they remain, and the shaft's last
-// node keeps the entries of the one that ended it, so that both ends keep their supports.
+// and bores from the rows. Nodes keep their entries (bearings included) where they remain, and
+// the shaft's last node keeps the entries of the one that ended it, so that both ends keep their
+// supports.
 void ReplaceSections(InputForm& form, const std::vector<SectionRow>& rows);
 
 }  // namespace torvanel

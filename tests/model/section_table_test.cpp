@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -110,6 +112,32 @@ TEST(ReplaceSections, BothEndsKeepTheirNodesWhenTheShaftShrinksOrGrows) {
     InputForm same = TaggedForm(2);
     ReplaceSections(same, {{10, 20, 0}, {30, 40, 0}});
     EXPECT_EQ(Layout(same), "10 30 | 1:M1/R1/P1 2:M2/R2/P2 3:M3/R3/P3");
+}
+
+// The bearings go with their nodes as the other node entries do: the end's to the new end.
+TEST(ReplaceSections, BearingsFollowTheirNodes) {
+    // Each bearing tagged by the node it started on; "node:tag" in node order.
+    const auto bearingAt = [](int node) {
+        BearingText bearing{node};
+        bearing.rows[0].coefficientText[0] = std::to_string(node);
+        return bearing;
+    };
+    const auto layout = [](const InputForm& form) {
+        std::vector<std::string> entries;
+        for (const BearingText& b : form.m_modelOptions.bearings)
+            entries.push_back(std::to_string(b.node) + ":" + b.rows[0].coefficientText[0]);
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    };
+    InputForm shrunk = StartupForm(3);
+    for (const int node : {2, 3, 4}) shrunk.m_modelOptions.bearings.push_back(bearingAt(node));
+    ReplaceSections(shrunk, {{10, 20, 0}, {30, 40, 0}});
+    EXPECT_EQ(layout(shrunk), (std::vector<std::string>{"2:2", "3:4"}));
+
+    InputForm grown = StartupForm(2);
+    for (const int node : {1, 3}) grown.m_modelOptions.bearings.push_back(bearingAt(node));
+    ReplaceSections(grown, {{10, 20, 0}, {30, 40, 0}, {50, 60, 0}, {70, 80, 0}});
+    EXPECT_EQ(layout(grown), (std::vector<std::string>{"1:1", "5:3"}));
 }
 
 TEST(ReplaceSections, TakesDiametersAndBoresAndKeepsTheCountsTogether) {
