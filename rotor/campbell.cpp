@@ -303,8 +303,9 @@ public:
     }
 
     // Solve with the same operations in the same order, the rows in reach of the next step
-    // held in variables: in extended precision every pass through memory is an 80-bit store and
-    // load, which the next step waits for.
+    // held in variables: every pass through memory is a store and a load, which the next step
+    // waits for (in extended precision 80-bit ones; in double it still costs the solve a third
+    // of its time).
     void SolveHeld(Real* z) const {
         const FixedBandLu& lu = *this;
         static_assert(kd == 3, "the held rows are written out for three sub-diagonals");
@@ -761,7 +762,7 @@ private:
             for (int i = 0; i < m_n; ++i) z[i] = static_cast<double>(t[i]);
         } else {
             FixedBandLu<double>(m_work.lu.data(), m_work.pivot.data(), m_work.reach.data(), m_n)
-                .Solve(z);
+                .SolveHeld(z);
         }
     }
 
