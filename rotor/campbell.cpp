@@ -178,37 +178,38 @@ long double QuadraticOfRemainder(const double* band, int n, const double* x) {
     return sum;
 }
 
-// xᵀA·x and xᵀB·x of two symmetric matrices given by their upper bands, in one pass, summed in
-// extended precision: on a fine mesh the stiffness's entries exceed a smooth shape's xᵀKx by ten
-// orders of magnitude and more, and a sum in double would leave the lowest frequencies only that
-// many digits.
-// `magnitudeA` is the sum of A's terms' magnitudes, which bounds the sum's rounding.
-void Quadratics(const double* a, const double* b, int n, const double* x, long double& qa,
-                long double& qb, long double& magnitudeA) {
+// xᵀA·x, xᵀB·x and xᵀR·x of three symmetric matrices given by their upper bands, in one pass,
+// each summed in extended precision as QuadraticOf sums it: on a fine mesh the stiffness's
+// entries exceed a smooth shape's xᵀKx by ten orders of magnitude and more, and a sum in double
+// would leave the lowest frequencies only that many digits. R is the remainder band of A
+// (QuadraticOfRemainder). One pass, since the iteration takes them for every step, and the three
+// sums' chains of extended additions then overlap.
+void Quadratics(const double* a, const double* b, const double* r, int n, const double* x,
+                long double& qa, long double& qb, long double& qr) {
     long double sumA = 0.0L;
     long double sumB = 0.0L;
-    long double magnitude = 0.0L;
+    long double sumR = 0.0L;
     for (int j = 0; j < n; ++j) {
         long double columnA = 0.0L;
         long double columnB = 0.0L;
-        long double columnMagnitude = 0.0L;
+        long double columnR = 0.0L;
         const std::size_t base = Size(j) * Size(bandRows);
         for (int i = std::max(0, j - kd); i < j; ++i) {
             const std::size_t cell = Size(kd + i - j) + base;
-            const long double term = static_cast<long double>(a[cell]) * x[i];
-            columnA += term;
-            columnMagnitude += std::fabs(term);
+            columnA += static_cast<long double>(a[cell]) * x[i];
             columnB += static_cast<long double>(b[cell]) * x[i];
+            columnR += static_cast<long double>(r[cell]) * x[i];
         }
         const long double diagonalA = a[Size(kd) + base];
         const long double diagonalB = b[Size(kd) + base];
+        const long double diagonalR = r[Size(kd) + base];
         sumA += x[j] * (2 * columnA + diagonalA * x[j]);
-        magnitude += std::fabs(x[j]) * (2 * columnMagnitude + std::fabs(diagonalA * x[j]));
         sumB += x[j] * (2 * columnB + diagonalB * x[j]);
+        sumR += x[j] * (2 * columnR + diagonalR * x[j]);
     }
     qa = sumA;
     qb = sumB;
-    magnitudeA = magnitude;
+    qr = sumR;
 }
 
 double Dot(const double* a, const double* b, int n) {
@@ -440,9 +441,9 @@ public:
             q.known = true;
             return q;
         }
-        long double magnitude = 0.0L;
-        Quadratics(m_k, m_g, m_n, x, q.stiffness, q.gyroscopic, magnitude);
-        q.stiffness += QuadraticOfRemainder(m_kLow, m_n, x);
+        long double remainder = 0.0L;
+        Quadratics(m_k, m_g, m_kLow, m_n, x, q.stiffness, q.gyroscopic, remainder);
+        q.stiffness += remainder;
         q.known = true;
         return q;
     }
