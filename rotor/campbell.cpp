@@ -77,6 +77,61 @@ void BandMultiply(const double* band, int n, const double* x, double* y) {
     for (; r < n; ++r) edgeRow(r);
 }
 
+// ya = A·x and yb = B·x in one pass, each row summed as BandMultiply sums it: the residual step
+// takes both of every shape, and a pass over the shape for each costs it as much as the sums.
+void BandMultiplyTwo(const double* a, const double* b, int n, const double* x, double* ya,
+                     double* yb) {
+    const auto cell = [](const double* band, int i, int j) {
+        return band[Size(kd + i - j) + Size(j) * Size(bandRows)];
+    };
+    const auto edgeRow = [&](int r) {
+        double sumA = 0.0;
+        double sumB = 0.0;
+        for (int i = std::max(0, r - kd); i <= r; ++i) {
+            sumA += cell(a, i, r) * x[i];
+            sumB += cell(b, i, r) * x[i];
+        }
+        for (int j = r + 1; j <= std::min(n - 1, r + kd); ++j) {
+            sumA += cell(a, r, j) * x[j];
+            sumB += cell(b, r, j) * x[j];
+        }
+        ya[r] = sumA;
+        yb[r] = sumB;
+    };
+    const int interiorEnd = n - kd;
+    int r = 0;
+    for (; r < std::min(kd, n); ++r) edgeRow(r);
+    for (; r < interiorEnd; ++r) {
+        const std::size_t c = Size(r) * Size(bandRows);
+        const double x0 = x[r - 3];
+        const double x1 = x[r - 2];
+        const double x2 = x[r - 1];
+        const double x3 = x[r];
+        const double x4 = x[r + 1];
+        const double x5 = x[r + 2];
+        const double x6 = x[r + 3];
+        double sumA = 0.0;
+        sumA += a[c] * x0;
+        sumA += a[c + 1] * x1;
+        sumA += a[c + 2] * x2;
+        sumA += a[c + 3] * x3;
+        sumA += a[c + bandRows + 2] * x4;
+        sumA += a[c + 2 * bandRows + 1] * x5;
+        sumA += a[c + 3 * bandRows] * x6;
+        double sumB = 0.0;
+        sumB += b[c] * x0;
+        sumB += b[c + 1] * x1;
+        sumB += b[c + 2] * x2;
+        sumB += b[c + 3] * x3;
+        sumB += b[c + bandRows + 2] * x4;
+        sumB += b[c + 2 * bandRows + 1] * x5;
+        sumB += b[c + 3 * bandRows] * x6;
+        ya[r] = sumA;
+        yb[r] = sumB;
+    }
+    for (; r < n; ++r) edgeRow(r);
+}
+
 // Sums and products of doubles without rounding, as pairs hi + lo (Knuth's TwoSum, Dekker's
 // TwoProduct with Veltkamp's split): exact in IEEE double with rounding to nearest, and without
 // fused multiply-add, which the core is built without.
@@ -675,8 +730,7 @@ private:
         const double* mx = Scratch(1);
         double* gx = Scratch(2);
         double* r = Scratch(3);
-        BandMultiply(m_k, m_n, x, r);
-        BandMultiply(m_g, m_n, x, gx);
+        BandMultiplyTwo(m_k, m_g, m_n, x, r, gx);
         const double gCoefficient =
             problem.synchronous ? problem.factor * sigma * sigma : sigma * problem.factor;
         const double mCoefficient = sigma * sigma;
