@@ -205,66 +205,31 @@ long double QuadraticExact(const double* band, const Halves* bandHalves, int n, 
     return static_cast<long double>(hi) + static_cast<long double>(lo);
 }
 
-// xᵀ·S·x in extended precision, summed as Quadratics sums its second matrix.
-long double QuadraticOf(const double* band, int n, const double* x) {
-    long double sum = 0.0L;
+// xᵀS·x of each of `count` symmetric matrices given by their upper bands, in one pass, each in
+// extended precision, column by column: on a fine mesh the stiffness's entries exceed a smooth
+// shape's xᵀKx by ten orders of magnitude and more, and a sum in double would leave the lowest
+// frequencies only that many digits. Also for K's remainder band (what its doubles leave of the
+// exact sums of its cells, a few units in the last place of each entry): small terms, whose sum
+// needs no more. One pass, since the iteration takes them for every step, and the sums' chains
+// of extended additions then overlap.
+template <std::size_t count>
+std::array<long double, count> Quadratics(const std::array<const double*, count>& bands, int n,
+                                          const double* x) {
+    std::array<long double, count> sums{};
     for (int j = 0; j < n; ++j) {
-        const std::size_t base = Size(j) * Size(bandRows);
-        long double column = 0.0L;
-        for (int i = std::max(0, j - kd); i < j; ++i)
-            column += static_cast<long double>(band[Size(kd + i - j) + base]) * x[i];
-        const long double diagonal = band[Size(kd) + base];
-        sum += x[j] * (2 * column + diagonal * x[j]);
-    }
-    return sum;
-}
-
-// xᵀ·S·x for S what a band's doubles leave of the exact sums of its cells (a few units in the
-// last place of each entry), in extended precision: small terms, whose sum needs no more.
-long double QuadraticOfRemainder(const double* band, int n, const double* x) {
-    long double sum = 0.0L;
-    for (int j = 0; j < n; ++j) {
-        const std::size_t base = Size(j) * Size(bandRows);
-        long double column = 0.0L;
-        for (int i = std::max(0, j - kd); i < j; ++i)
-            column += static_cast<long double>(band[Size(kd + i - j) + base]) * x[i];
-        sum += x[j] * (2 * column + static_cast<long double>(band[Size(kd) + base]) * x[j]);
-    }
-    return sum;
-}
-
-// xᵀA·x, xᵀB·x and xᵀR·x of three symmetric matrices given by their upper bands, in one pass,
-// each summed in extended precision as QuadraticOf sums it: on a fine mesh the stiffness's
-// entries exceed a smooth shape's xᵀKx by ten orders of magnitude and more, and a sum in double
-// would leave the lowest frequencies only that many digits. R is the remainder band of A
-// (QuadraticOfRemainder). One pass, since the iteration takes them for every step, and the three
-// sums' chains of extended additions then overlap.
-void Quadratics(const double* a, const double* b, const double* r, int n, const double* x,
-                long double& qa, long double& qb, long double& qr) {
-    long double sumA = 0.0L;
-    long double sumB = 0.0L;
-    long double sumR = 0.0L;
-    for (int j = 0; j < n; ++j) {
-        long double columnA = 0.0L;
-        long double columnB = 0.0L;
-        long double columnR = 0.0L;
+        std::array<long double, count> columns{};
         const std::size_t base = Size(j) * Size(bandRows);
         for (int i = std::max(0, j - kd); i < j; ++i) {
             const std::size_t cell = Size(kd + i - j) + base;
-            columnA += static_cast<long double>(a[cell]) * x[i];
-            columnB += static_cast<long double>(b[cell]) * x[i];
-            columnR += static_cast<long double>(r[cell]) * x[i];
+            for (std::size_t b = 0; b < count; ++b)
+                columns[b] += static_cast<long double>(bands[b][cell]) * x[i];
         }
-        const long double diagonalA = a[Size(kd) + base];
-        const long double diagonalB = b[Size(kd) + base];
-        const long double diagonalR = r[Size(kd) + base];
-        sumA += x[j] * (2 * columnA + diagonalA * x[j]);
-        sumB += x[j] * (2 * columnB + diagonalB * x[j]);
-        sumR += x[j] * (2 * columnR + diagonalR * x[j]);
+        for (std::size_t b = 0; b < count; ++b) {
+            const long double diagonal = bands[b][Size(kd) + base];
+            sums[b] += x[j] * (2 * columns[b] + diagonal * x[j]);
+        }
     }
-    qa = sumA;
-    qb = sumB;
-    qr = sumR;
+    return sums;
 }
 
 double Dot(const double* a, const double* b, int n) {
@@ -489,16 +454,18 @@ public:
         if (m_extended) {
             Halves* xHalves = m_work.halves.data();
             HalveAll(x, Size(m_n), xHalves);
-            q.stiffness = QuadraticExact(m_k, StiffnessHalves(), m_n, x, xHalves) +
-                          QuadraticOfRemainder(m_kLow, m_n, x);
-            q.gyroscopic = QuadraticOf(m_g, m_n, x);
+            // K's remainder and G in one pass.
+            const std::array<long double, 2> sums = Quadratics<2>({m_kLow, m_g}, m_n, x);
+            q.stiffness = QuadraticExact(m_k, StiffnessHalves(), m_n, x, xHalves) + sums[0];
+            q.gyroscopic = sums[1];
             q.exact = true;
             q.known = true;
             return q;
         }
-        long double remainder = 0.0L;
-        Quadratics(m_k, m_g, m_kLow, m_n, x, q.stiffness, q.gyroscopic, remainder);
-        q.stiffness += remainder;
+        const std::array<long double, 3> sums =
+            Quadratics<3>({m_k, m_g, m_kLow}, m_n, x);
+        q.stiffness = sums[0] + sums[2];
+        q.gyroscopic = sums[1];
         q.known = true;
         return q;
     }
@@ -689,8 +656,7 @@ private:
     void ExactResidual(double sigma, const Problem& problem, const double* x, double* r) const {
         double* gx = Scratch(2);
         double* mx = Scratch(1);
-        BandMultiply(m_g, m_n, x, gx);
-        BandMultiply(m_m, m_n, x, mx);
+        BandMultiplyTwo(m_g, m_m, m_n, x, gx, mx);
         Halves* xHalves = m_work.halves.data();
         HalveAll(x, Size(m_n), xHalves);
         const Halves* kHalves = StiffnessHalves();
