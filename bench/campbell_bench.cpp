@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstring>
 // The Campbell diagram against a dense solver: BM_Campbell makes the diagram of a rotor of 200
 // speeds (Timoshenko elements, 8 sub-elements per element, 6 modes, two discs on two bearings);
 // BM_CampbellEigenReference solves the linearised first-order problem of one speed with Eigen's
@@ -143,12 +141,6 @@ void BM_CampbellStiffGroove64(benchmark::State& bench) {
         ComputeCampbell(state->model, state->extended, range, work, diagram);
         benchmark::DoNotOptimize(diagram.lines.data());
         benchmark::ClobberMemory();
-    }
-    {
-        unsigned long long h = 1469598103934665603ull;
-        for (const auto& l : diagram.lines) for (double v : l.frequencyHz) { unsigned long long b; std::memcpy(&b, &v, 8); h = (h ^ b) * 1099511628211ull; }
-        for (const auto& c : diagram.criticalSpeeds) { unsigned long long b; std::memcpy(&b, &c.speedRpm, 8); h = (h ^ b) * 1099511628211ull; }
-        std::fprintf(stderr, "HASH %016llx\n", h);
     }
     bench.counters["dofs"] = work.extended.freeDofCount;
     bench.counters["extended"] = work.extendedPrecision ? 1 : 0;

@@ -16,8 +16,6 @@
 #include <memory>
 #include <numbers>
 #include <string>
-#include <cstdio>
-#include <cstring>
 
 #include "design/design_file.h"
 #include "model/read_inputs.h"
@@ -117,12 +115,6 @@ void BM_Campbell100(benchmark::State& bench) {
         ComputeCampbell(state->model, state->extended, range, work, diagram);
         benchmark::DoNotOptimize(diagram.lines.data());
         benchmark::ClobberMemory();
-    }
-    {
-        unsigned long long h = 1469598103934665603ull;
-        for (const auto& l : diagram.lines) for (double v : l.frequencyHz) { unsigned long long b; std::memcpy(&b, &v, 8); h = (h ^ b) * 1099511628211ull; }
-        for (const auto& c : diagram.criticalSpeeds) { unsigned long long b; std::memcpy(&b, &c.speedRpm, 8); h = (h ^ b) * 1099511628211ull; }
-        std::fprintf(stderr, "HASH %016llx\n", h);
     }
     bench.counters["speeds"] = range.count;
     bench.counters["lines"] = static_cast<double>(diagram.lines.size());
