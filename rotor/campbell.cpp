@@ -410,6 +410,21 @@ struct ShapeQuadratics {
     bool known = false;
 };
 
+// A pair's own LU factors of T in double, kept from speed to speed (WhirlSolver's
+// IterateCarried): from one speed to the next a line moves a small part of its gap to the next,
+// so factors of an earlier speed still draw the shape in by residual steps almost as fast as new
+// ones would, and most speeds then need no factorisation at all. `valid` once they hold the
+// factors of some speed at `shift`.
+struct CarriedFactors {
+    std::vector<double> lu;
+    std::vector<int> pivot;
+    std::vector<int> reach;
+    double shift = 0.0;
+    bool valid = false;
+    // Whether their steps contracted too slowly to keep them for the next speed.
+    bool stale = false;
+};
+
 // Solves both problems by Rayleigh-functional iteration with LU factors of T in the band, in
 // double or, where RotorAnalysis::extendedPrecision says so, in extended precision.
 class WhirlSolver {
@@ -521,14 +536,26 @@ public:
     // iteration starts again. False when neither settles; x is then the start.
     // `carried`, where given, holds x's quadratics (ShapeQuadratics::known) and receives those
     // of the eigenpair's shape.
+    // `factors`, where given (only in double), are the pair's own: the iteration starts from
+    // them where they are valid and leaves the latest factors it took in them.
     bool Solve(const Problem& problem, double* x, double& omega, double hint,
-               ShapeQuadratics* carried = nullptr) const {
+               ShapeQuadratics* carried = nullptr, CarriedFactors* factors = nullptr) const {
+        m_carried = m_extended ? nullptr : factors;
+        const bool solved = SolveWith(problem, x, omega, hint, carried);
+        m_carried = nullptr;
+        return solved;
+    }
+
+private:
+    bool SolveWith(const Problem& problem, double* x, double& omega, double hint,
+                   ShapeQuadratics* carried) const {
         ShapeQuadratics own;
         ShapeQuadratics& q = carried != nullptr ? *carried : own;
         const ShapeQuadratics given = q;
         if (!Scale(x)) return false;
         double* start = Scratch(5);
         std::copy(x, x + m_n, start);
+        if (m_carried != nullptr && IterateCarried(problem, x, omega, hint, q)) return true;
         if (Iterate(problem, x, omega, true, q)) return true;
         q.known = false;
         std::copy(start, start + m_n, x);
@@ -546,7 +573,6 @@ public:
         return false;
     }
 
-private:
     double* Scratch(int k) const { return m_work.work.data() + Size(k) * Size(m_n); }
 
     // The rounding of the iteration itself sets a floor below which the change of the
@@ -623,6 +649,88 @@ private:
         q = bestQuadratics;
         return std::isfinite(omega) && omega > 0;
     }
+
+    // Residual steps (ResidualStep) with the pair's carried factors, taken at another speed or
+    // shift: from one speed to the next a line moves a small part of its gap, and they then
+    // draw the shape onto the eigenvector almost as fast as factors of this speed's own shift
+    // would, without a factorisation. Factors whose shift is the eigenvalue of their own speed
+    // to the last digits do not serve: their near-singular direction is that speed's shape, and
+    // each step draws the shape back onto it (the functional's change then stalls at the line's
+    // move). So where none are at hand, or the steps with them do not contract, the pair's
+    // factors are taken anew at the shift the line is heading for, its value here moved on by
+    // its latest change (one speed step ahead), and the steps run again; false where those do
+    // not settle either, x then as it came, for the iteration on the solver's own factors.
+    // Scratch(1) holds M·x.
+    bool IterateCarried(const Problem& problem, double* x, double& omega, double hint,
+                        ShapeQuadratics& q) const {
+        const double* start = Scratch(5);
+        const double first = q.known ? FunctionalOf(q, problem) : Functional(x, problem);
+        if (!std::isfinite(first) || !(first > 0)) return false;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (attempt == 0 && (!m_carried->valid || m_carried->stale)) continue;
+            if (attempt == 1) {
+                if (!(std::isfinite(hint) && hint > 0)) return false;
+                const double move = std::max(std::fabs(first - hint), carriedOffset * first);
+                FactorCarried(first + std::copysign(move, first - hint), problem);
+                std::copy(start, start + m_n, x);
+                if (!Scale(x)) return false;
+            }
+            m_solveCarried = true;
+            const bool settled = CarriedSteps(problem, x, first, omega, q);
+            m_solveCarried = false;
+            if (settled) return true;
+        }
+        // Scratch(1) again M·x of the start, as the iteration takes it.
+        std::copy(start, start + m_n, x);
+        Scale(x);
+        return false;
+    }
+
+    // The residual steps of IterateCarried from x, whose functional is `sigma`: true, with x,
+    // omega and q those of the eigenpair, once the functional settles; false where a step does
+    // not contract its change at least by reuseContraction or the steps run out. A small change
+    // alone does not settle it: steps that hardly contract also change the functional little.
+    // Only a change that is small after one that it shrank from by reuseContraction does, and
+    // leaves the shape's error at most that part of itself.
+    bool CarriedSteps(const Problem& problem, double* x, double sigma, double& omega,
+                      ShapeQuadratics& q) const {
+        double lastChange = HUGE_VAL;
+        for (int step = 0; step < maxCarriedSteps; ++step) {
+            if (!ResidualStep(sigma, problem, x)) return false;
+            ShapeQuadratics measured;
+            const double next = Functional(x, problem, &measured);
+            if (!std::isfinite(next) || !(next > 0)) return false;
+            const double change = std::fabs(next - sigma);
+            if (change > reuseContraction * lastChange) return false;
+            if (step > 0) m_carried->stale = change > refreshContraction * lastChange;
+            if (step > 0 && change <= settledChange * next) {
+                omega = next;
+                q = measured;
+                return true;
+            }
+            lastChange = change;
+            sigma = next;
+        }
+        return false;
+    }
+
+    void FactorCarried(double shift, const Problem& problem) const {
+        CarriedFactors& f = *m_carried;
+        f.lu.resize(Size(luRows) * Size(m_n));
+        f.pivot.resize(Size(m_n));
+        f.reach.resize(Size(m_n));
+        FactorAs<double>(f.lu.data(), f.pivot.data(), f.reach.data(), shift, problem);
+        f.shift = shift;
+        f.valid = true;
+        f.stale = false;
+    }
+
+    // The least move of a carried shift from the value it was taken at, as a part of it.
+    static constexpr double carriedOffset = 1e-6;
+    static constexpr int maxCarriedSteps = 3;
+    // Factors whose steps contract the change by less than this are taken anew at the next
+    // speed.
+    static constexpr double refreshContraction = 1e-4;
 
     // The extended factors round T's entries to long double, which on a stiffness spread as
     // widely as a mesh of 16 µm sub-elements beside soft springs perturbs the model beyond what
@@ -743,9 +851,10 @@ private:
     // are formed in the precision of the factors, since forming them in double alone would
     // already cost the digits that the extended factors keep.
     template <typename Real, typename Cell>
-    void FactorAs(Cell* storage, double sigma, const Problem& problem) const {
+    void FactorAs(Cell* storage, int* pivot, int* reach, double sigma,
+                  const Problem& problem) const {
         const int n = m_n;
-        const FixedBandLu<Real, Cell> lu(storage, m_work.pivot.data(), m_work.reach.data(), n);
+        const FixedBandLu<Real, Cell> lu(storage, pivot, reach, n);
         std::fill(storage, storage + static_cast<std::ptrdiff_t>(luRows * n), Cell{});
         const Real s = sigma;
         const Real gCoefficient =
@@ -767,10 +876,13 @@ private:
     }
 
     void Factor(double sigma, const Problem& problem) const {
-        if (m_extended)
-            FactorAs<long double>(LuExtended(), sigma, problem);
-        else
-            FactorAs<double>(m_work.lu.data(), sigma, problem);
+        if (m_extended) {
+            FactorAs<long double>(LuExtended(), m_work.pivot.data(), m_work.reach.data(), sigma,
+                                  problem);
+        } else {
+            FactorAs<double>(m_work.lu.data(), m_work.pivot.data(), m_work.reach.data(), sigma,
+                             problem);
+        }
     }
 
     void SolveFactored(double* z) const {
@@ -781,6 +893,10 @@ private:
                                                     m_work.reach.data(), m_n)
                 .SolveHeld(t);
             for (int i = 0; i < m_n; ++i) z[i] = static_cast<double>(t[i]);
+        } else if (m_solveCarried) {
+            FixedBandLu<double>(m_carried->lu.data(), m_carried->pivot.data(),
+                                m_carried->reach.data(), m_n)
+                .SolveHeld(z);
         } else {
             FixedBandLu<double>(m_work.lu.data(), m_work.pivot.data(), m_work.reach.data(), m_n)
                 .SolveHeld(z);
@@ -797,6 +913,10 @@ private:
     int m_n;
     bool m_extended;
     WhirlWork& m_work;
+    // The pair's factors for the call of Solve in progress, or none, and whether the solves
+    // take them rather than the solver's own.
+    mutable CarriedFactors* m_carried = nullptr;
+    mutable bool m_solveCarried = false;
 };
 
 // Runs `first` here and `second` on a thread beside it, both to their end; both here, one after
@@ -860,7 +980,8 @@ public:
           m_pairs(pairs),
           m_sign(sign),
           m_spinning(spinning),
-          m_budget(budget) {}
+          m_budget(budget),
+          m_factors(Size(pairs)) {}
 
     // Takes `state` to `spin`. A step that fails its checks is halved, each half again, until
     // the halvings or the budget of steps (for this call and for the tracker) run out; then it
@@ -904,7 +1025,7 @@ private:
             for (int p = begin; p < end; ++p) {
                 double omega = 0.0;
                 if (!solver.Solve(problem, Shape(trial, p), omega, from.omega[Size(p)],
-                                  &trial.quadratics[Size(p)])) {
+                                  &trial.quadratics[Size(p)], &m_factors[Size(p)])) {
                     good = false;
                     std::copy(Shape(from, p), Shape(from, p) + m_n, Shape(trial, p));
                     trial.quadratics[Size(p)] = from.quadratics[Size(p)];
@@ -959,6 +1080,9 @@ private:
     bool m_spinning;
     mutable int m_budget;
     mutable int m_callBudget = 0;
+    // Each pair's factors, carried from speed to speed (and through a step that was halved: they
+    // are then another speed's, which the iteration's contraction judges like any others).
+    mutable std::vector<CarriedFactors> m_factors;
 };
 
 // A solution of a synchronous problem: the spin (rad/s) where a line of its whirl meets the
