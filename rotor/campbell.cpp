@@ -410,13 +410,15 @@ struct ShapeQuadratics {
     bool known = false;
 };
 
-// A pair's own LU factors of T in double, kept from speed to speed (WhirlSolver's
+// A pair's own LU factors of T (in double, or in extended precision where the solver factors
+// so), kept from speed to speed (WhirlSolver's
 // IterateCarried): from one speed to the next a line moves a small part of its gap to the next,
 // so factors of an earlier speed still draw the shape in by residual steps almost as fast as new
 // ones would, and most speeds then need no factorisation at all. `valid` once they hold the
 // factors of some speed at `shift`.
 struct CarriedFactors {
     std::vector<double> lu;
+    std::vector<SplitExtended> luExtended;
     std::vector<int> pivot;
     std::vector<int> reach;
     double shift = 0.0;
@@ -536,11 +538,11 @@ public:
     // iteration starts again. False when neither settles; x is then the start.
     // `carried`, where given, holds x's quadratics (ShapeQuadratics::known) and receives those
     // of the eigenpair's shape.
-    // `factors`, where given (only in double), are the pair's own: the iteration starts from
+    // `factors`, where given, are the pair's own: the iteration starts from
     // them where they are valid and leaves the latest factors it took in them.
     bool Solve(const Problem& problem, double* x, double& omega, double hint,
                ShapeQuadratics* carried = nullptr, CarriedFactors* factors = nullptr) const {
-        m_carried = m_extended ? nullptr : factors;
+        m_carried = factors;
         const bool solved = SolveWith(problem, x, omega, hint, carried);
         m_carried = nullptr;
         return solved;
@@ -696,7 +698,9 @@ private:
                       ShapeQuadratics& q) const {
         double lastChange = HUGE_VAL;
         for (int step = 0; step < maxCarriedSteps; ++step) {
-            if (!ResidualStep(sigma, problem, x)) return false;
+            if (!(m_extended ? ExactResidualStep(sigma, problem, x)
+                             : ResidualStep(sigma, problem, x)))
+                return false;
             ShapeQuadratics measured;
             const double next = Functional(x, problem, &measured);
             if (!std::isfinite(next) || !(next > 0)) return false;
@@ -716,10 +720,16 @@ private:
 
     void FactorCarried(double shift, const Problem& problem) const {
         CarriedFactors& f = *m_carried;
-        f.lu.resize(Size(luRows) * Size(m_n));
+        if (!m_extended) f.lu.resize(Size(luRows) * Size(m_n));
         f.pivot.resize(Size(m_n));
         f.reach.resize(Size(m_n));
-        FactorAs<double>(f.lu.data(), f.pivot.data(), f.reach.data(), shift, problem);
+        if (m_extended) {
+            f.luExtended.resize(Size(luRows) * Size(m_n));
+            FactorAs<long double>(f.luExtended.data(), f.pivot.data(), f.reach.data(), shift,
+                                  problem);
+        } else {
+            FactorAs<double>(f.lu.data(), f.pivot.data(), f.reach.data(), shift, problem);
+        }
         f.shift = shift;
         f.valid = true;
         f.stale = false;
@@ -814,6 +824,17 @@ private:
         return Scale(x);
     }
 
+    // The residual step with the residual summed without rounding (ExactResidual), as Polish
+    // takes it: with the extended factors, whose residual in double would cost a widely spread
+    // stiffness the digits they keep.
+    bool ExactResidualStep(double sigma, const Problem& problem, double* x) const {
+        double* r = Scratch(3);
+        ExactResidual(sigma, problem, x, r);
+        SolveFactored(r);
+        for (int i = 0; i < m_n; ++i) x[i] -= r[i];
+        return Scale(x);
+    }
+
     // x ← T(σ)⁻¹·T′(σ)·x with the factors of T(σ), normalised, the sign of the start kept.
     // `massKnown`: the previous step left M·x in its place (Scratch(1)).
     bool InverseStep(double sigma, const Problem& problem, double* x, bool massKnown) const {
@@ -889,9 +910,15 @@ private:
         if (m_extended) {
             long double* t = m_work.workExtended.data();
             for (int i = 0; i < m_n; ++i) t[i] = z[i];
-            FixedBandLu<long double, SplitExtended>(LuExtended(), m_work.pivot.data(),
-                                                    m_work.reach.data(), m_n)
-                .SolveHeld(t);
+            if (m_solveCarried)
+                FixedBandLu<long double, SplitExtended>(m_carried->luExtended.data(),
+                                                        m_carried->pivot.data(),
+                                                        m_carried->reach.data(), m_n)
+                    .SolveHeld(t);
+            else
+                FixedBandLu<long double, SplitExtended>(LuExtended(), m_work.pivot.data(),
+                                                        m_work.reach.data(), m_n)
+                    .SolveHeld(t);
             for (int i = 0; i < m_n; ++i) z[i] = static_cast<double>(t[i]);
         } else if (m_solveCarried) {
             FixedBandLu<double>(m_carried->lu.data(), m_carried->pivot.data(),
