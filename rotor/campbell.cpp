@@ -205,30 +205,38 @@ long double QuadraticExact(const double* band, const Halves* bandHalves, int n, 
     return static_cast<long double>(hi) + static_cast<long double>(lo);
 }
 
-// xᵀS·x of each of `count` symmetric matrices given by their upper bands, in one pass, each in
-// extended precision, column by column: on a fine mesh the stiffness's entries exceed a smooth
-// shape's xᵀKx by ten orders of magnitude and more, and a sum in double would leave the lowest
-// frequencies only that many digits. Also for K's remainder band (what its doubles leave of the
-// exact sums of its cells, a few units in the last place of each entry): small terms, whose sum
-// needs no more. One pass, since the iteration takes them for every step, and the sums' chains
-// of extended additions then overlap.
+// Quadratic forms xᵀS·x of symmetric matrices given by their upper bands, in one pass over x,
+// column by column. The stiffness's (`extended`, where given) in extended precision: on a fine
+// mesh its entries exceed a smooth shape's xᵀKx by ten orders of magnitude and more, and a sum
+// in double would leave the lowest frequencies only that many digits. The others' (`bands`) in
+// double: the gyroscopic matrix has no such spread, any more than the mass (whose doubles hold
+// xᵀMx to their own precision), and K's remainder band (what its doubles leave of the exact sums
+// of its cells, a few units in the last place of each entry) has terms so small that their
+// rounding in double lies far below that of xᵀKx in extended precision. The extended sums are
+// what the iteration's steps wait for, so only the one that needs them takes them.
 template <std::size_t count>
-std::array<long double, count> Quadratics(const std::array<const double*, count>& bands, int n,
-                                          const double* x) {
-    std::array<long double, count> sums{};
+std::array<double, count> Quadratics(const double* extended, long double& extendedSum,
+                                     const std::array<const double*, count>& bands, int n,
+                                     const double* x) {
+    std::array<double, count> sums{};
+    long double sum = 0.0L;
     for (int j = 0; j < n; ++j) {
-        std::array<long double, count> columns{};
+        std::array<double, count> columns{};
+        long double column = 0.0L;
         const std::size_t base = Size(j) * Size(bandRows);
         for (int i = std::max(0, j - kd); i < j; ++i) {
             const std::size_t cell = Size(kd + i - j) + base;
-            for (std::size_t b = 0; b < count; ++b)
-                columns[b] += static_cast<long double>(bands[b][cell]) * x[i];
+            if (extended != nullptr) column += static_cast<long double>(extended[cell]) * x[i];
+            for (std::size_t b = 0; b < count; ++b) columns[b] += bands[b][cell] * x[i];
         }
-        for (std::size_t b = 0; b < count; ++b) {
-            const long double diagonal = bands[b][Size(kd) + base];
-            sums[b] += x[j] * (2 * columns[b] + diagonal * x[j]);
+        if (extended != nullptr) {
+            const long double diagonal = extended[Size(kd) + base];
+            sum += x[j] * (2 * column + diagonal * x[j]);
         }
+        for (std::size_t b = 0; b < count; ++b)
+            sums[b] += x[j] * (2 * columns[b] + bands[b][Size(kd) + base] * x[j]);
     }
+    extendedSum = sum;
     return sums;
 }
 
@@ -472,16 +480,18 @@ public:
             Halves* xHalves = m_work.halves.data();
             HalveAll(x, Size(m_n), xHalves);
             // K's remainder and G in one pass.
-            const std::array<long double, 2> sums = Quadratics<2>({m_kLow, m_g}, m_n, x);
+            long double unused = 0.0L;
+            const std::array<double, 2> sums =
+                Quadratics<2>(nullptr, unused, {m_kLow, m_g}, m_n, x);
             q.stiffness = QuadraticExact(m_k, StiffnessHalves(), m_n, x, xHalves) + sums[0];
             q.gyroscopic = sums[1];
             q.exact = true;
             q.known = true;
             return q;
         }
-        const std::array<long double, 3> sums =
-            Quadratics<3>({m_k, m_g, m_kLow}, m_n, x);
-        q.stiffness = sums[0] + sums[2];
+        long double stiffness = 0.0L;
+        const std::array<double, 2> sums = Quadratics<2>(m_k, stiffness, {m_kLow, m_g}, m_n, x);
+        q.stiffness = stiffness + sums[0];
         q.gyroscopic = sums[1];
         q.known = true;
         return q;
