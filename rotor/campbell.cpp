@@ -132,6 +132,10 @@ void BandMultiplyTwo(const double* a, const double* b, int n, const double* x, d
     for (; r < n; ++r) edgeRow(r);
 }
 
+// Two doubles side by side (a GCC and clang vector type, in the baseline processor's vector
+// registers): each lane computes exactly what one double would.
+typedef double DoublePair __attribute__((vector_size(16)));
+
 // Sums and products of doubles without rounding, as pairs hi + lo (Knuth's TwoSum, Dekker's
 // TwoProduct with Veltkamp's split): exact in IEEE double with rounding to nearest, and without
 // fused multiply-add, which the core is built without.
@@ -809,6 +813,42 @@ private:
         };
         int i = 0;
         for (; i < std::min(kd, m_n); ++i) row(i, 0, std::min(m_n - 1, i + kd));
+        // The interior rows two at a time, one in each lane of a pair of doubles, each lane with
+        // exactly the operations of `row`: the same bits, in half the instructions.
+        static_assert(kd == 3, "the interior rows are written out for three super-diagonals");
+        for (; i + 1 < m_n - kd; i += 2) {
+            const std::size_t base = Size(i) * Size(bandRows);
+            // Row i's cells of columns i − 3 … i + 3, row i + 1's one column further.
+            constexpr std::size_t offsets[2 * kd + 1] = {0, 1, 2, 3, 6, 9, 12};
+            const auto pair = [](double a, double b) { return DoublePair{a, b}; };
+            DoublePair hi = {0.0, 0.0};
+            DoublePair lo = {0.0, 0.0};
+            for (int t = 0; t <= 2 * kd; ++t) {
+                const std::size_t c0 = base + offsets[t];
+                const std::size_t c1 = c0 + bandRows;
+                const int j = i - kd + t;
+                const DoublePair a = pair(m_k[c0], m_k[c1]);
+                const DoublePair ahi = pair(kHalves[c0].hi, kHalves[c1].hi);
+                const DoublePair alo = pair(kHalves[c0].lo, kHalves[c1].lo);
+                const DoublePair b = pair(x[j], x[j + 1]);
+                const DoublePair bhi = pair(xHalves[j].hi, xHalves[j + 1].hi);
+                const DoublePair blo = pair(xHalves[j].lo, xHalves[j + 1].lo);
+                const DoublePair low = pair(m_kLow[c0], m_kLow[c1]);
+                // TwoProduct, then TwoSum, as `row` takes them.
+                const DoublePair p = a * b;
+                const DoublePair pLo = ((ahi * bhi - p) + ahi * blo + alo * bhi) + alo * blo;
+                const DoublePair sum = hi + p;
+                const DoublePair v = sum - hi;
+                const DoublePair sumLo = (hi - (sum - v)) + (p - v);
+                hi = sum;
+                lo += sumLo + pLo + low * b;
+            }
+            for (int lane = 0; lane < 2; ++lane) {
+                const int k = i + lane;
+                r[k] = static_cast<double>(static_cast<long double>(hi[lane]) + lo[lane] +
+                                           gCoefficient * gx[k] - mCoefficient * mx[k]);
+            }
+        }
         for (; i < m_n - kd; ++i) row(i, i - kd, i + kd);
         for (; i < m_n; ++i) row(i, std::max(0, i - kd), m_n - 1);
     }
