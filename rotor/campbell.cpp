@@ -200,6 +200,48 @@ long double QuadraticExact(const double* band, const Halves* bandHalves, int n, 
     };
     int j = 0;
     for (; j < std::min(kd, n); ++j) column(j, 0);
+    // Two columns at a time: the products of both, one column in each lane of a pair of doubles
+    // with exactly the operations of `add`, then their sums in `add`'s order.
+    const auto pair = [](double a, double b) { return DoublePair{a, b}; };
+    for (; j + 1 < n; j += 2) {
+        const std::size_t base = Size(j) * Size(bandRows);
+        DoublePair products[bandRows];
+        DoublePair lows[bandRows];
+        DoublePair rests[bandRows];
+        const DoublePair xj = pair(x[j], x[j + 1]);
+        const DoublePair xjHi = pair(xHalves[j].hi, xHalves[j + 1].hi);
+        const DoublePair xjLo = pair(xHalves[j].lo, xHalves[j + 1].lo);
+        for (int d = 0; d <= kd; ++d) {
+            const std::size_t c0 = Size(d) + base;
+            const std::size_t c1 = c0 + bandRows;
+            // Off the diagonal twice the entry, its halves doubled.
+            const double f = d < kd ? 2.0 : 1.0;
+            const DoublePair a = pair(f * band[c0], f * band[c1]);
+            const DoublePair aHi = pair(f * bandHalves[c0].hi, f * bandHalves[c1].hi);
+            const DoublePair aLo = pair(f * bandHalves[c0].lo, f * bandHalves[c1].lo);
+            const int i = j - kd + d;
+            const DoublePair xi = pair(x[i], x[i + 1]);
+            const DoublePair xiHi = pair(xHalves[i].hi, xHalves[i + 1].hi);
+            const DoublePair xiLo = pair(xHalves[i].lo, xHalves[i + 1].lo);
+            // TwoProduct(a, x_i), Halve of its value, TwoProduct of that with x_j.
+            const DoublePair ab = a * xi;
+            const DoublePair abLo = ((aHi * xiHi - ab) + aHi * xiLo + aLo * xiHi) + aLo * xiLo;
+            const DoublePair c = 134217729.0 * ab;
+            const DoublePair abHi = c - (c - ab);
+            const DoublePair abHiLo = ab - abHi;
+            const DoublePair p = ab * xj;
+            products[d] = p;
+            lows[d] = ((abHi * xjHi - p) + abHi * xjLo + abHiLo * xjHi) + abHiLo * xjLo;
+            rests[d] = abLo * xj;
+        }
+        for (int lane = 0; lane < 2; ++lane) {
+            for (int d = 0; d <= kd; ++d) {
+                const Exact sum = TwoSum(hi, products[d][lane]);
+                hi = sum.hi;
+                lo += sum.lo + lows[d][lane] + rests[d][lane];
+            }
+        }
+    }
     for (; j < n; ++j) {
         const std::size_t base = Size(j) * Size(bandRows);
         for (int d = 0; d < kd; ++d)
