@@ -45,6 +45,26 @@ double& BandCell(std::vector<double>& band, int i, int j) {
     return band[Size(kd + i - j) + Size(j) * Size(bandRows)];
 }
 
+// Two doubles side by side (a GCC and clang vector type, in the baseline processor's vector
+// registers): each lane computes exactly what one double would.
+typedef double DoublePair __attribute__((vector_size(16)));
+
+// Interior rows r and r + 1 of S·x, one in each lane, each summed as BandMultiply sums a row.
+DoublePair InteriorRows(const double* band, int r, const double* x) {
+    const std::size_t c = Size(r) * Size(bandRows);
+    const auto pair = [](double a, double b) { return DoublePair{a, b}; };
+    const auto column = [&](std::size_t k) { return pair(band[k], band[k + bandRows]); };
+    DoublePair sum = {0.0, 0.0};
+    sum += column(c) * pair(x[r - 3], x[r - 2]);
+    sum += column(c + 1) * pair(x[r - 2], x[r - 1]);
+    sum += column(c + 2) * pair(x[r - 1], x[r]);
+    sum += column(c + 3) * pair(x[r], x[r + 1]);
+    sum += column(c + bandRows + 2) * pair(x[r + 1], x[r + 2]);
+    sum += column(c + 2 * bandRows + 1) * pair(x[r + 2], x[r + 3]);
+    sum += column(c + 3 * bandRows) * pair(x[r + 3], x[r + 4]);
+    return sum;
+}
+
 // y = S·x for the symmetric matrix S given by its upper band. Row by row, each row's sum held in
 // a register: S_{r−kd,r}·x_{r−kd} … S_{r,r}·x_r, then S_{r,r+1}·x_{r+1} … S_{r,r+kd}·x_{r+kd},
 // added in that order to 0 (the order in which a pass over the band's columns adds them).
@@ -62,6 +82,12 @@ void BandMultiply(const double* band, int n, const double* x, double* y) {
     int r = 0;
     for (; r < std::min(kd, n); ++r) edgeRow(r);
     static_assert(kd == 3, "the interior rows are written out for three super-diagonals");
+    // Two rows at a time, then the last one alone.
+    for (; r + 1 < interiorEnd; r += 2) {
+        const DoublePair rows = InteriorRows(band, r, x);
+        y[r] = rows[0];
+        y[r + 1] = rows[1];
+    }
     for (; r < interiorEnd; ++r) {
         const double* column = band + Size(r) * Size(bandRows);
         double sum = 0.0;
@@ -101,6 +127,14 @@ void BandMultiplyTwo(const double* a, const double* b, int n, const double* x, d
     const int interiorEnd = n - kd;
     int r = 0;
     for (; r < std::min(kd, n); ++r) edgeRow(r);
+    for (; r + 1 < interiorEnd; r += 2) {
+        const DoublePair rowsA = InteriorRows(a, r, x);
+        const DoublePair rowsB = InteriorRows(b, r, x);
+        ya[r] = rowsA[0];
+        ya[r + 1] = rowsA[1];
+        yb[r] = rowsB[0];
+        yb[r + 1] = rowsB[1];
+    }
     for (; r < interiorEnd; ++r) {
         const std::size_t c = Size(r) * Size(bandRows);
         const double x0 = x[r - 3];
@@ -131,10 +165,6 @@ void BandMultiplyTwo(const double* a, const double* b, int n, const double* x, d
     }
     for (; r < n; ++r) edgeRow(r);
 }
-
-// Two doubles side by side (a GCC and clang vector type, in the baseline processor's vector
-// registers): each lane computes exactly what one double would.
-typedef double DoublePair __attribute__((vector_size(16)));
 
 // Sums and products of doubles without rounding, as pairs hi + lo (Knuth's TwoSum, Dekker's
 // TwoProduct with Veltkamp's split): exact in IEEE double with rounding to nearest, and without
