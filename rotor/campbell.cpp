@@ -50,7 +50,8 @@ double& BandCell(std::vector<double>& band, int i, int j) {
 typedef double DoublePair __attribute__((vector_size(16)));
 
 // Interior rows r and r + 1 of S·x, one in each lane, each summed as BandMultiply sums a row.
-DoublePair InteriorRows(const double* band, int r, const double* x) {
+__attribute__((always_inline)) inline DoublePair InteriorRows(const double* band, int r,
+                                                              const double* x) {
     const std::size_t c = Size(r) * Size(bandRows);
     const auto pair = [](double a, double b) { return DoublePair{a, b}; };
     const auto column = [&](std::size_t k) { return pair(band[k], band[k + bandRows]); };
