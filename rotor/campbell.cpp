@@ -739,17 +739,17 @@ private:
         return std::isfinite(omega) && omega > 0;
     }
 
-    // Residual steps (ResidualStep) with the pair's carried factors, taken at another speed or
-    // shift: from one speed to the next a line moves a small part of its gap, and they then
-    // draw the shape onto the eigenvector almost as fast as factors of this speed's own shift
-    // would, without a factorisation. Factors whose shift is the eigenvalue of their own speed
-    // to the last digits do not serve: their near-singular direction is that speed's shape, and
-    // each step draws the shape back onto it (the functional's change then stalls at the line's
-    // move). So where none are at hand, or the steps with them do not contract, the pair's
-    // factors are taken anew at the shift the line is heading for, its value here moved on by
-    // its latest change (one speed step ahead), and the steps run again; false where those do
-    // not settle either, x then as it came, for the iteration on the solver's own factors.
-    // Scratch(1) holds M·x.
+    // Residual steps (ResidualStep, with the extended precision ExactResidualStep) with the
+    // pair's carried factors, taken at another speed or shift: from one speed to the next a line
+    // moves a small part of its gap, and they then draw the shape onto the eigenvector almost as
+    // fast as factors of this speed's own shift would, without a factorisation. Factors whose shift
+    // is the eigenvalue of their own speed to the last digits do not serve: their near-singular
+    // direction is that speed's shape, and each step draws the shape back onto it (the functional's
+    // change then stalls at the line's move). So where none are at hand, or the steps with them do
+    // not contract, the pair's factors are taken anew at the shift the line is heading for, its
+    // value here moved on by its latest change (one speed step ahead), and the steps run again;
+    // false where those do not settle either, x then as it came, for the iteration on the solver's
+    // own factors. Scratch(1) holds M·x.
     bool IterateCarried(const Problem& problem, double* x, double& omega, double hint,
                         ShapeQuadratics& q) const {
         const double* start = Scratch(5);
@@ -758,11 +758,11 @@ private:
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (attempt == 0 && (!m_carried->valid || m_carried->stale)) continue;
             if (attempt == 1) {
-                if (!(std::isfinite(hint) && hint > 0)) return false;
+                if (!(std::isfinite(hint) && hint > 0)) break;
                 const double move = std::max(std::fabs(first - hint), carriedOffset * first);
                 FactorCarried(first + std::copysign(move, first - hint), problem);
                 std::copy(start, start + m_n, x);
-                if (!Scale(x)) return false;
+                if (!Scale(x)) break;
             }
             m_solveCarried = true;
             const bool settled = CarriedSteps(problem, x, first, omega, q);
