@@ -45,6 +45,27 @@ double& BandCell(std::vector<double>& band, int i, int j) {
     return band[Size(kd + i - j) + Size(j) * Size(bandRows)];
 }
 
+// Two doubles side by side (a GCC and clang vector type, in the baseline processor's vector
+// registers): each lane computes exactly what one double would.
+typedef double DoublePair __attribute__((vector_size(16)));
+
+// Interior rows r and r + 1 of S·x, one in each lane, each summed as BandMultiply sums a row.
+__attribute__((always_inline)) inline DoublePair InteriorRows(const double* band, int r,
+                                                              const double* x) {
+    const std::size_t c = Size(r) * Size(bandRows);
+    const auto pair = [](double a, double b) { return DoublePair{a, b}; };
+    const auto column = [&](std::size_t k) { return pair(band[k], band[k + bandRows]); };
+    DoublePair sum = {0.0, 0.0};
+    sum += column(c) * pair(x[r - 3], x[r - 2]);
+    sum += column(c + 1) * pair(x[r - 2], x[r - 1]);
+    sum += column(c + 2) * pair(x[r - 1], x[r]);
+    sum += column(c + 3) * pair(x[r], x[r + 1]);
+    sum += column(c + bandRows + 2) * pair(x[r + 1], x[r + 2]);
+    sum += column(c + 2 * bandRows + 1) * pair(x[r + 2], x[r + 3]);
+    sum += column(c + 3 * bandRows) * pair(x[r + 3], x[r + 4]);
+    return sum;
+}
+
 // y = S·x for the symmetric matrix S given by its upper band. Row by row, each row's sum held in
 // a register: S_{r−kd,r}·x_{r−kd} … S_{r,r}·x_r, then S_{r,r+1}·x_{r+1} … S_{r,r+kd}·x_{r+kd},
 // added in that order to 0 (the order in which a pass over the band's columns adds them).
@@ -62,6 +83,12 @@ void BandMultiply(const double* band, int n, const double* x, double* y) {
     int r = 0;
     for (; r < std::min(kd, n); ++r) edgeRow(r);
     static_assert(kd == 3, "the interior rows are written out for three super-diagonals");
+    // Two rows at a time, then the last one alone.
+    for (; r + 1 < interiorEnd; r += 2) {
+        const DoublePair rows = InteriorRows(band, r, x);
+        y[r] = rows[0];
+        y[r + 1] = rows[1];
+    }
     for (; r < interiorEnd; ++r) {
         const double* column = band + Size(r) * Size(bandRows);
         double sum = 0.0;
@@ -73,6 +100,69 @@ void BandMultiply(const double* band, int n, const double* x, double* y) {
         sum += column[2 * bandRows + 1] * x[r + 2];
         sum += column[3 * bandRows + 0] * x[r + 3];
         y[r] = sum;
+    }
+    for (; r < n; ++r) edgeRow(r);
+}
+
+// ya = A·x and yb = B·x in one pass, each row summed as BandMultiply sums it: the residual step
+// takes both of every shape, and a pass over the shape for each costs it as much as the sums.
+void BandMultiplyTwo(const double* a, const double* b, int n, const double* x, double* ya,
+                     double* yb) {
+    const auto cell = [](const double* band, int i, int j) {
+        return band[Size(kd + i - j) + Size(j) * Size(bandRows)];
+    };
+    const auto edgeRow = [&](int r) {
+        double sumA = 0.0;
+        double sumB = 0.0;
+        for (int i = std::max(0, r - kd); i <= r; ++i) {
+            sumA += cell(a, i, r) * x[i];
+            sumB += cell(b, i, r) * x[i];
+        }
+        for (int j = r + 1; j <= std::min(n - 1, r + kd); ++j) {
+            sumA += cell(a, r, j) * x[j];
+            sumB += cell(b, r, j) * x[j];
+        }
+        ya[r] = sumA;
+        yb[r] = sumB;
+    };
+    const int interiorEnd = n - kd;
+    int r = 0;
+    for (; r < std::min(kd, n); ++r) edgeRow(r);
+    for (; r + 1 < interiorEnd; r += 2) {
+        const DoublePair rowsA = InteriorRows(a, r, x);
+        const DoublePair rowsB = InteriorRows(b, r, x);
+        ya[r] = rowsA[0];
+        ya[r + 1] = rowsA[1];
+        yb[r] = rowsB[0];
+        yb[r + 1] = rowsB[1];
+    }
+    for (; r < interiorEnd; ++r) {
+        const std::size_t c = Size(r) * Size(bandRows);
+        const double x0 = x[r - 3];
+        const double x1 = x[r - 2];
+        const double x2 = x[r - 1];
+        const double x3 = x[r];
+        const double x4 = x[r + 1];
+        const double x5 = x[r + 2];
+        const double x6 = x[r + 3];
+        double sumA = 0.0;
+        sumA += a[c] * x0;
+        sumA += a[c + 1] * x1;
+        sumA += a[c + 2] * x2;
+        sumA += a[c + 3] * x3;
+        sumA += a[c + bandRows + 2] * x4;
+        sumA += a[c + 2 * bandRows + 1] * x5;
+        sumA += a[c + 3 * bandRows] * x6;
+        double sumB = 0.0;
+        sumB += b[c] * x0;
+        sumB += b[c + 1] * x1;
+        sumB += b[c + 2] * x2;
+        sumB += b[c + 3] * x3;
+        sumB += b[c + bandRows + 2] * x4;
+        sumB += b[c + 2 * bandRows + 1] * x5;
+        sumB += b[c + 3 * bandRows] * x6;
+        ya[r] = sumA;
+        yb[r] = sumB;
     }
     for (; r < n; ++r) edgeRow(r);
 }
@@ -141,6 +231,48 @@ long double QuadraticExact(const double* band, const Halves* bandHalves, int n, 
     };
     int j = 0;
     for (; j < std::min(kd, n); ++j) column(j, 0);
+    // Two columns at a time: the products of both, one column in each lane of a pair of doubles
+    // with exactly the operations of `add`, then their sums in `add`'s order.
+    const auto pair = [](double a, double b) { return DoublePair{a, b}; };
+    for (; j + 1 < n; j += 2) {
+        const std::size_t base = Size(j) * Size(bandRows);
+        DoublePair products[bandRows];
+        DoublePair lows[bandRows];
+        DoublePair rests[bandRows];
+        const DoublePair xj = pair(x[j], x[j + 1]);
+        const DoublePair xjHi = pair(xHalves[j].hi, xHalves[j + 1].hi);
+        const DoublePair xjLo = pair(xHalves[j].lo, xHalves[j + 1].lo);
+        for (int d = 0; d <= kd; ++d) {
+            const std::size_t c0 = Size(d) + base;
+            const std::size_t c1 = c0 + bandRows;
+            // Off the diagonal twice the entry, its halves doubled.
+            const double f = d < kd ? 2.0 : 1.0;
+            const DoublePair a = pair(f * band[c0], f * band[c1]);
+            const DoublePair aHi = pair(f * bandHalves[c0].hi, f * bandHalves[c1].hi);
+            const DoublePair aLo = pair(f * bandHalves[c0].lo, f * bandHalves[c1].lo);
+            const int i = j - kd + d;
+            const DoublePair xi = pair(x[i], x[i + 1]);
+            const DoublePair xiHi = pair(xHalves[i].hi, xHalves[i + 1].hi);
+            const DoublePair xiLo = pair(xHalves[i].lo, xHalves[i + 1].lo);
+            // TwoProduct(a, x_i), Halve of its value, TwoProduct of that with x_j.
+            const DoublePair ab = a * xi;
+            const DoublePair abLo = ((aHi * xiHi - ab) + aHi * xiLo + aLo * xiHi) + aLo * xiLo;
+            const DoublePair c = 134217729.0 * ab;
+            const DoublePair abHi = c - (c - ab);
+            const DoublePair abHiLo = ab - abHi;
+            const DoublePair p = ab * xj;
+            products[d] = p;
+            lows[d] = ((abHi * xjHi - p) + abHi * xjLo + abHiLo * xjHi) + abHiLo * xjLo;
+            rests[d] = abLo * xj;
+        }
+        for (int lane = 0; lane < 2; ++lane) {
+            for (int d = 0; d <= kd; ++d) {
+                const Exact sum = TwoSum(hi, products[d][lane]);
+                hi = sum.hi;
+                lo += sum.lo + lows[d][lane] + rests[d][lane];
+            }
+        }
+    }
     for (; j < n; ++j) {
         const std::size_t base = Size(j) * Size(bandRows);
         for (int d = 0; d < kd; ++d)
@@ -150,65 +282,39 @@ long double QuadraticExact(const double* band, const Halves* bandHalves, int n, 
     return static_cast<long double>(hi) + static_cast<long double>(lo);
 }
 
-// xᵀ·S·x in extended precision, summed as Quadratics sums its second matrix.
-long double QuadraticOf(const double* band, int n, const double* x) {
+// Quadratic forms xᵀS·x of symmetric matrices given by their upper bands, in one pass over x,
+// column by column. The stiffness's (`extended`, where given) in extended precision: on a fine
+// mesh its entries exceed a smooth shape's xᵀKx by ten orders of magnitude and more, and a sum
+// in double would leave the lowest frequencies only that many digits. The others' (`bands`) in
+// double: the gyroscopic matrix has no such spread, any more than the mass (whose doubles hold
+// xᵀMx to their own precision), and K's remainder band (what its doubles leave of the exact sums
+// of its cells, a few units in the last place of each entry) has terms so small that their
+// rounding in double lies far below that of xᵀKx in extended precision. The extended sums are
+// what the iteration's steps wait for, so only the one that needs them takes them.
+template <std::size_t count>
+std::array<double, count> Quadratics(const double* extended, long double& extendedSum,
+                                     const std::array<const double*, count>& bands, int n,
+                                     const double* x) {
+    std::array<double, count> sums{};
     long double sum = 0.0L;
     for (int j = 0; j < n; ++j) {
-        const std::size_t base = Size(j) * Size(bandRows);
+        std::array<double, count> columns{};
         long double column = 0.0L;
-        for (int i = std::max(0, j - kd); i < j; ++i)
-            column += static_cast<long double>(band[Size(kd + i - j) + base]) * x[i];
-        const long double diagonal = band[Size(kd) + base];
-        sum += x[j] * (2 * column + diagonal * x[j]);
-    }
-    return sum;
-}
-
-// xᵀ·S·x for S what a band's doubles leave of the exact sums of its cells (a few units in the
-// last place of each entry), in extended precision: small terms, whose sum needs no more.
-long double QuadraticOfRemainder(const double* band, int n, const double* x) {
-    long double sum = 0.0L;
-    for (int j = 0; j < n; ++j) {
-        const std::size_t base = Size(j) * Size(bandRows);
-        long double column = 0.0L;
-        for (int i = std::max(0, j - kd); i < j; ++i)
-            column += static_cast<long double>(band[Size(kd + i - j) + base]) * x[i];
-        sum += x[j] * (2 * column + static_cast<long double>(band[Size(kd) + base]) * x[j]);
-    }
-    return sum;
-}
-
-// xᵀA·x and xᵀB·x of two symmetric matrices given by their upper bands, in one pass, summed in
-// extended precision: on a fine mesh the stiffness's entries exceed a smooth shape's xᵀKx by ten
-// orders of magnitude and more, and a sum in double would leave the lowest frequencies only that
-// many digits.
-// `magnitudeA` is the sum of A's terms' magnitudes, which bounds the sum's rounding.
-void Quadratics(const double* a, const double* b, int n, const double* x, long double& qa,
-                long double& qb, long double& magnitudeA) {
-    long double sumA = 0.0L;
-    long double sumB = 0.0L;
-    long double magnitude = 0.0L;
-    for (int j = 0; j < n; ++j) {
-        long double columnA = 0.0L;
-        long double columnB = 0.0L;
-        long double columnMagnitude = 0.0L;
         const std::size_t base = Size(j) * Size(bandRows);
         for (int i = std::max(0, j - kd); i < j; ++i) {
             const std::size_t cell = Size(kd + i - j) + base;
-            const long double term = static_cast<long double>(a[cell]) * x[i];
-            columnA += term;
-            columnMagnitude += std::fabs(term);
-            columnB += static_cast<long double>(b[cell]) * x[i];
+            if (extended != nullptr) column += static_cast<long double>(extended[cell]) * x[i];
+            for (std::size_t b = 0; b < count; ++b) columns[b] += bands[b][cell] * x[i];
         }
-        const long double diagonalA = a[Size(kd) + base];
-        const long double diagonalB = b[Size(kd) + base];
-        sumA += x[j] * (2 * columnA + diagonalA * x[j]);
-        magnitude += std::fabs(x[j]) * (2 * columnMagnitude + std::fabs(diagonalA * x[j]));
-        sumB += x[j] * (2 * columnB + diagonalB * x[j]);
+        if (extended != nullptr) {
+            const long double diagonal = extended[Size(kd) + base];
+            sum += x[j] * (2 * column + diagonal * x[j]);
+        }
+        for (std::size_t b = 0; b < count; ++b)
+            sums[b] += x[j] * (2 * columns[b] + bands[b][Size(kd) + base] * x[j]);
     }
-    qa = sumA;
-    qb = sumB;
-    magnitudeA = magnitude;
+    extendedSum = sum;
+    return sums;
 }
 
 double Dot(const double* a, const double* b, int n) {
@@ -303,8 +409,9 @@ public:
     }
 
     // Solve with the same operations in the same order, the rows in reach of the next step
-    // held in variables: in extended precision every pass through memory is an 80-bit store and
-    // load, which the next step waits for.
+    // held in variables: every pass through memory is a store and a load, which the next step
+    // waits for (in extended precision 80-bit ones; in double it still costs the solve a third
+    // of its time).
     void SolveHeld(Real* z) const {
         const FixedBandLu& lu = *this;
         static_assert(kd == 3, "the held rows are written out for three sub-diagonals");
@@ -388,6 +495,23 @@ struct ShapeQuadratics {
     bool known = false;
 };
 
+// A pair's own LU factors of T (in double, or in extended precision where the solver factors
+// so), kept from speed to speed (WhirlSolver's
+// IterateCarried): from one speed to the next a line moves a small part of its gap to the next,
+// so factors of an earlier speed still draw the shape in by residual steps almost as fast as new
+// ones would, and most speeds then need no factorisation at all. `valid` once they hold the
+// factors of some speed at `shift`.
+struct CarriedFactors {
+    std::vector<double> lu;
+    std::vector<SplitExtended> luExtended;
+    std::vector<int> pivot;
+    std::vector<int> reach;
+    double shift = 0.0;
+    bool valid = false;
+    // Whether their steps contracted too slowly to keep them for the next speed.
+    bool stale = false;
+};
+
 // Solves both problems by Rayleigh-functional iteration with LU factors of T in the band, in
 // double or, where RotorAnalysis::extendedPrecision says so, in extended precision.
 class WhirlSolver {
@@ -432,16 +556,20 @@ public:
         if (m_extended) {
             Halves* xHalves = m_work.halves.data();
             HalveAll(x, Size(m_n), xHalves);
-            q.stiffness = QuadraticExact(m_k, StiffnessHalves(), m_n, x, xHalves) +
-                          QuadraticOfRemainder(m_kLow, m_n, x);
-            q.gyroscopic = QuadraticOf(m_g, m_n, x);
+            // K's remainder and G in one pass.
+            long double unused = 0.0L;
+            const std::array<double, 2> sums =
+                Quadratics<2>(nullptr, unused, {m_kLow, m_g}, m_n, x);
+            q.stiffness = QuadraticExact(m_k, StiffnessHalves(), m_n, x, xHalves) + sums[0];
+            q.gyroscopic = sums[1];
             q.exact = true;
             q.known = true;
             return q;
         }
-        long double magnitude = 0.0L;
-        Quadratics(m_k, m_g, m_n, x, q.stiffness, q.gyroscopic, magnitude);
-        q.stiffness += QuadraticOfRemainder(m_kLow, m_n, x);
+        long double stiffness = 0.0L;
+        const std::array<double, 2> sums = Quadratics<2>(m_k, stiffness, {m_kLow, m_g}, m_n, x);
+        q.stiffness = stiffness + sums[0];
+        q.gyroscopic = sums[1];
         q.known = true;
         return q;
     }
@@ -497,14 +625,26 @@ public:
     // iteration starts again. False when neither settles; x is then the start.
     // `carried`, where given, holds x's quadratics (ShapeQuadratics::known) and receives those
     // of the eigenpair's shape.
+    // `factors`, where given, are the pair's own: the iteration starts from
+    // them where they are valid and leaves the latest factors it took in them.
     bool Solve(const Problem& problem, double* x, double& omega, double hint,
-               ShapeQuadratics* carried = nullptr) const {
+               ShapeQuadratics* carried = nullptr, CarriedFactors* factors = nullptr) const {
+        m_carried = factors;
+        const bool solved = SolveWith(problem, x, omega, hint, carried);
+        m_carried = nullptr;
+        return solved;
+    }
+
+private:
+    bool SolveWith(const Problem& problem, double* x, double& omega, double hint,
+                   ShapeQuadratics* carried) const {
         ShapeQuadratics own;
         ShapeQuadratics& q = carried != nullptr ? *carried : own;
         const ShapeQuadratics given = q;
         if (!Scale(x)) return false;
         double* start = Scratch(5);
         std::copy(x, x + m_n, start);
+        if (m_carried != nullptr && IterateCarried(problem, x, omega, hint, q)) return true;
         if (Iterate(problem, x, omega, true, q)) return true;
         q.known = false;
         std::copy(start, start + m_n, x);
@@ -522,7 +662,6 @@ public:
         return false;
     }
 
-private:
     double* Scratch(int k) const { return m_work.work.data() + Size(k) * Size(m_n); }
 
     // The rounding of the iteration itself sets a floor below which the change of the
@@ -600,6 +739,96 @@ private:
         return std::isfinite(omega) && omega > 0;
     }
 
+    // Residual steps (ResidualStep, with the extended precision ExactResidualStep) with the
+    // pair's carried factors, taken at another speed or shift: from one speed to the next a line
+    // moves a small part of its gap, and they then draw the shape onto the eigenvector almost as
+    // fast as factors of this speed's own shift would, without a factorisation. Factors whose shift
+    // is the eigenvalue of their own speed to the last digits do not serve: their near-singular
+    // direction is that speed's shape, and each step draws the shape back onto it (the functional's
+    // change then stalls at the line's move). So where none are at hand, or the steps with them do
+    // not contract, the pair's factors are taken anew at the shift the line is heading for, its
+    // value here moved on by its latest change (one speed step ahead), and the steps run again;
+    // false where those do not settle either, x then as it came, for the iteration on the solver's
+    // own factors. Scratch(1) holds M·x.
+    bool IterateCarried(const Problem& problem, double* x, double& omega, double hint,
+                        ShapeQuadratics& q) const {
+        const double* start = Scratch(5);
+        const double first = q.known ? FunctionalOf(q, problem) : Functional(x, problem);
+        if (!std::isfinite(first) || !(first > 0)) return false;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (attempt == 0 && (!m_carried->valid || m_carried->stale)) continue;
+            if (attempt == 1) {
+                if (!(std::isfinite(hint) && hint > 0)) break;
+                const double move = std::max(std::fabs(first - hint), carriedOffset * first);
+                FactorCarried(first + std::copysign(move, first - hint), problem);
+                std::copy(start, start + m_n, x);
+                if (!Scale(x)) break;
+            }
+            m_solveCarried = true;
+            const bool settled = CarriedSteps(problem, x, first, omega, q);
+            m_solveCarried = false;
+            if (settled) return true;
+        }
+        // Scratch(1) again M·x of the start, as the iteration takes it.
+        std::copy(start, start + m_n, x);
+        Scale(x);
+        return false;
+    }
+
+    // The residual steps of IterateCarried from x, whose functional is `sigma`: true, with x,
+    // omega and q those of the eigenpair, once the functional settles; false where a step does
+    // not contract its change at least by reuseContraction or the steps run out. A small change
+    // alone does not settle it: steps that hardly contract also change the functional little.
+    // Only a change that is small after one that it shrank from by reuseContraction does, and
+    // leaves the shape's error at most that part of itself.
+    bool CarriedSteps(const Problem& problem, double* x, double sigma, double& omega,
+                      ShapeQuadratics& q) const {
+        double lastChange = HUGE_VAL;
+        for (int step = 0; step < maxCarriedSteps; ++step) {
+            if (!(m_extended ? ExactResidualStep(sigma, problem, x)
+                             : ResidualStep(sigma, problem, x)))
+                return false;
+            ShapeQuadratics measured;
+            const double next = Functional(x, problem, &measured);
+            if (!std::isfinite(next) || !(next > 0)) return false;
+            const double change = std::fabs(next - sigma);
+            if (change > reuseContraction * lastChange) return false;
+            if (step > 0) m_carried->stale = change > refreshContraction * lastChange;
+            if (step > 0 && change <= settledChange * next) {
+                omega = next;
+                q = measured;
+                return true;
+            }
+            lastChange = change;
+            sigma = next;
+        }
+        return false;
+    }
+
+    void FactorCarried(double shift, const Problem& problem) const {
+        CarriedFactors& f = *m_carried;
+        if (!m_extended) f.lu.resize(Size(luRows) * Size(m_n));
+        f.pivot.resize(Size(m_n));
+        f.reach.resize(Size(m_n));
+        if (m_extended) {
+            f.luExtended.resize(Size(luRows) * Size(m_n));
+            FactorAs<long double>(f.luExtended.data(), f.pivot.data(), f.reach.data(), shift,
+                                  problem);
+        } else {
+            FactorAs<double>(f.lu.data(), f.pivot.data(), f.reach.data(), shift, problem);
+        }
+        f.shift = shift;
+        f.valid = true;
+        f.stale = false;
+    }
+
+    // The least move of a carried shift from the value it was taken at, as a part of it.
+    static constexpr double carriedOffset = 1e-6;
+    static constexpr int maxCarriedSteps = 3;
+    // Factors whose steps contract the change by less than this are taken anew at the next
+    // speed.
+    static constexpr double refreshContraction = 1e-4;
+
     // The extended factors round T's entries to long double, which on a stiffness spread as
     // widely as a mesh of 16 µm sub-elements beside soft springs perturbs the model beyond what
     // the functional can absorb (the lines then stood 1e-7 off the exact model). A step of
@@ -632,8 +861,7 @@ private:
     void ExactResidual(double sigma, const Problem& problem, const double* x, double* r) const {
         double* gx = Scratch(2);
         double* mx = Scratch(1);
-        BandMultiply(m_g, m_n, x, gx);
-        BandMultiply(m_m, m_n, x, mx);
+        BandMultiplyTwo(m_g, m_m, m_n, x, gx, mx);
         Halves* xHalves = m_work.halves.data();
         HalveAll(x, Size(m_n), xHalves);
         const Halves* kHalves = StiffnessHalves();
@@ -658,6 +886,42 @@ private:
         };
         int i = 0;
         for (; i < std::min(kd, m_n); ++i) row(i, 0, std::min(m_n - 1, i + kd));
+        // The interior rows two at a time, one in each lane of a pair of doubles, each lane with
+        // exactly the operations of `row`: the same bits, in half the instructions.
+        static_assert(kd == 3, "the interior rows are written out for three super-diagonals");
+        for (; i + 1 < m_n - kd; i += 2) {
+            const std::size_t base = Size(i) * Size(bandRows);
+            // Row i's cells of columns i − 3 … i + 3, row i + 1's one column further.
+            constexpr std::size_t offsets[2 * kd + 1] = {0, 1, 2, 3, 6, 9, 12};
+            const auto pair = [](double a, double b) { return DoublePair{a, b}; };
+            DoublePair hi = {0.0, 0.0};
+            DoublePair lo = {0.0, 0.0};
+            for (int t = 0; t <= 2 * kd; ++t) {
+                const std::size_t c0 = base + offsets[t];
+                const std::size_t c1 = c0 + bandRows;
+                const int j = i - kd + t;
+                const DoublePair a = pair(m_k[c0], m_k[c1]);
+                const DoublePair ahi = pair(kHalves[c0].hi, kHalves[c1].hi);
+                const DoublePair alo = pair(kHalves[c0].lo, kHalves[c1].lo);
+                const DoublePair b = pair(x[j], x[j + 1]);
+                const DoublePair bhi = pair(xHalves[j].hi, xHalves[j + 1].hi);
+                const DoublePair blo = pair(xHalves[j].lo, xHalves[j + 1].lo);
+                const DoublePair low = pair(m_kLow[c0], m_kLow[c1]);
+                // TwoProduct, then TwoSum, as `row` takes them.
+                const DoublePair p = a * b;
+                const DoublePair pLo = ((ahi * bhi - p) + ahi * blo + alo * bhi) + alo * blo;
+                const DoublePair sum = hi + p;
+                const DoublePair v = sum - hi;
+                const DoublePair sumLo = (hi - (sum - v)) + (p - v);
+                hi = sum;
+                lo += sumLo + pLo + low * b;
+            }
+            for (int lane = 0; lane < 2; ++lane) {
+                const int k = i + lane;
+                r[k] = static_cast<double>(static_cast<long double>(hi[lane]) + lo[lane] +
+                                           gCoefficient * gx[k] - mCoefficient * mx[k]);
+            }
+        }
         for (; i < m_n - kd; ++i) row(i, i - kd, i + kd);
         for (; i < m_n; ++i) row(i, std::max(0, i - kd), m_n - 1);
     }
@@ -673,12 +937,22 @@ private:
         const double* mx = Scratch(1);
         double* gx = Scratch(2);
         double* r = Scratch(3);
-        BandMultiply(m_k, m_n, x, r);
-        BandMultiply(m_g, m_n, x, gx);
+        BandMultiplyTwo(m_k, m_g, m_n, x, r, gx);
         const double gCoefficient =
             problem.synchronous ? problem.factor * sigma * sigma : sigma * problem.factor;
         const double mCoefficient = sigma * sigma;
         for (int i = 0; i < m_n; ++i) r[i] += gCoefficient * gx[i] - mCoefficient * mx[i];
+        SolveFactored(r);
+        for (int i = 0; i < m_n; ++i) x[i] -= r[i];
+        return Scale(x);
+    }
+
+    // The residual step with the residual summed without rounding (ExactResidual), as Polish
+    // takes it: with the extended factors, whose residual in double would cost a widely spread
+    // stiffness the digits they keep.
+    bool ExactResidualStep(double sigma, const Problem& problem, double* x) const {
+        double* r = Scratch(3);
+        ExactResidual(sigma, problem, x, r);
         SolveFactored(r);
         for (int i = 0; i < m_n; ++i) x[i] -= r[i];
         return Scale(x);
@@ -721,9 +995,10 @@ private:
     // are formed in the precision of the factors, since forming them in double alone would
     // already cost the digits that the extended factors keep.
     template <typename Real, typename Cell>
-    void FactorAs(Cell* storage, double sigma, const Problem& problem) const {
+    void FactorAs(Cell* storage, int* pivot, int* reach, double sigma,
+                  const Problem& problem) const {
         const int n = m_n;
-        const FixedBandLu<Real, Cell> lu(storage, m_work.pivot.data(), m_work.reach.data(), n);
+        const FixedBandLu<Real, Cell> lu(storage, pivot, reach, n);
         std::fill(storage, storage + static_cast<std::ptrdiff_t>(luRows * n), Cell{});
         const Real s = sigma;
         const Real gCoefficient =
@@ -745,23 +1020,36 @@ private:
     }
 
     void Factor(double sigma, const Problem& problem) const {
-        if (m_extended)
-            FactorAs<long double>(LuExtended(), sigma, problem);
-        else
-            FactorAs<double>(m_work.lu.data(), sigma, problem);
+        if (m_extended) {
+            FactorAs<long double>(LuExtended(), m_work.pivot.data(), m_work.reach.data(), sigma,
+                                  problem);
+        } else {
+            FactorAs<double>(m_work.lu.data(), m_work.pivot.data(), m_work.reach.data(), sigma,
+                             problem);
+        }
     }
 
     void SolveFactored(double* z) const {
         if (m_extended) {
             long double* t = m_work.workExtended.data();
             for (int i = 0; i < m_n; ++i) t[i] = z[i];
-            FixedBandLu<long double, SplitExtended>(LuExtended(), m_work.pivot.data(),
-                                                    m_work.reach.data(), m_n)
-                .SolveHeld(t);
+            if (m_solveCarried)
+                FixedBandLu<long double, SplitExtended>(m_carried->luExtended.data(),
+                                                        m_carried->pivot.data(),
+                                                        m_carried->reach.data(), m_n)
+                    .SolveHeld(t);
+            else
+                FixedBandLu<long double, SplitExtended>(LuExtended(), m_work.pivot.data(),
+                                                        m_work.reach.data(), m_n)
+                    .SolveHeld(t);
             for (int i = 0; i < m_n; ++i) z[i] = static_cast<double>(t[i]);
+        } else if (m_solveCarried) {
+            FixedBandLu<double>(m_carried->lu.data(), m_carried->pivot.data(),
+                                m_carried->reach.data(), m_n)
+                .SolveHeld(z);
         } else {
             FixedBandLu<double>(m_work.lu.data(), m_work.pivot.data(), m_work.reach.data(), m_n)
-                .Solve(z);
+                .SolveHeld(z);
         }
     }
 
@@ -775,6 +1063,10 @@ private:
     int m_n;
     bool m_extended;
     WhirlWork& m_work;
+    // The pair's factors for the call of Solve in progress, or none, and whether the solves
+    // take them rather than the solver's own.
+    mutable CarriedFactors* m_carried = nullptr;
+    mutable bool m_solveCarried = false;
 };
 
 // Runs `first` here and `second` on a thread beside it, both to their end; both here, one after
@@ -838,7 +1130,8 @@ public:
           m_pairs(pairs),
           m_sign(sign),
           m_spinning(spinning),
-          m_budget(budget) {}
+          m_budget(budget),
+          m_factors(Size(pairs)) {}
 
     // Takes `state` to `spin`. A step that fails its checks is halved, each half again, until
     // the halvings or the budget of steps (for this call and for the tracker) run out; then it
@@ -882,7 +1175,7 @@ private:
             for (int p = begin; p < end; ++p) {
                 double omega = 0.0;
                 if (!solver.Solve(problem, Shape(trial, p), omega, from.omega[Size(p)],
-                                  &trial.quadratics[Size(p)])) {
+                                  &trial.quadratics[Size(p)], &m_factors[Size(p)])) {
                     good = false;
                     std::copy(Shape(from, p), Shape(from, p) + m_n, Shape(trial, p));
                     trial.quadratics[Size(p)] = from.quadratics[Size(p)];
@@ -937,6 +1230,9 @@ private:
     bool m_spinning;
     mutable int m_budget;
     mutable int m_callBudget = 0;
+    // Each pair's factors, carried from speed to speed (and through a step that was halved: they
+    // are then another speed's, which the iteration's contraction judges like any others).
+    mutable std::vector<CarriedFactors> m_factors;
 };
 
 // A solution of a synchronous problem: the spin (rad/s) where a line of its whirl meets the
