@@ -427,6 +427,10 @@ double Refine(const DampedProblem& p, const std::vector<double>& d, const std::v
         for (int i = 0; i < n; ++i) q[Size(i)] -= ComplexLong(a[Size(i)] + delta * b[Size(i)]);
         error = backward();
         if (!std::isfinite(error)) break;
+        // A start good to 1e-6 moves by about that much: a step far beyond it has left for
+        // another eigenvalue (the iteration's start was not near enough to tell them apart) and
+        // is not taken.
+        if (std::abs(lambda - ComplexLong(lambda0)) > 1e-3L * std::abs(ComplexLong(lambda0))) break;
         // Settled once a step no longer halves the residual: it stands at what the precision
         // of the residual allows.
         const bool settled = !(error < 0.5 * bestError);
