@@ -135,7 +135,6 @@ public:
         ComputeDampedModesAt(speedRpm, m_count, m_work.problem, m_work.modes);
         CircularDoubles(m_work.modes.modes, m_e1, m_e2, m_f, m_b);
         for (const OutsideTable& outside : m_work.modes.outsideTable) Note(outside);
-        --m_budget;
     }
 
     // The state of the latest Solve, the lowest `m_lines` modes as the lines.
@@ -183,18 +182,66 @@ private:
 
     void Step(LineState& state, double speedRpm, int depth) {
         if (speedRpm == state.speedRpm) return;
-        Solve(speedRpm);
         --m_callBudget;
-        const bool good = Assign(state, m_trial);
-        if (!good && depth < maxStepHalvings && m_callBudget > 0 && m_budget > 0) {
-            Step(state, 0.5 * (state.speedRpm + speedRpm), depth + 1);
-            Step(state, speedRpm, depth + 1);
-            return;
+        --m_budget;
+        if (!Continue(state, speedRpm, m_trial)) {
+            if (depth < maxStepHalvings && m_callBudget > 0 && m_budget > 0) {
+                Step(state, 0.5 * (state.speedRpm + speedRpm), depth + 1);
+                Step(state, speedRpm, depth + 1);
+                return;
+            }
+            // At the finest step the modes are solved anew and each line takes the one its
+            // shape resembles most.
+            Solve(speedRpm);
+            Assign(state, m_trial);
         }
         state.speedRpm = m_trial.speedRpm;
         state.lambda.swap(m_trial.lambda);
         state.shape.swap(m_trial.shape);
         state.whirl.swap(m_trial.whirl);
+    }
+
+    // Each line followed from `from` to `speedRpm` by Newton's method from its own eigenpair;
+    // false where a line's shape would not resemble its predecessor, where two lines would meet
+    // in one mode, or where two lines whose shapes mix would change their order.
+    bool Continue(const LineState& from, double speedRpm, LineState& trial) {
+        AssembleDampedProblem(speedRpm, m_work.problem, m_outside);
+        for (const OutsideTable& outside : m_outside) Note(outside);
+        trial.speedRpm = speedRpm;
+        trial.lambda.resize(Size(m_lines));
+        trial.shape.resize(Size(m_lines));
+        trial.whirl.resize(Size(m_lines));
+        for (int p = 0; p < m_lines; ++p) {
+            if (!std::isfinite(from.lambda[Size(p)].imag())) return false;
+            const double error =
+                FollowDampedMode(m_work.problem, from.lambda[Size(p)], from.shape[Size(p)], m_mode);
+            if (!(error < 1e-10) || !std::isfinite(m_mode.eigenvalue.imag()) ||
+                ComplexShapeSimilarity(from.shape[Size(p)], m_mode.shape) < stepSimilarity)
+                return false;
+            trial.lambda[Size(p)] = m_mode.eigenvalue;
+            trial.shape[Size(p)].swap(m_mode.shape);
+            trial.whirl[Size(p)] = m_mode.whirl;
+        }
+        for (int p = 0; p < m_lines; ++p) {
+            for (int q = p + 1; q < m_lines; ++q) {
+                const Complex a = trial.lambda[Size(p)];
+                const Complex b = trial.lambda[Size(q)];
+                const double cross = std::max(
+                    ComplexShapeSimilarity(from.shape[Size(p)], trial.shape[Size(q)]),
+                    ComplexShapeSimilarity(from.shape[Size(q)], trial.shape[Size(p)]));
+                if (std::abs(a - b) <= doubleEigenvalue * std::abs(a) &&
+                    ComplexShapeSimilarity(trial.shape[Size(p)], trial.shape[Size(q)]) > 0.5)
+                    return false;
+                const double before = from.lambda[Size(p)].imag() - from.lambda[Size(q)].imag();
+                const double after = a.imag() - b.imag();
+                if ((before < 0) == (after < 0)) continue;
+                if (std::fabs(before) + std::fabs(after) <=
+                    resolvedCrossing * std::max(a.imag(), b.imag()))
+                    continue;
+                if (cross > crossingSimilarity) return false;
+            }
+        }
+        return true;
     }
 
     // Gives each line the mode of the latest Solve its shape resembles most (greedy, the most
@@ -275,6 +322,8 @@ private:
     int m_budget = diagramBudget;
     int m_callBudget = callBudget;
     LineState m_trial;
+    DampedMode m_mode;
+    std::vector<OutsideTable> m_outside;
     std::vector<double> m_similarity;
     std::vector<int> m_choice;
     std::vector<int> m_taken;

@@ -159,9 +159,10 @@ void Residual(const DampedProblem& p, ComplexLong lambda, const std::vector<Comp
 }
 
 long double Norm(const std::vector<ComplexLong>& v) {
-    long double norm = 0;
-    for (const ComplexLong& x : v) norm = std::max(norm, std::abs(x));
-    return norm;
+    // The largest modulus from the largest square: one root instead of one per entry.
+    long double square = 0;
+    for (const ComplexLong& x : v) square = std::max(square, std::norm(x));
+    return std::sqrt(square);
 }
 
 // An eigenvalue and its vector from a solver, before the refinement.
@@ -340,7 +341,8 @@ bool SolveArnoldi(const DampedProblem& p, const std::vector<double>& d, int nev,
 // eigenvalue, so a start good to 1e-6 settles in a few steps at the accuracy the residual's
 // precision allows. Returns the backward error of the result.
 double Refine(const DampedProblem& p, const std::vector<double>& d, const std::vector<double>& norms,
-              Complex& lambdaOut, std::vector<Complex>& qOut) {
+              Complex& lambdaOut, std::vector<Complex>& qOut, long double reach = 1e-3L,
+              int steps = 20) {
     const int n = p.order;
     const Complex lambda0 = lambdaOut;
     std::vector<Complex> lu(Size(luRows) * Size(n));
@@ -394,7 +396,7 @@ double Refine(const DampedProblem& p, const std::vector<double>& d, const std::v
     ComplexLong bestLambda = lambda;
     std::vector<ComplexLong> bestQ = q;
     double bestError = error;
-    for (int step = 0; step < 20 && error > 0; ++step) {
+    for (int step = 0; step < steps && error > 0; ++step) {
         // a = Q₀⁻¹·r, b = Q₀⁻¹·Q′(λ)·q with Q′(λ) = 2λM + D.
         for (int i = 0; i < n; ++i) a[Size(i)] = Complex(r[Size(i)]);
         solve(a);
@@ -427,10 +429,10 @@ double Refine(const DampedProblem& p, const std::vector<double>& d, const std::v
         for (int i = 0; i < n; ++i) q[Size(i)] -= ComplexLong(a[Size(i)] + delta * b[Size(i)]);
         error = backward();
         if (!std::isfinite(error)) break;
-        // A start good to 1e-6 moves by about that much: a step far beyond it has left for
+        // A start good to 1e-6 moves by about that much: a step far beyond `reach` has left for
         // another eigenvalue (the iteration's start was not near enough to tell them apart) and
         // is not taken.
-        if (std::abs(lambda - ComplexLong(lambda0)) > 1e-3L * std::abs(ComplexLong(lambda0))) break;
+        if (std::abs(lambda - ComplexLong(lambda0)) > reach * std::abs(ComplexLong(lambda0))) break;
         // Settled once a step no longer halves the residual: it stands at what the precision
         // of the residual allows.
         const bool settled = !(error < 0.5 * bestError);
@@ -732,6 +734,84 @@ void ComputeDampedModesAt(double speedRpm, int count, DampedProblem& problem, Da
                             : std::abs(result.modes.back().eigenvalue);
     result.overdamped = static_cast<int>(
         std::count_if(real.begin(), real.end(), [last](double r) { return r <= last; }));
+}
+
+double FollowDampedMode(const DampedProblem& problem, std::complex<double> lambda,
+                        const std::vector<std::complex<double>>& shape, DampedMode& mode) {
+    std::vector<double> d;
+    DampingAtSpeed(problem, d);
+    const int order = problem.order;
+    const std::vector<double> norms = {InfinityNorm(problem.stiffness, order), InfinityNorm(d, order),
+                                       InfinityNorm(problem.mass, order)};
+    std::vector<Complex> q = shape;
+    // From the neighbouring speed the eigenvalue has moved far beyond what Refine's held
+    // Jacobian converges fast from: Newton's method in double precision first, the Jacobian
+    // taken anew at every step (quadratic convergence, a few steps), then Refine polishes with
+    // the residual in extended precision from there.
+    const int n = order;
+    std::vector<Complex> lu(Size(luRows) * Size(n));
+    std::vector<int> pivot(Size(n));
+    std::vector<Complex> a(Size(n));
+    std::vector<Complex> b(Size(n));
+    const std::vector<Complex> v = q;
+    Complex vq = 0.0;
+    for (int i = 0; i < n; ++i) vq += std::conj(v[Size(i)]) * q[Size(i)];
+    if (std::abs(vq) > 0) {
+        for (Complex& x : q) x /= vq;
+    }
+    const int kl = w;
+    const int ldab = luRows;
+    const int nrhs = 1;
+    for (int step = 0; step < 8; ++step) {
+        std::fill(lu.begin(), lu.end(), Complex(0.0));
+        const Complex lambda2 = lambda * lambda;
+        for (int j = 0; j < n; ++j) {
+            for (int i = std::max(0, j - w); i <= std::min(n - 1, j + w); ++i) {
+                const std::size_t cell = BandIndex(i, j);
+                lu[LuIndex(i, j)] = lambda2 * problem.mass[cell] + lambda * d[cell] +
+                                    problem.stiffness[cell];
+            }
+        }
+        for (int i = 0; i < n; ++i) {
+            Complex r = 0.0;
+            Complex t = 0.0;
+            for (int j = std::max(0, i - w); j <= std::min(n - 1, i + w); ++j) {
+                const std::size_t cell = BandIndex(i, j);
+                r += lu[LuIndex(i, j)] * q[Size(j)];
+                t += (2.0 * lambda * problem.mass[cell] + d[cell]) * q[Size(j)];
+            }
+            a[Size(i)] = r;
+            b[Size(i)] = t;
+        }
+        int info = 0;
+        zgbtrf_(&n, &n, &kl, &kl, lu.data(), &ldab, pivot.data(), &info);
+        if (info != 0) break;  // λ is an eigenvalue to every digit of the factorisation
+        int solveInfo = 0;
+        zgbtrs_("N", &n, &kl, &kl, &nrhs, lu.data(), &ldab, pivot.data(), a.data(), &n,
+                &solveInfo, 1);
+        zgbtrs_("N", &n, &kl, &kl, &nrhs, lu.data(), &ldab, pivot.data(), b.data(), &n,
+                &solveInfo, 1);
+        Complex va = 0.0;
+        Complex vb = 0.0;
+        for (int i = 0; i < n; ++i) {
+            va += std::conj(v[Size(i)]) * a[Size(i)];
+            vb += std::conj(v[Size(i)]) * b[Size(i)];
+        }
+        if (!(std::abs(vb) > 0)) break;
+        const Complex delta = -va / vb;
+        if (!std::isfinite(delta.real()) || !std::isfinite(delta.imag())) break;
+        lambda += delta;
+        for (int i = 0; i < n; ++i) q[Size(i)] -= a[Size(i)] + delta * b[Size(i)];
+        if (std::abs(delta) <= 1e-12 * std::abs(lambda)) break;
+    }
+    double error = HUGE_VAL;
+    for (int pass = 0; pass < 4; ++pass) {
+        const double before = error;
+        error = Refine(problem, d, norms, lambda, q, 0.5L, 3);
+        if (!(error < 0.5 * before) || error < 1e-15) break;
+    }
+    FillMode(problem, lambda, error, std::move(q), mode);
+    return error;
 }
 
 }  // namespace torvanel
