@@ -115,6 +115,9 @@ void CircularDoubles(std::vector<DampedMode>& modes, Shape& e1, Shape& e2, Shape
 // The followed lines at one speed: eigenvalue, shape and whirl of each.
 struct LineState {
     double speedRpm = 0.0;
+    // The eigenvalues at the speed before, for the next step's prediction (none at the start).
+    double previousSpeedRpm = Nan();
+    std::vector<Complex> previousLambda;
     std::vector<Complex> lambda;
     std::vector<Shape> shape;
     std::vector<ModeWhirl> whirl;
@@ -195,6 +198,8 @@ private:
             Solve(speedRpm);
             Assign(state, m_trial);
         }
+        state.previousSpeedRpm = state.speedRpm;
+        state.previousLambda = state.lambda;
         state.speedRpm = m_trial.speedRpm;
         state.lambda.swap(m_trial.lambda);
         state.shape.swap(m_trial.shape);
@@ -213,8 +218,17 @@ private:
         trial.whirl.resize(Size(m_lines));
         for (int p = 0; p < m_lines; ++p) {
             if (!std::isfinite(from.lambda[Size(p)].imag())) return false;
-            const double error =
-                FollowDampedMode(m_work.problem, from.lambda[Size(p)], from.shape[Size(p)], m_mode);
+            // The eigenvalue extrapolated along the line from the two speeds before: Newton's
+            // method then starts a step's square nearer.
+            Complex start = from.lambda[Size(p)];
+            const double span = from.speedRpm - from.previousSpeedRpm;
+            if (span != 0 && std::isfinite(span) && from.previousLambda.size() == Size(m_lines)) {
+                const Complex slope = (start - from.previousLambda[Size(p)]) / span;
+                const Complex predicted = start + slope * (speedRpm - from.speedRpm);
+                if (std::isfinite(predicted.real()) && std::isfinite(predicted.imag()))
+                    start = predicted;
+            }
+            const double error = FollowDampedMode(m_work.problem, start, from.shape[Size(p)], m_mode);
             if (!(error < 1e-10) || !std::isfinite(m_mode.eigenvalue.imag()) ||
                 ComplexShapeSimilarity(from.shape[Size(p)], m_mode.shape) < stepSimilarity)
                 return false;

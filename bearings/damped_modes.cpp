@@ -342,7 +342,7 @@ bool SolveArnoldi(const DampedProblem& p, const std::vector<double>& d, int nev,
 // precision allows. Returns the backward error of the result.
 double Refine(const DampedProblem& p, const std::vector<double>& d, const std::vector<double>& norms,
               Complex& lambdaOut, std::vector<Complex>& qOut, long double reach = 1e-3L,
-              int steps = 20) {
+              int steps = 20, double enough = 0.0) {
     const int n = p.order;
     const Complex lambda0 = lambdaOut;
     std::vector<Complex> lu(Size(luRows) * Size(n));
@@ -435,7 +435,7 @@ double Refine(const DampedProblem& p, const std::vector<double>& d, const std::v
         if (std::abs(lambda - ComplexLong(lambda0)) > reach * std::abs(ComplexLong(lambda0))) break;
         // Settled once a step no longer halves the residual: it stands at what the precision
         // of the residual allows.
-        const bool settled = !(error < 0.5 * bestError);
+        const bool settled = !(error < 0.5 * bestError) || error <= enough;
         if (error < bestError) {
             bestError = error;
             bestLambda = lambda;
@@ -807,8 +807,9 @@ double FollowDampedMode(const DampedProblem& problem, std::complex<double> lambd
     double error = HUGE_VAL;
     for (int pass = 0; pass < 4; ++pass) {
         const double before = error;
-        error = Refine(problem, d, norms, lambda, q, 0.5L, 3);
-        if (!(error < 0.5 * before) || error < 1e-15) break;
+        // A residual at the rounding of double precision is as good as the result can hold.
+        error = Refine(problem, d, norms, lambda, q, 0.5L, 3, 2.2e-16);
+        if (!(error < 0.5 * before) || error <= 2.2e-16) break;
     }
     FillMode(problem, lambda, error, std::move(q), mode);
     return error;

@@ -60,7 +60,8 @@ Json StabilityMember(const DampedCampbell& diagram) {
     const StabilityOnset& s = diagram.stability;
     Json stability;
     stability["onsetSpeedRpm"] = s.onsetSpeedRpm ? JsonNumber(*s.onsetSpeedRpm) : Json(nullptr);
-    stability["stable"] = s.stable;
+    // A shaft the bearings and supports do not hold has no modes to judge.
+    stability["stable"] = diagram.held ? Json(s.stable) : Json(nullptr);
     stability["frequencyHz"] = s.onsetSpeedRpm ? JsonNumber(s.frequencyHz) : Json(nullptr);
     stability["whirl"] = s.onsetSpeedRpm ? Json(ModeWhirlName(s.whirl)) : Json(nullptr);
     stability["mode"] = s.onsetSpeedRpm ? Json(s.mode) : Json(nullptr);

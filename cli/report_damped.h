@@ -54,7 +54,8 @@ std::string DampedCampbellJson(const DampedCampbell& diagram);
 // where a table was read outside its speeds (OutsideTableText). UTF-8, lines ended by a line feed.
 std::string DampedCriticalSpeedText(const DampedCampbell& diagram);
 
-// --stability: {"stability": {"onsetSpeedRpm" (null where stable over the range), "stable",
+// --stability: {"stability": {"onsetSpeedRpm" (null where stable over the range), "stable" (null
+// where the shaft is not held),
 // "frequencyHz", "whirl" (null where stable), "mode", "speedRangeRpm", "failsOperatingRange"
 // (null without an operating range)}, "outsideTable" where a table was read outside its speeds}.
 std::string StabilityJson(const DampedCampbell& diagram);
