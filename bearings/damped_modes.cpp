@@ -342,35 +342,42 @@ bool SolveArnoldi(const DampedProblem& p, const std::vector<double>& d, int nev,
 // precision allows. Returns the backward error of the result.
 double Refine(const DampedProblem& p, const std::vector<double>& d, const std::vector<double>& norms,
               Complex& lambdaOut, std::vector<Complex>& qOut, long double reach = 1e-3L,
-              int steps = 20, double enough = 0.0) {
+              int steps = 20, double enough = 0.0, const Complex* heldLu = nullptr,
+              const int* heldPivot = nullptr) {
     const int n = p.order;
     const Complex lambda0 = lambdaOut;
-    std::vector<Complex> lu(Size(luRows) * Size(n));
-    const Complex lambda0Squared = lambda0 * lambda0;
-    for (int j = 0; j < n; ++j) {
-        for (int i = std::max(0, j - w); i <= std::min(n - 1, j + w); ++i) {
-            const std::size_t cell = BandIndex(i, j);
-            lu[LuIndex(i, j)] =
-                lambda0Squared * p.mass[cell] + lambda0 * d[cell] + p.stiffness[cell];
-        }
-    }
-    std::vector<int> pivot(Size(n));
+    std::vector<Complex> lu;
+    std::vector<int> pivot;
     const int kl = w;
     const int ldab = luRows;
-    int info = 0;
-    zgbtrf_(&n, &n, &kl, &kl, lu.data(), &ldab, pivot.data(), &info);
-    // An exact zero pivot: λ₀ is an eigenvalue to every digit of the factorisation; a tiny
-    // pivot in its place still gives the corrections.
-    if (info > 0) {
-        lu[LuIndex(info - 1, info - 1)] = std::numeric_limits<double>::epsilon() *
-                                          (norms[0] + std::abs(lambda0) * norms[1] +
-                                           std::norm(lambda0) * norms[2]);
+    if (heldLu == nullptr || heldPivot == nullptr) {
+        lu.assign(Size(luRows) * Size(n), Complex(0.0));
+        const Complex lambda0Squared = lambda0 * lambda0;
+        for (int j = 0; j < n; ++j) {
+            for (int i = std::max(0, j - w); i <= std::min(n - 1, j + w); ++i) {
+                const std::size_t cell = BandIndex(i, j);
+                lu[LuIndex(i, j)] =
+                    lambda0Squared * p.mass[cell] + lambda0 * d[cell] + p.stiffness[cell];
+            }
+        }
+        pivot.resize(Size(n));
+        int info = 0;
+        zgbtrf_(&n, &n, &kl, &kl, lu.data(), &ldab, pivot.data(), &info);
+        // An exact zero pivot: λ₀ is an eigenvalue to every digit of the factorisation; a tiny
+        // pivot in its place still gives the corrections.
+        if (info > 0) {
+            lu[LuIndex(info - 1, info - 1)] = std::numeric_limits<double>::epsilon() *
+                                              (norms[0] + std::abs(lambda0) * norms[1] +
+                                               std::norm(lambda0) * norms[2]);
+        }
+        heldLu = lu.data();
+        heldPivot = pivot.data();
     }
     const auto solve = [&](std::vector<Complex>& rhs) {
         const int nrhs = 1;
         int solveInfo = 0;
-        zgbtrs_("N", &n, &kl, &kl, &nrhs, lu.data(), &ldab, pivot.data(), rhs.data(), &n,
-                &solveInfo, 1);
+        zgbtrs_("N", &n, &kl, &kl, &nrhs, heldLu, &ldab, heldPivot, rhs.data(), &n, &solveInfo,
+                1);
     };
 
     // q scaled so that vᴴq = 1 with v = q₀.
@@ -762,7 +769,9 @@ double FollowDampedMode(const DampedProblem& problem, std::complex<double> lambd
     const int kl = w;
     const int ldab = luRows;
     const int nrhs = 1;
+    bool factored = false;  // lu holds Q's factors at an eigenvalue of the steps, near enough
     for (int step = 0; step < 8; ++step) {
+        factored = false;
         std::fill(lu.begin(), lu.end(), Complex(0.0));
         const Complex lambda2 = lambda * lambda;
         for (int j = 0; j < n; ++j) {
@@ -786,6 +795,7 @@ double FollowDampedMode(const DampedProblem& problem, std::complex<double> lambd
         int info = 0;
         zgbtrf_(&n, &n, &kl, &kl, lu.data(), &ldab, pivot.data(), &info);
         if (info != 0) break;  // λ is an eigenvalue to every digit of the factorisation
+        factored = true;
         int solveInfo = 0;
         zgbtrs_("N", &n, &kl, &kl, &nrhs, lu.data(), &ldab, pivot.data(), a.data(), &n,
                 &solveInfo, 1);
@@ -799,16 +809,24 @@ double FollowDampedMode(const DampedProblem& problem, std::complex<double> lambd
         }
         if (!(std::abs(vb) > 0)) break;
         const Complex delta = -va / vb;
-        if (!std::isfinite(delta.real()) || !std::isfinite(delta.imag())) break;
+        if (!std::isfinite(delta.real()) || !std::isfinite(delta.imag())) {
+            factored = false;
+            break;
+        }
         lambda += delta;
         for (int i = 0; i < n; ++i) q[Size(i)] -= a[Size(i)] + delta * b[Size(i)];
-        if (std::abs(delta) <= 1e-12 * std::abs(lambda)) break;
+        // Near enough for Refine's held Jacobian: each of its steps then gains eight digits.
+        if (std::abs(delta) <= 1e-8 * std::abs(lambda)) break;
     }
     double error = HUGE_VAL;
     for (int pass = 0; pass < 4; ++pass) {
         const double before = error;
         // A residual at the rounding of double precision is as good as the result can hold.
-        error = Refine(problem, d, norms, lambda, q, 0.5L, 3, 2.2e-16);
+        // The first pass holds the last factors of the steps above (at an eigenvalue within
+        // 1e-8 of this one); a further pass factors anew.
+        const bool held = pass == 0 && factored;
+        error = Refine(problem, d, norms, lambda, q, 0.5L, 3, 2.2e-16, held ? lu.data() : nullptr,
+                       held ? pivot.data() : nullptr);
         if (!(error < 0.5 * before) || error <= 2.2e-16) break;
     }
     FillMode(problem, lambda, error, std::move(q), mode);
