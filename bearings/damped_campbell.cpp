@@ -394,6 +394,7 @@ void ComputeDampedCampbell(const BeamModel& model, const ExtendedModel& extended
                            DampedCampbellWork& work, DampedCampbell& diagram) {
     diagram = DampedCampbell{};
     diagram.range = range;
+    diagram.speedRpm.reserve(Size(std::max(range.count, 0)));
     for (int i = 0; i < range.count; ++i) {
         diagram.speedRpm.push_back(i + 1 == range.count
                                        ? range.toRpm
@@ -414,7 +415,15 @@ void ComputeDampedCampbell(const BeamModel& model, const ExtendedModel& extended
     LineState state;
     follow.Start(state);
     diagram.lines.resize(Size(lines));
-    for (int p = 0; p < lines; ++p) diagram.lines[Size(p)].mode = p + 1;
+    for (int p = 0; p < lines; ++p) {
+        DampedCampbellLine& line = diagram.lines[Size(p)];
+        line.mode = p + 1;
+        // Sized once: no speed allocates.
+        line.frequencyHz.reserve(Size(range.count));
+        line.dampingRatio.reserve(Size(range.count));
+        line.logDecrement.reserve(Size(range.count));
+        line.whirl.reserve(Size(range.count));
+    }
 
     const auto record = [&](const LineState& s) {
         for (int p = 0; p < lines; ++p) {

@@ -346,8 +346,10 @@ double Refine(const DampedProblem& p, const std::vector<double>& d, const std::v
               const int* heldPivot = nullptr) {
     const int n = p.order;
     const Complex lambda0 = lambdaOut;
-    std::vector<Complex> lu;
-    std::vector<int> pivot;
+    // The work arrays stay from call to call on each thread: once sized, a call allocates
+    // nothing (the damped diagram refines every line at every speed).
+    thread_local std::vector<Complex> lu;
+    thread_local std::vector<int> pivot;
     const int kl = w;
     const int ldab = luRows;
     if (heldLu == nullptr || heldPivot == nullptr) {
@@ -381,17 +383,21 @@ double Refine(const DampedProblem& p, const std::vector<double>& d, const std::v
     };
 
     // q scaled so that vᴴq = 1 with v = q₀.
-    std::vector<ComplexLong> q(Size(n));
-    std::vector<Complex> v = qOut;
+    thread_local std::vector<ComplexLong> q;
+    thread_local std::vector<Complex> v;
+    thread_local std::vector<ComplexLong> r;
+    thread_local std::vector<Complex> a;
+    thread_local std::vector<Complex> b;
+    thread_local std::vector<ComplexLong> bestQ;
+    q.assign(Size(n), ComplexLong(0));
+    v.assign(qOut.begin(), qOut.end());
     long double vq = 0;
     for (const Complex& x : v) vq += std::norm(ComplexLong(x));
     for (int i = 0; i < n; ++i) q[Size(i)] = ComplexLong(v[Size(i)]) / vq;
     ComplexLong lambda(lambda0);
-    std::vector<ComplexLong> r(Size(n));
-    std::vector<Complex> a(Size(n));
-    std::vector<Complex> b(Size(n));
-    std::vector<double> mb(Size(n));
-    std::vector<double> db(Size(n));
+    r.assign(Size(n), ComplexLong(0));
+    a.assign(Size(n), Complex(0.0));
+    b.assign(Size(n), Complex(0.0));
     const auto backward = [&]() {
         Residual(p, lambda, q, r);
         const long double scale = (norms[0] + std::abs(lambda) * norms[1] +
@@ -401,7 +407,7 @@ double Refine(const DampedProblem& p, const std::vector<double>& d, const std::v
     };
     double error = backward();
     ComplexLong bestLambda = lambda;
-    std::vector<ComplexLong> bestQ = q;
+    bestQ = q;
     double bestError = error;
     for (int step = 0; step < steps && error > 0; ++step) {
         // a = Q₀⁻¹·r, b = Q₀⁻¹·Q′(λ)·q with Q′(λ) = 2λM + D.
@@ -479,7 +485,8 @@ void NodeOrbit(Complex x, Complex y, double& major, double& minor, double& forwa
     forward = f - b;
 }
 
-void FillMode(const DampedProblem& p, Complex lambda, double error, std::vector<Complex> q,
+// The shape's array is swapped into the mode: `q` takes the mode's array before.
+void FillMode(const DampedProblem& p, Complex lambda, double error, std::vector<Complex>& q,
               DampedMode& mode) {
     const double pi = Pi();
     mode.eigenvalue = lambda;
@@ -489,7 +496,8 @@ void FillMode(const DampedProblem& p, Complex lambda, double error, std::vector<
     mode.stable = !(lambda.real() > unstableRatio * std::abs(lambda));
     mode.backwardError = error;
     mode.orbits.assign(p.sectionDeflection.size(), Orbit{});
-    std::vector<double> forward(p.sectionDeflection.size(), 0.0);
+    thread_local std::vector<double> forward;
+    forward.assign(p.sectionDeflection.size(), 0.0);
     double largest = 0.0;
     for (std::size_t node = 0; node < p.sectionDeflection.size(); ++node) {
         Orbit& orbit = mode.orbits[node];
@@ -520,7 +528,7 @@ void FillMode(const DampedProblem& p, Complex lambda, double error, std::vector<
                  : anyForward              ? ModeWhirl::Forward
                  : anyBackward             ? ModeWhirl::Backward
                                            : ModeWhirl::Linear;
-    mode.shape = std::move(q);
+    mode.shape.swap(q);
 }
 
 }  // namespace
@@ -729,7 +737,7 @@ void ComputeDampedModesAt(double speedRpm, int count, DampedProblem& problem, Da
         Complex lambda = modes[m]->lambda;
         std::vector<Complex> q = modes[m]->q;
         const double error = Refine(problem, d, norms, lambda, q);
-        FillMode(problem, lambda, error, std::move(q), result.modes[m]);
+        FillMode(problem, lambda, error, q, result.modes[m]);
     }
     // The refinement may swap two close frequencies.
     std::stable_sort(result.modes.begin(), result.modes.end(),
@@ -745,22 +753,31 @@ void ComputeDampedModesAt(double speedRpm, int count, DampedProblem& problem, Da
 
 double FollowDampedMode(const DampedProblem& problem, std::complex<double> lambda,
                         const std::vector<std::complex<double>>& shape, DampedMode& mode) {
-    std::vector<double> d;
+    // Work arrays kept on each thread, as Refine's: a followed mode allocates nothing once
+    // they have their size (its shape's array is swapped with the mode's).
+    thread_local std::vector<double> d;
+    thread_local std::vector<double> norms;
+    thread_local std::vector<Complex> q;
+    thread_local std::vector<Complex> lu;
+    thread_local std::vector<int> pivot;
+    thread_local std::vector<Complex> a;
+    thread_local std::vector<Complex> b;
+    thread_local std::vector<Complex> v;
     DampingAtSpeed(problem, d);
     const int order = problem.order;
-    const std::vector<double> norms = {InfinityNorm(problem.stiffness, order), InfinityNorm(d, order),
-                                       InfinityNorm(problem.mass, order)};
-    std::vector<Complex> q = shape;
+    norms.assign({InfinityNorm(problem.stiffness, order), InfinityNorm(d, order),
+                  InfinityNorm(problem.mass, order)});
+    q.assign(shape.begin(), shape.end());
     // From the neighbouring speed the eigenvalue has moved far beyond what Refine's held
     // Jacobian converges fast from: Newton's method in double precision first, the Jacobian
     // taken anew at every step (quadratic convergence, a few steps), then Refine polishes with
     // the residual in extended precision from there.
     const int n = order;
-    std::vector<Complex> lu(Size(luRows) * Size(n));
-    std::vector<int> pivot(Size(n));
-    std::vector<Complex> a(Size(n));
-    std::vector<Complex> b(Size(n));
-    const std::vector<Complex> v = q;
+    lu.assign(Size(luRows) * Size(n), Complex(0.0));
+    pivot.assign(Size(n), 0);
+    a.assign(Size(n), Complex(0.0));
+    b.assign(Size(n), Complex(0.0));
+    v = q;
     Complex vq = 0.0;
     for (int i = 0; i < n; ++i) vq += std::conj(v[Size(i)]) * q[Size(i)];
     if (std::abs(vq) > 0) {
@@ -829,7 +846,7 @@ double FollowDampedMode(const DampedProblem& problem, std::complex<double> lambd
                        held ? pivot.data() : nullptr);
         if (!(error < 0.5 * before) || error <= 2.2e-16) break;
     }
-    FillMode(problem, lambda, error, std::move(q), mode);
+    FillMode(problem, lambda, error, q, mode);
     return error;
 }
 

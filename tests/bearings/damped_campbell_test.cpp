@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -17,6 +20,24 @@
 #include "model/read_inputs.h"
 #include "model/read_model_options.h"
 #include "run/calculation_run.h"
+
+// GCC, inlining the replaced operator delete below into the library's deallocations, takes its
+// free() for a mismatch with operator new; both are the pair defined here.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+// Every allocation of the test program is counted, so that a test can see whether a computation
+// allocates per speed.
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size > 0 ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace torvanel {
 namespace {
@@ -155,6 +176,26 @@ TEST(DampedCampbell, IsotropicUndampedBearingsGiveTodaysDiagram) {
     }
     EXPECT_TRUE(damped.stability.stable);
     EXPECT_FALSE(damped.stability.onsetSpeedRpm);
+}
+
+// After the full solve at the range's start, following the lines allocates nothing per speed:
+// 3 and 60 speeds (no critical speed, no halving) allocate the same.
+TEST(DampedCampbell, FollowingTheLinesAllocatesNothingPerSpeed) {
+    Rotor rotor(4, Overhung({Bearing(1, {3e4, 2e3, -1e3, 5e4, 8, 1, 1, 12}),
+                             Bearing(5, {8e4, 0, 0, 6e4, 5, 0, 0, 5})}));
+    DampedCampbellWork work;
+    DampedCampbell diagram;
+    std::vector<long> counts;
+    for (const int count : {3, 60, 3}) {
+        const long before = allocations.load();
+        ComputeDampedCampbell(rotor.state->model, rotor.state->extended, rotor.bearings,
+                              Range(0.0, 600.0, count), work, diagram);
+        counts.push_back(allocations.load() - before);
+        ASSERT_EQ(diagram.lines.size(), 6U);
+        EXPECT_TRUE(diagram.criticalSpeeds.empty());
+    }
+    EXPECT_EQ(counts[1], counts[2]);
+    EXPECT_GT(counts[2], 0);  // the full solve at the start allocates
 }
 
 // The critical speeds are roots on the lines, not on the grid: two, three and fifty speeds give
