@@ -159,9 +159,10 @@ void Residual(const DampedProblem& p, ComplexLong lambda, const std::vector<Comp
 }
 
 long double Norm(const std::vector<ComplexLong>& v) {
-    long double norm = 0;
-    for (const ComplexLong& x : v) norm = std::max(norm, std::abs(x));
-    return norm;
+    // The largest modulus from the largest square: one root instead of one per entry.
+    long double square = 0;
+    for (const ComplexLong& x : v) square = std::max(square, std::norm(x));
+    return std::sqrt(square);
 }
 
 // An eigenvalue and its vector from a solver, before the refinement.
@@ -340,49 +341,63 @@ bool SolveArnoldi(const DampedProblem& p, const std::vector<double>& d, int nev,
 // eigenvalue, so a start good to 1e-6 settles in a few steps at the accuracy the residual's
 // precision allows. Returns the backward error of the result.
 double Refine(const DampedProblem& p, const std::vector<double>& d, const std::vector<double>& norms,
-              Complex& lambdaOut, std::vector<Complex>& qOut) {
+              Complex& lambdaOut, std::vector<Complex>& qOut, long double reach = 1e-3L,
+              int steps = 20, double enough = 0.0, const Complex* heldLu = nullptr,
+              const int* heldPivot = nullptr) {
     const int n = p.order;
     const Complex lambda0 = lambdaOut;
-    std::vector<Complex> lu(Size(luRows) * Size(n));
-    const Complex lambda0Squared = lambda0 * lambda0;
-    for (int j = 0; j < n; ++j) {
-        for (int i = std::max(0, j - w); i <= std::min(n - 1, j + w); ++i) {
-            const std::size_t cell = BandIndex(i, j);
-            lu[LuIndex(i, j)] =
-                lambda0Squared * p.mass[cell] + lambda0 * d[cell] + p.stiffness[cell];
-        }
-    }
-    std::vector<int> pivot(Size(n));
+    // The work arrays stay from call to call on each thread: once sized, a call allocates
+    // nothing (the damped diagram refines every line at every speed).
+    thread_local std::vector<Complex> lu;
+    thread_local std::vector<int> pivot;
     const int kl = w;
     const int ldab = luRows;
-    int info = 0;
-    zgbtrf_(&n, &n, &kl, &kl, lu.data(), &ldab, pivot.data(), &info);
-    // An exact zero pivot: λ₀ is an eigenvalue to every digit of the factorisation; a tiny
-    // pivot in its place still gives the corrections.
-    if (info > 0) {
-        lu[LuIndex(info - 1, info - 1)] = std::numeric_limits<double>::epsilon() *
-                                          (norms[0] + std::abs(lambda0) * norms[1] +
-                                           std::norm(lambda0) * norms[2]);
+    if (heldLu == nullptr || heldPivot == nullptr) {
+        lu.assign(Size(luRows) * Size(n), Complex(0.0));
+        const Complex lambda0Squared = lambda0 * lambda0;
+        for (int j = 0; j < n; ++j) {
+            for (int i = std::max(0, j - w); i <= std::min(n - 1, j + w); ++i) {
+                const std::size_t cell = BandIndex(i, j);
+                lu[LuIndex(i, j)] =
+                    lambda0Squared * p.mass[cell] + lambda0 * d[cell] + p.stiffness[cell];
+            }
+        }
+        pivot.resize(Size(n));
+        int info = 0;
+        zgbtrf_(&n, &n, &kl, &kl, lu.data(), &ldab, pivot.data(), &info);
+        // An exact zero pivot: λ₀ is an eigenvalue to every digit of the factorisation; a tiny
+        // pivot in its place still gives the corrections.
+        if (info > 0) {
+            lu[LuIndex(info - 1, info - 1)] = std::numeric_limits<double>::epsilon() *
+                                              (norms[0] + std::abs(lambda0) * norms[1] +
+                                               std::norm(lambda0) * norms[2]);
+        }
+        heldLu = lu.data();
+        heldPivot = pivot.data();
     }
     const auto solve = [&](std::vector<Complex>& rhs) {
         const int nrhs = 1;
         int solveInfo = 0;
-        zgbtrs_("N", &n, &kl, &kl, &nrhs, lu.data(), &ldab, pivot.data(), rhs.data(), &n,
-                &solveInfo, 1);
+        zgbtrs_("N", &n, &kl, &kl, &nrhs, heldLu, &ldab, heldPivot, rhs.data(), &n, &solveInfo,
+                1);
     };
 
     // q scaled so that vᴴq = 1 with v = q₀.
-    std::vector<ComplexLong> q(Size(n));
-    std::vector<Complex> v = qOut;
+    thread_local std::vector<ComplexLong> q;
+    thread_local std::vector<Complex> v;
+    thread_local std::vector<ComplexLong> r;
+    thread_local std::vector<Complex> a;
+    thread_local std::vector<Complex> b;
+    thread_local std::vector<ComplexLong> bestQ;
+    q.assign(Size(n), ComplexLong(0));
+    v.assign(qOut.begin(), qOut.end());
     long double vq = 0;
     for (const Complex& x : v) vq += std::norm(ComplexLong(x));
     for (int i = 0; i < n; ++i) q[Size(i)] = ComplexLong(v[Size(i)]) / vq;
     ComplexLong lambda(lambda0);
-    std::vector<ComplexLong> r(Size(n));
-    std::vector<Complex> a(Size(n));
-    std::vector<Complex> b(Size(n));
-    std::vector<double> mb(Size(n));
-    std::vector<double> db(Size(n));
+    r.assign(Size(n), ComplexLong(0));
+    a.assign(Size(n), Complex(0.0));
+    b.assign(Size(n), Complex(0.0));
     const auto backward = [&]() {
         Residual(p, lambda, q, r);
         const long double scale = (norms[0] + std::abs(lambda) * norms[1] +
@@ -392,9 +407,9 @@ double Refine(const DampedProblem& p, const std::vector<double>& d, const std::v
     };
     double error = backward();
     ComplexLong bestLambda = lambda;
-    std::vector<ComplexLong> bestQ = q;
+    bestQ = q;
     double bestError = error;
-    for (int step = 0; step < 20 && error > 0; ++step) {
+    for (int step = 0; step < steps && error > 0; ++step) {
         // a = Q₀⁻¹·r, b = Q₀⁻¹·Q′(λ)·q with Q′(λ) = 2λM + D.
         for (int i = 0; i < n; ++i) a[Size(i)] = Complex(r[Size(i)]);
         solve(a);
@@ -427,9 +442,13 @@ double Refine(const DampedProblem& p, const std::vector<double>& d, const std::v
         for (int i = 0; i < n; ++i) q[Size(i)] -= ComplexLong(a[Size(i)] + delta * b[Size(i)]);
         error = backward();
         if (!std::isfinite(error)) break;
+        // A start good to 1e-6 moves by about that much: a step far beyond `reach` has left for
+        // another eigenvalue (the iteration's start was not near enough to tell them apart) and
+        // is not taken.
+        if (std::abs(lambda - ComplexLong(lambda0)) > reach * std::abs(ComplexLong(lambda0))) break;
         // Settled once a step no longer halves the residual: it stands at what the precision
         // of the residual allows.
-        const bool settled = !(error < 0.5 * bestError);
+        const bool settled = !(error < 0.5 * bestError) || error <= enough;
         if (error < bestError) {
             bestError = error;
             bestLambda = lambda;
@@ -466,7 +485,8 @@ void NodeOrbit(Complex x, Complex y, double& major, double& minor, double& forwa
     forward = f - b;
 }
 
-void FillMode(const DampedProblem& p, Complex lambda, double error, std::vector<Complex> q,
+// The shape's array is swapped into the mode: `q` takes the mode's array before.
+void FillMode(const DampedProblem& p, Complex lambda, double error, std::vector<Complex>& q,
               DampedMode& mode) {
     const double pi = Pi();
     mode.eigenvalue = lambda;
@@ -476,7 +496,8 @@ void FillMode(const DampedProblem& p, Complex lambda, double error, std::vector<
     mode.stable = !(lambda.real() > unstableRatio * std::abs(lambda));
     mode.backwardError = error;
     mode.orbits.assign(p.sectionDeflection.size(), Orbit{});
-    std::vector<double> forward(p.sectionDeflection.size(), 0.0);
+    thread_local std::vector<double> forward;
+    forward.assign(p.sectionDeflection.size(), 0.0);
     double largest = 0.0;
     for (std::size_t node = 0; node < p.sectionDeflection.size(); ++node) {
         Orbit& orbit = mode.orbits[node];
@@ -507,7 +528,7 @@ void FillMode(const DampedProblem& p, Complex lambda, double error, std::vector<
                  : anyForward              ? ModeWhirl::Forward
                  : anyBackward             ? ModeWhirl::Backward
                                            : ModeWhirl::Linear;
-    mode.shape = std::move(q);
+    mode.shape.swap(q);
 }
 
 }  // namespace
@@ -716,7 +737,7 @@ void ComputeDampedModesAt(double speedRpm, int count, DampedProblem& problem, Da
         Complex lambda = modes[m]->lambda;
         std::vector<Complex> q = modes[m]->q;
         const double error = Refine(problem, d, norms, lambda, q);
-        FillMode(problem, lambda, error, std::move(q), result.modes[m]);
+        FillMode(problem, lambda, error, q, result.modes[m]);
     }
     // The refinement may swap two close frequencies.
     std::stable_sort(result.modes.begin(), result.modes.end(),
@@ -728,6 +749,105 @@ void ComputeDampedModesAt(double speedRpm, int count, DampedProblem& problem, Da
                             : std::abs(result.modes.back().eigenvalue);
     result.overdamped = static_cast<int>(
         std::count_if(real.begin(), real.end(), [last](double r) { return r <= last; }));
+}
+
+double FollowDampedMode(const DampedProblem& problem, std::complex<double> lambda,
+                        const std::vector<std::complex<double>>& shape, DampedMode& mode) {
+    // Work arrays kept on each thread, as Refine's: a followed mode allocates nothing once
+    // they have their size (its shape's array is swapped with the mode's).
+    thread_local std::vector<double> d;
+    thread_local std::vector<double> norms;
+    thread_local std::vector<Complex> q;
+    thread_local std::vector<Complex> lu;
+    thread_local std::vector<int> pivot;
+    thread_local std::vector<Complex> a;
+    thread_local std::vector<Complex> b;
+    thread_local std::vector<Complex> v;
+    DampingAtSpeed(problem, d);
+    const int order = problem.order;
+    norms.assign({InfinityNorm(problem.stiffness, order), InfinityNorm(d, order),
+                  InfinityNorm(problem.mass, order)});
+    q.assign(shape.begin(), shape.end());
+    // From the neighbouring speed the eigenvalue has moved far beyond what Refine's held
+    // Jacobian converges fast from: Newton's method in double precision first, the Jacobian
+    // taken anew at every step (quadratic convergence, a few steps), then Refine polishes with
+    // the residual in extended precision from there.
+    const int n = order;
+    lu.assign(Size(luRows) * Size(n), Complex(0.0));
+    pivot.assign(Size(n), 0);
+    a.assign(Size(n), Complex(0.0));
+    b.assign(Size(n), Complex(0.0));
+    v = q;
+    Complex vq = 0.0;
+    for (int i = 0; i < n; ++i) vq += std::conj(v[Size(i)]) * q[Size(i)];
+    if (std::abs(vq) > 0) {
+        for (Complex& x : q) x /= vq;
+    }
+    const int kl = w;
+    const int ldab = luRows;
+    const int nrhs = 1;
+    bool factored = false;  // lu holds Q's factors at an eigenvalue of the steps, near enough
+    for (int step = 0; step < 8; ++step) {
+        factored = false;
+        std::fill(lu.begin(), lu.end(), Complex(0.0));
+        const Complex lambda2 = lambda * lambda;
+        for (int j = 0; j < n; ++j) {
+            for (int i = std::max(0, j - w); i <= std::min(n - 1, j + w); ++i) {
+                const std::size_t cell = BandIndex(i, j);
+                lu[LuIndex(i, j)] = lambda2 * problem.mass[cell] + lambda * d[cell] +
+                                    problem.stiffness[cell];
+            }
+        }
+        for (int i = 0; i < n; ++i) {
+            Complex r = 0.0;
+            Complex t = 0.0;
+            for (int j = std::max(0, i - w); j <= std::min(n - 1, i + w); ++j) {
+                const std::size_t cell = BandIndex(i, j);
+                r += lu[LuIndex(i, j)] * q[Size(j)];
+                t += (2.0 * lambda * problem.mass[cell] + d[cell]) * q[Size(j)];
+            }
+            a[Size(i)] = r;
+            b[Size(i)] = t;
+        }
+        int info = 0;
+        zgbtrf_(&n, &n, &kl, &kl, lu.data(), &ldab, pivot.data(), &info);
+        if (info != 0) break;  // λ is an eigenvalue to every digit of the factorisation
+        factored = true;
+        int solveInfo = 0;
+        zgbtrs_("N", &n, &kl, &kl, &nrhs, lu.data(), &ldab, pivot.data(), a.data(), &n,
+                &solveInfo, 1);
+        zgbtrs_("N", &n, &kl, &kl, &nrhs, lu.data(), &ldab, pivot.data(), b.data(), &n,
+                &solveInfo, 1);
+        Complex va = 0.0;
+        Complex vb = 0.0;
+        for (int i = 0; i < n; ++i) {
+            va += std::conj(v[Size(i)]) * a[Size(i)];
+            vb += std::conj(v[Size(i)]) * b[Size(i)];
+        }
+        if (!(std::abs(vb) > 0)) break;
+        const Complex delta = -va / vb;
+        if (!std::isfinite(delta.real()) || !std::isfinite(delta.imag())) {
+            factored = false;
+            break;
+        }
+        lambda += delta;
+        for (int i = 0; i < n; ++i) q[Size(i)] -= a[Size(i)] + delta * b[Size(i)];
+        // Near enough for Refine's held Jacobian: each of its steps then gains eight digits.
+        if (std::abs(delta) <= 1e-8 * std::abs(lambda)) break;
+    }
+    double error = HUGE_VAL;
+    for (int pass = 0; pass < 4; ++pass) {
+        const double before = error;
+        // A residual at the rounding of double precision is as good as the result can hold.
+        // The first pass holds the last factors of the steps above (at an eigenvalue within
+        // 1e-8 of this one); a further pass factors anew.
+        const bool held = pass == 0 && factored;
+        error = Refine(problem, d, norms, lambda, q, 0.5L, 3, 2.2e-16, held ? lu.data() : nullptr,
+                       held ? pivot.data() : nullptr);
+        if (!(error < 0.5 * before) || error <= 2.2e-16) break;
+    }
+    FillMode(problem, lambda, error, q, mode);
+    return error;
 }
 
 }  // namespace torvanel

@@ -138,4 +138,12 @@ void ComputeDampedModes(const BeamModel& model, const ExtendedModel& extended,
 void ComputeDampedModesAt(double speedRpm, int count, DampedProblem& problem, DampedModes& result,
                           DampedSolver solver = DampedSolver::Automatic);
 
+// Follows one damped mode to the speed the problem was last assembled at (AssembleDampedProblem):
+// Newton's method on the quadratic problem from `lambda` and `shape` (a mode at a neighbouring
+// speed), the residual in extended precision as ComputeDampedModesAt refines its modes, then
+// the mode's values, whirl and orbits. Returns its backward error. Where the start lies nearer
+// another eigenvalue it may converge there: the caller judges the shape it gives.
+double FollowDampedMode(const DampedProblem& problem, std::complex<double> lambda,
+                        const std::vector<std::complex<double>>& shape, DampedMode& mode);
+
 }  // namespace torvanel

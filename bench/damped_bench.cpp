@@ -4,12 +4,16 @@
 // every eigenvalue, on the prepared problem); BM_DampedEigenReference solves the same linearised
 // problem with Eigen's dense nonsymmetric solver (eigenvalues only). The goal: at least 30 ×
 // faster. BM_DampedModesPrepared adds the problem's assembly (mesh, matrices) to one speed.
+// BM_DampedCampbell: the damped Campbell diagram of that rotor (10 lines, both whirls of the 5
+// modes), 201 speeds from 0 to 12000 1/min, with its critical speeds and stability; the goal:
+// under 200 ms.
 
 #include <benchmark/benchmark.h>
 
 #include <Eigen/Dense>
 #include <memory>
 
+#include "bearings/damped_campbell.h"
 #include "bearings/damped_modes.h"
 #include "run/calculation_run.h"
 
@@ -113,8 +117,27 @@ void BM_DampedEigenReference(benchmark::State& bench) {
     }
 }
 
+void BM_DampedCampbell(benchmark::State& bench) {
+    DampedRotor r = PreparedDampedRotor();
+    SpeedRange range;
+    range.fromRpm = 0.0;
+    range.toRpm = 12000.0;
+    range.count = 201;
+    DampedCampbellWork work;
+    DampedCampbell diagram;
+    for (auto _ : bench) {
+        ComputeDampedCampbell(r.state->model, r.state->extended, r.bearings, range, work, diagram);
+        benchmark::DoNotOptimize(diagram.lines.data());
+        benchmark::ClobberMemory();
+    }
+    if (diagram.lines.size() != 10U) bench.SkipWithError("not every line");
+    bench.counters["criticalSpeeds"] = static_cast<double>(diagram.criticalSpeeds.size());
+    bench.counters["unsolved"] = diagram.unsolvedValues;
+}
+
 }  // namespace
 
+BENCHMARK(BM_DampedCampbell)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DampedModes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DampedModesPrepared)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DampedEigenReference)->Unit(benchmark::kMillisecond);

@@ -213,10 +213,33 @@ std::vector<ReplacedSpeed> ReplacedSpeedsOf(const ProgramState& state, const Spe
     return ReplacedSpeeds(typed, RunSpeedRange(state.modes, typed), !request.fromRpm);
 }
 
+// With bearings: the damped diagram, its critical speeds and stability.
+int RunDampedCampbellReport(const ProgramState& state, const CampbellRequest& request,
+                            const SweepRequest& plot, const ReportOptions& options,
+                            const std::vector<ReplacedSpeed>& replaced) {
+    const DampedCampbell diagram = SolveDampedCampbell(
+        state, RequestedRange(request, RunSpeedRange(state.modes, state.form.m_speedOptions)));
+    std::string table = options.json ? DampedCampbellJson(diagram) : DampedCampbellCsv(diagram);
+    if (options.json && !replaced.empty()) {
+        nlohmann::ordered_json document = nlohmann::ordered_json::parse(table);
+        document["campbell"]["replacedSpeeds"] = ReplacedSpeedsJson(replaced);
+        table =
+            document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    }
+    if (!options.json) std::cerr << OutsideTableText(diagram.outsideTable);
+    OutputFiles files;
+    if (plot.plotPath) {
+        files.emplace_back(*plot.plotPath,
+                           RenderChart(BuildCampbellChart(ChartLines(diagram)).page, plot.plotFormat));
+    }
+    return Deliver(table, std::move(files));
+}
+
 int RunCampbellReport(ProgramState& state, const CampbellRequest& request, const SweepRequest& plot,
                       const ReportOptions& options) {
     const std::vector<ReplacedSpeed> replaced =
         ReplacedSpeedsOf(state, state.form.m_speedOptions, request);
+    if (HasBearings(state)) return RunDampedCampbellReport(state, request, plot, options, replaced);
     const CampbellDiagram& diagram = Campbell(state, request);
     std::string table = options.json ? CampbellJson(diagram) : CampbellCsv(diagram);
     if (options.json && !replaced.empty()) {
@@ -241,6 +264,13 @@ int RunDampedReport(const ProgramState& state, double speedRpm, const ReportOpti
     // A table read outside its speeds is said beside the CSV, which has no place for it.
     std::cerr << OutsideTableText(modes.outsideTable);
     return Deliver(DampedModesCsv(modes), {});
+}
+
+int RunStabilityReport(const ProgramState& state, const ReportOptions& options) {
+    const DampedCampbell diagram =
+        SolveDampedCampbell(state, RunSpeedRange(state.modes, state.form.m_speedOptions));
+    if (options.json) return Deliver(StabilityJson(diagram), {});
+    return Deliver(StabilityText(diagram) + OutsideTableText(diagram.outsideTable), {});
 }
 // --- end of damped modes ---
 
@@ -287,6 +317,7 @@ int Run(std::vector<std::string> args) {
     const ResultPage page = RunCalculation(*state, host);
     if (campbell.campbell) return RunCampbellReport(*state, campbell, sweep, options);
     if (damped.speedRpm) return RunDampedReport(*state, *damped.speedRpm, options);
+    if (damped.stability) return RunStabilityReport(*state, options);
 
     // 3. Every output in memory first, then delivered together. An output named "-" takes the
     // text's place.

@@ -203,10 +203,10 @@ CampbellChart BuildCampbellChart(const CampbellDiagram& diagram, int width, int 
 
     // 1. The legend's rows above the plot: the modes' colours, then the line styles, 1× and the
     // operating range, as many rows as the width needs.
+    // Every line's mode, in the lines' order (a damped line may whirl backward alone).
     std::vector<int> legendModes;
     for (const CampbellLine& line : diagram.lines)
-        if (line.whirl == Whirl::Forward &&
-            std::find(legendModes.begin(), legendModes.end(), line.mode) == legendModes.end())
+        if (std::find(legendModes.begin(), legendModes.end(), line.mode) == legendModes.end())
             legendModes.push_back(line.mode);
     std::vector<std::string> modeNames;
     for (const int mode : legendModes) modeNames.push_back(std::to_string(mode) + ". Eigenform");

@@ -13,12 +13,14 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/report_damped.h"
 #include "design/design_file.h"
+#include "render/critical_speed_line.h"
 #include "run/calculation_run.h"
 
 namespace torvanel {
@@ -37,6 +39,18 @@ constexpr const char* designJson = R"({"format": "torvanel-design/3", "sections"
                 {"node": 3, "table": [
                   {"speed": "1000", "kxx": "10000", "kyy": "40000", "cxx": "2", "cyy": "3"},
                   {"speed": "5000", "kxx": "20000", "kyy": "50000", "cxx": "4", "cyy": "6"}]}]}})";
+
+// The Jeffcott rotor (a disc of 5 kg at the middle of a shaft of 1 m on two supports) on a bearing
+// at the disc whose cross-coupled stiffness rises with the speed: it goes unstable inside the
+// range, above the operating range.
+constexpr const char* unstableJson = R"({"format": "torvanel-design/3", "sections": 2,
+ "length": ["500", "500"], "diameter": ["20", "20"], "support": [1, 0, 1],
+ "mass": ["0", "5", "0"], "inertia": ["0", "0", "0"],
+ "model": {"subdivision": 4, "modes": 1, "bearings": [{"node": 2, "table": [
+   {"speed": "0", "cxx": "0.04", "cyy": "0.04"},
+   {"speed": "10000", "kxy": "8", "kyx": "-8", "cxx": "0.04", "cyy": "0.04"}]}]},
+ "speeds": {"from": "0", "to": "10000", "count": 11, "operatingFrom": "2000",
+   "operatingTo": "3000"}})";
 
 struct ToolRun {
     int status = -1;
@@ -58,6 +72,7 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_folder = pattern;
         std::ofstream(m_folder / "design.json") << designJson;
+        std::ofstream(m_folder / "unstable.json") << unstableJson;
     }
     void TearDown() override { fs::remove_all(m_folder); }
 
@@ -84,6 +99,17 @@ DampedModes CoreModes(double speedRpm) {
     HeadlessHost host;
     RunCalculation(*state, host);
     return SolveDampedModes(*state, speedRpm);
+}
+
+// The core's damped Campbell diagram of a design over `range`, or over the design's speeds.
+DampedCampbell CoreDiagram(const char* json, std::optional<SpeedRange> range = std::nullopt) {
+    auto state = std::make_unique<ProgramState>();
+    InitialiseProgram(*state);
+    ReadDesign(json, state->form);
+    HeadlessHost host;
+    RunCalculation(*state, host);
+    return SolveDampedCampbell(
+        *state, range ? *range : RunSpeedRange(state->modes, state->form.m_speedOptions));
 }
 
 TEST_F(DampedTool, WritesTheCoresModesAsCsv) {
@@ -141,6 +167,85 @@ TEST_F(DampedTool, JsonCarriesTheOrbitsAndTheTableReadOutside) {
     EXPECT_FALSE(Json::parse(inside.out).contains("outsideTable"));
 }
 
+// With bearings, --campbell gives the damped lines: the CSV gains damping ratio and log decrement
+// and names each point's whirl; the JSON carries them per point and per critical speed, with the
+// stability and the bearing table read outside its speeds.
+TEST_F(DampedTool, CampbellWithBearingsCarriesDampingAndWhirlPerPoint) {
+    SpeedRange range;
+    range.fromRpm = 0.0;
+    range.toRpm = 8000.0;
+    range.count = 5;
+    const DampedCampbell diagram = CoreDiagram(designJson, range);
+    ASSERT_EQ(diagram.lines.size(), 4U);
+    ASSERT_FALSE(diagram.criticalSpeeds.empty());
+    const ToolRun csv = Run({"design.json", "--campbell", "0:8000:5"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.out, DampedCampbellCsv(diagram));
+    EXPECT_EQ(csv.out.substr(0, csv.out.find("\r\n")),
+              "speedRpm,mode,whirl,frequencyHz,dampingRatio,logDecrement");
+    EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 1 + 5 * 4);
+    EXPECT_NE(csv.out.find("\r\n8000,1,backward,"), std::string::npos);
+    EXPECT_EQ(csv.err,
+              "Lagertabelle außerhalb ihrer Drehzahlen gelesen (Endwerte verwendet): Knoten 3 bei 0 "
+              "1/min, Knoten 3 bei 8000 1/min\n");
+
+    const ToolRun run = Run({"design.json", "--campbell=0:8000:5", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json json = Json::parse(run.out);
+    const Json& campbell = json.at("campbell");
+    ASSERT_EQ(campbell.at("lines").size(), 4U);
+    for (std::size_t p = 0; p < 4; ++p) {
+        const Json& line = campbell.at("lines").at(p);
+        for (const char* key : {"frequencyHz", "dampingRatio", "logDecrement", "whirl"})
+            ASSERT_EQ(line.at(key).size(), 5U) << key;
+        for (std::size_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(line.at("dampingRatio").at(i).get<double>(),
+                      diagram.lines[p].dampingRatio[i]);
+            EXPECT_EQ(line.at("whirl").at(i), ModeWhirlName(diagram.lines[p].whirl[i]));
+        }
+    }
+    ASSERT_EQ(campbell.at("criticalSpeeds").size(), diagram.criticalSpeeds.size());
+    for (std::size_t k = 0; k < diagram.criticalSpeeds.size(); ++k) {
+        const Json& c = campbell.at("criticalSpeeds").at(k);
+        EXPECT_EQ(c.at("speedRpm").get<double>(), diagram.criticalSpeeds[k].critical.speedRpm);
+        EXPECT_EQ(c.at("dampingRatio").get<double>(), diagram.criticalSpeeds[k].dampingRatio);
+        EXPECT_EQ(c.at("logDecrement").get<double>(), diagram.criticalSpeeds[k].logDecrement);
+    }
+    EXPECT_EQ(json.at("stability").at("stable"), true);
+    EXPECT_EQ(json.at("stability").at("onsetSpeedRpm"), nullptr);
+    EXPECT_EQ(json.at("outsideTable"),
+              Json::parse(R"([{"node": 3, "speedRpm": 0.0}, {"node": 3, "speedRpm": 8000.0}])"));
+}
+
+// --stability: the onset and the mode that goes unstable, or that there is none in the range.
+TEST_F(DampedTool, StabilityGivesTheOnsetOrThatThereIsNone) {
+    const DampedCampbell unstable = CoreDiagram(unstableJson);
+    ASSERT_TRUE(unstable.stability.onsetSpeedRpm);
+    const ToolRun json = Run({"unstable.json", "--stability", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const Json document = Json::parse(json.out);
+    const Json& s = document.at("stability");
+    EXPECT_EQ(s.at("onsetSpeedRpm").get<double>(), *unstable.stability.onsetSpeedRpm);
+    EXPECT_GT(s.at("onsetSpeedRpm").get<double>(), 3000.0);
+    EXPECT_LT(s.at("onsetSpeedRpm").get<double>(), 10000.0);
+    EXPECT_EQ(s.at("stable"), false);
+    EXPECT_EQ(s.at("whirl"), "forward");
+    EXPECT_EQ(s.at("frequencyHz").get<double>(), unstable.stability.frequencyHz);
+    EXPECT_EQ(s.at("failsOperatingRange"), false);
+    const ToolRun text = Run({"unstable.json", "--stability"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out, StabilityText(unstable));
+    EXPECT_NE(text.out.find("instabil ab "), std::string::npos);
+
+    const ToolRun stable = Run({"design.json", "--stability"});
+    ASSERT_EQ(stable.status, 0) << stable.err;
+    EXPECT_EQ(stable.out.substr(0, stable.out.find('\n')).substr(stable.out.find(": ")),
+              ": stabil im ganzen Drehzahlbereich");
+    const ToolRun stableJson = Run({"design.json", "--stability", "--json"});
+    EXPECT_EQ(Json::parse(stableJson.out).at("stability").at("onsetSpeedRpm"), nullptr);
+    EXPECT_TRUE(Json::parse(stableJson.out).contains("outsideTable"));
+}
+
 TEST_F(DampedTool, RefusesBadSpeedsAndCombinations) {
     struct Case {
         std::vector<std::string> args;
@@ -159,6 +264,15 @@ TEST_F(DampedTool, RefusesBadSpeedsAndCombinations) {
          "torvanel-report: --modes und --campbell sind nicht zusammen möglich\n"},
         {{"design.json", "--modes", "1", "--svg", "out.svg"},
          "torvanel-report: --modes berechnet keine Ergebnisseite: --png, --svg, --pdf, --csv, "
+         "--page und --report sind damit nicht möglich\n"},
+        {{"design.json", "--stability", "--stability"},
+         "torvanel-report: Option --stability ist doppelt angegeben\n"},
+        {{"design.json", "--stability", "--modes", "1"},
+         "torvanel-report: --modes und --stability sind nicht zusammen möglich\n"},
+        {{"design.json", "--stability", "--campbell"},
+         "torvanel-report: --stability und --campbell sind nicht zusammen möglich\n"},
+        {{"design.json", "--stability", "--png", "out.png"},
+         "torvanel-report: --stability berechnet keine Ergebnisseite: --png, --svg, --pdf, --csv, "
          "--page und --report sind damit nicht möglich\n"},
     };
     for (const Case& c : cases) {
