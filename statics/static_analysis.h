@@ -5,23 +5,12 @@
 #include "model/beam_model.h"
 #include "model/bearings.h"
 #include "model/model_options.h"
+#include "model/static_loads.h"
 
 namespace torvanel {
 
 // Standard gravity, m/s²; it acts along −y on every static analysis.
 inline constexpr double standardGravity = 9.80665;
-
-// A static load at a section node (counted from 0), SI: forces in x and y (N) and bending
-// moments about the x and y axes (N·m, right-handed with z along the shaft from node 1, y up):
-// a positive mx turns the shaft's y deflection down along z (−θy), a positive my turns its x
-// deflection up along z (+θx).
-struct StaticLoad {
-    int node = 0;
-    double fx = 0.0;
-    double fy = 0.0;
-    double mx = 0.0;
-    double my = 0.0;
-};
 
 enum class ReactionKind : int { Support = 0, Bearing = 1, Spring = 2 };
 
