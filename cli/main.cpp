@@ -23,6 +23,7 @@
 #include "cli/replaced_speeds.h"
 #include "cli/report_campbell.h"
 #include "cli/report_damped.h"
+#include "cli/report_static.h"
 #include "cli/report_error.h"
 #include "cli/report_input.h"
 #include "cli/report_options.h"
@@ -244,19 +245,39 @@ int RunDampedReport(const ProgramState& state, double speedRpm, const ReportOpti
 }
 // --- end of damped modes ---
 
+// --- Static deflection (--static; options and outputs in cli/report_static.*) ---
+int RunStaticReport(const ProgramState& state, const ReportOptions& options) {
+    const StaticReport report = SolveStaticReport(state);
+    OutputFiles files;
+    std::string out = options.json ? StaticJson(report) : StaticText(report);
+    if (options.json) std::cerr << ReplacedLoadText(report.replaced);
+    if (options.csvPath) {
+        if (*options.csvPath == "-") {
+            std::cerr << ReplacedLoadText(report.replaced);
+            return Deliver(StaticCsv(report), {});
+        }
+        files.emplace_back(*options.csvPath, StaticCsv(report));
+    }
+    return Deliver(out, std::move(files));
+}
+// --- end of static deflection ---
+
 int Run(std::vector<std::string> args) {
     const DampedRequest damped = ExtractDampedOptions(args);        // damped modes
+    const StaticRequest statics = ExtractStaticOptions(args);       // static deflection
     const CampbellRequest campbell = ExtractCampbellOptions(args);  // spinning shaft
     const SweepRequest sweep = ExtractSweepOptions(args);           // parameter study
     const ReportOptions options = ParseArguments(args);
     CheckDampedCombination(damped, campbell, sweep, options);
+    CheckStaticCombination(statics, damped, campbell, sweep, options);
     CheckCampbellCombination(campbell, sweep, options);
     // No output may replace the design it is made from, nor another output.
     std::vector<std::pair<std::string, std::string>> outputs = GivenOutputs(options);
     if (sweep.plotPath) outputs.emplace_back("--plot", *sweep.plotPath);
     CheckOutputFiles(options.inputPath, outputs);
     if (options.help) {
-        std::cout << HelpText() << SweepHelpText() << CampbellHelpText() << DampedHelpText();
+        std::cout << HelpText() << SweepHelpText() << CampbellHelpText() << DampedHelpText()
+                  << StaticHelpText();
         return 0;
     }
     if (options.version) {
@@ -287,6 +308,7 @@ int Run(std::vector<std::string> args) {
     const ResultPage page = RunCalculation(*state, host);
     if (campbell.campbell) return RunCampbellReport(*state, campbell, sweep, options);
     if (damped.speedRpm) return RunDampedReport(*state, *damped.speedRpm, options);
+    if (statics.statics) return RunStaticReport(*state, options);
 
     // 3. Every output in memory first, then delivered together. An output named "-" takes the
     // text's place.
