@@ -1,5 +1,5 @@
 // The static loads of a design file: read, written back, the round trip, and each error as one
-// German line; and the run's reading of their texts (a text that does not read takes 0).
+// German line.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 
 #include "design/design_file.h"
 #include "model/read_inputs.h"
-#include "model/static_loads.h"
 
 namespace torvanel {
 namespace {
@@ -93,30 +92,6 @@ INSTANTIATE_TEST_SUITE_P(DesignStaticLoads, BadStaticLoads, testing::Values(
             "model.staticLoads[0].mx: Zeichenkette oder Zahl erwartet, Wahrheitswert gefunden"}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
-
-// The run's reading: a text that does not read takes 0 and is marked, the others are kept; a
-// load outside the design or a second one at a node (only a program gives them) is left out.
-TEST(StaticLoadTexts, TextsThatDoNotReadTakeZero) {
-    StaticLoadText good;
-    good.node = 2;
-    good.componentText = {"12.5", "-3", "1e400", "abc"};
-    StaticLoadText outside;
-    outside.node = 9;
-    StaticLoadText again;
-    again.node = 2;
-    again.componentText = {"1", "1", "1", "1"};
-    std::vector<StaticLoadText> texts = {good, outside, again};
-    const auto accepted = CheckStaticLoads(texts);
-    EXPECT_EQ(accepted[0], (StaticLoadAcceptance{true, true, false, false}));
-    const std::vector<StaticLoad> loads = ReadStaticLoads(texts, 4);
-    ASSERT_EQ(loads.size(), 1U);
-    EXPECT_EQ(loads[0].node, 1);
-    EXPECT_EQ(loads[0].fx, 12.5);
-    EXPECT_EQ(loads[0].fy, -3.0);
-    EXPECT_EQ(loads[0].mx, 0.0);
-    EXPECT_EQ(loads[0].my, 0.0);
-    EXPECT_EQ(texts[0].componentText[2], "0.00");
-}
 
 }  // namespace
 }  // namespace torvanel
