@@ -131,12 +131,16 @@ void LargestMoment(const std::array<long double, 2>& f1, const std::array<long d
     consider(h);
     // A cubic has at most two maxima: eight intervals separate them on any sub-element whose
     // moment is not nearly flat, and there the maximum's value hardly depends on where it is.
+    // Where the slope falls from positive to negative inside an interval, bisection finds it.
     constexpr int intervals = 8;
     long double a = 0.0L;
     long double da = slope(a);
     for (int i = 1; i <= intervals; ++i) {
         long double b = static_cast<long double>(h) * i / intervals;
         const long double db = slope(b);
+        // A maximum on a grid point has a slope of exactly 0 there (the middle of a symmetric
+        // span): it is one of the points considered.
+        consider(b);
         if (da > 0 && db < 0) {
             long double lo = a;
             long double hi = b;

@@ -127,6 +127,34 @@ TEST(Statics, SelfWeightMatchesTheBeamClosedForms) {
     }
 }
 
+// The largest moment of a simply supported span lies inside a sub-element when the mesh has no
+// node at mid-span: recovered from the sub-element's end actions and its weight, qL²/8 at L/2.
+TEST(Statics, LargestMomentInsideASubElement) {
+    for (const int subdivision : {1, 3}) {
+        SCOPED_TRACE("subdivision " + std::to_string(subdivision));
+        const Rotor rotor(1, [subdivision](InputForm& form) {
+            Uniform(1, {1, 1}, BeamTheory::EulerBernoulli)(form);
+            form.m_modelOptions.subdivision = subdivision;
+        });
+        const StaticResult r = rotor.Statics();
+        ASSERT_TRUE(r.held);
+        EXPECT_NEAR(r.maxBendingMoment / (q * length * length / 8), 1.0, 1e-12);
+        EXPECT_NEAR(r.maxBendingMomentAt, length / 2, 1e-9);
+        EXPECT_LT(r.nodes[0].bendingMoment, 1e-12 * q * length * length);
+        EXPECT_NEAR(r.nodes[0].shearForce / (q * length / 2), 1.0, 1e-12);
+    }
+    // With an end moment of qL²/8 that adds to the sag (M2 = +qL²/8 on θy, so mx = −qL²/8) the
+    // moment q·s(L − s)/2 + (qL²/8)·s/L is largest off the grid points, 25qL²/128 at 5L/8.
+    const Rotor rotor(1, [](InputForm& form) {
+        Uniform(1, {1, 1}, BeamTheory::EulerBernoulli)(form);
+        form.m_modelOptions.subdivision = 1;
+    });
+    const StaticResult r = rotor.Statics({{1, 0, 0, -q * length * length / 8, 0}});
+    ASSERT_TRUE(r.held);
+    EXPECT_NEAR(r.maxBendingMoment / (25 * q * length * length / 128), 1.0, 1e-12);
+    EXPECT_NEAR(r.maxBendingMomentAt, 5 * length / 8, 1e-9);
+}
+
 // A point force at mid-span in x (PL³/48EI, P/2 at each end) and end moments about each axis
 // (slope ML/3EI at the loaded end of a simply supported beam): each in its plane, with the signs
 // of the right-handed axes. The shaft is made nearly weightless so that only the loads act.
