@@ -79,8 +79,8 @@ StaticReport SolveStaticReport(const ProgramState& state) {
     for (std::size_t l = 0; l < texts.size(); ++l) {
         for (std::size_t c = 0; c < staticLoadComponents; ++c) {
             if (!accepted[l][c])
-                report.replaced.push_back({texts[l].node, staticLoadNames[c],
-                                           texts[l].componentText[c]});
+                report.replaced.push_back(
+                    {texts[l].node, staticLoadNames[c], texts[l].componentText[c]});
         }
     }
     const std::vector<StaticLoad> loads = ReadStaticLoads(texts, state.model.nodeCount);
@@ -108,25 +108,26 @@ std::string StaticText(const StaticReport& report) {
         return out + "Stützen, Federn und Lager halten die Welle nicht: keine statische Lösung\n" +
                ReplacedLoadText(report.replaced);
     }
-    out += "Knoten   x/mm          y/mm          Neigung x/mrad  Neigung y/mrad  "
-           "Biegemoment/N·m  Querkraft/N\n";
+    out +=
+        "Knoten   x/mm          y/mm          Neigung x/mrad  Neigung y/mrad  "
+        "Biegemoment/N·m  Querkraft/N\n";
     for (const StaticNode& n : r.nodes) {
         out += Fixed(n.node + 1, "%6.0f") + "   " + Fixed(n.x * toMm, "%-13.6g") + " " +
                Fixed(n.y * toMm, "%-13.6g") + " " + Fixed(n.slopeX * toMrad, "%-15.6g") + " " +
-               Fixed(n.slopeY * toMrad, "%-15.6g") + " " + Fixed(n.bendingMoment, "%-16.6g") +
-               " " + Fixed(n.shearForce, "%.6g") + "\n";
+               Fixed(n.slopeY * toMrad, "%-15.6g") + " " + Fixed(n.bendingMoment, "%-16.6g") + " " +
+               Fixed(n.shearForce, "%.6g") + "\n";
     }
     out += "Auflagerkräfte (auf die Welle):\n";
     for (const StaticReaction& reaction : r.reactions) {
         out += "  Knoten " + std::to_string(reaction.node + 1) + " (" + KindTitle(reaction.kind) +
-               "): Fx = " + Fixed(reaction.fx, "%.6g") + " N, Fy = " +
-               Fixed(reaction.fy, "%.6g") + " N\n";
+               "): Fx = " + Fixed(reaction.fx, "%.6g") + " N, Fy = " + Fixed(reaction.fy, "%.6g") +
+               " N\n";
     }
     out += "Gewicht: " + Fixed(r.weight, "%.6g") + " N\n";
     out += "Größte Durchbiegung: " + Fixed(r.maxDeflection * toMm, "%.6g") + " mm an Knoten " +
            std::to_string(r.maxDeflectionNode + 1) + "\n";
-    out += "Größtes Biegemoment: " + Fixed(r.maxBendingMoment, "%.6g") + " N·m bei z = " +
-           Fixed(r.maxBendingMomentAt * toMm, "%.6g") + " mm\n";
+    out += "Größtes Biegemoment: " + Fixed(r.maxBendingMoment, "%.6g") +
+           " N·m bei z = " + Fixed(r.maxBendingMomentAt * toMm, "%.6g") + " mm\n";
     for (const Bearing& bearing : report.bearings.bearings) {
         const StaticNode& n = r.nodes[static_cast<std::size_t>(bearing.node)];
         out += "Neigung am Lager an Knoten " + std::to_string(bearing.node + 1) + ": " +
@@ -176,8 +177,9 @@ std::string StaticJson(const StaticReport& report) {
 }
 
 std::string StaticCsv(const StaticReport& report) {
-    std::string out = "node,xDeflectionMm,yDeflectionMm,xSlopeMrad,ySlopeMrad,bendingMomentNm,"
-                      "shearForceN\r\n";
+    std::string out =
+        "node,xDeflectionMm,yDeflectionMm,xSlopeMrad,ySlopeMrad,bendingMomentNm,"
+        "shearForceN\r\n";
     for (const StaticNode& n : report.result.nodes) {
         out += std::to_string(n.node + 1);
         for (const double value : {n.x * toMm, n.y * toMm, n.slopeX * toMrad, n.slopeY * toMrad,

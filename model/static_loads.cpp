@@ -35,8 +35,8 @@ std::vector<StaticLoad> ReadStaticLoads(std::vector<StaticLoadText>& texts, int 
             // "abc" is no 0 but a text that does not read, replaced by 0.
             const bool reads = ReadLeadingNumber(component).found;
             ReadFieldText(
-                component, value[c], 0.0,
-                [reads](double v) { return reads && std::isfinite(v); }, Identity, Identity);
+                component, value[c], 0.0, [reads](double v) { return reads && std::isfinite(v); },
+                Identity, Identity);
         }
         const int node = text.node - 1;
         if (node < 0 || node >= nodeCount || taken[static_cast<std::size_t>(node)]) continue;

@@ -16,8 +16,8 @@ struct StaticLoadText {
     friend bool operator==(const StaticLoadText&, const StaticLoadText&) = default;
 };
 // The components' names in the design file, in componentText's order.
-inline constexpr std::array<const char*, staticLoadComponents> staticLoadNames = {"fx", "fy",
-                                                                                   "mx", "my"};
+inline constexpr std::array<const char*, staticLoadComponents> staticLoadNames = {"fx", "fy", "mx",
+                                                                                  "my"};
 
 // A static load as the analysis uses it: node counted from 0, SI. A positive mx turns the shaft's
 // y deflection down along z (−θy), a positive my turns its x deflection up along z (+θx).

@@ -29,9 +29,7 @@ constexpr int refinementSteps = 4;
 
 std::size_t Size(int value) { return static_cast<std::size_t>(value); }
 
-std::size_t LuIndex(int i, int j) {
-    return Size(2 * halfBand + i - j) + Size(j) * Size(luRows);
-}
+std::size_t LuIndex(int i, int j) { return Size(2 * halfBand + i - j) + Size(j) * Size(luRows); }
 
 // The consistent nodal loads of a uniform line load q (N/m) on a sub-element of length h, for
 // both theories: the deflection shape functions of either element sum to 1 on a translation
@@ -101,8 +99,7 @@ void ApplyStiffness(const BeamModel& model, const ExtendedModel& extended, const
 // each plane is m(s) = −M1 + s·F1 + q·s²/2 (F1, M1 the end actions at its first node, q the
 // line load): at the ends or where the derivative of m_x² + m_y², a cubic, falls through zero.
 void LargestMoment(const std::array<long double, 2>& f1, const std::array<long double, 2>& m1,
-                   const std::array<long double, 2>& q, double h, double& moment,
-                   double& at) {
+                   const std::array<long double, 2>& q, double h, double& moment, double& at) {
     const auto value = [&](long double s) {
         long double sum = 0.0L;
         for (int p = 0; p < 2; ++p) {
@@ -146,7 +143,10 @@ void LargestMoment(const std::array<long double, 2>& f1, const std::array<long d
             long double hi = b;
             for (int step = 0; step < 64; ++step) {
                 const long double mid = (lo + hi) / 2;
-                if (slope(mid) > 0) lo = mid; else hi = mid;
+                if (slope(mid) > 0)
+                    lo = mid;
+                else
+                    hi = mid;
             }
             consider((lo + hi) / 2);
         }
@@ -176,9 +176,9 @@ void ComputeStatics(const BeamModel& model, const ExtendedModel& extended,
     result = StaticResult{};
     const int sections = model.nodeCount;
     if (model.elementCount < 1 || sections != model.elementCount + 1) return;
-    if (!SupportsHoldShaftWithBearings(std::span<const int>(model.supportType.data(), Size(sections)),
-                                       extended.radialStiffness, extended.tiltingStiffness,
-                                       bearings))
+    if (!SupportsHoldShaftWithBearings(
+            std::span<const int>(model.supportType.data(), Size(sections)),
+            extended.radialStiffness, extended.tiltingStiffness, bearings))
         return;
 
     // 1. The mesh: the extended analysis's sub-elements, four degrees of freedom per node, the
@@ -200,10 +200,11 @@ void ComputeStatics(const BeamModel& model, const ExtendedModel& extended,
         work.position[Size(mesh.nodes - 1)] = z;
     }
     for (int k = 0; k < mesh.nodes; ++k) {
-        const int code = k % mesh.subdivision == 0 ? model.supportType[Size(k / mesh.subdivision)]
-                                                   : -1;
+        const int code =
+            k % mesh.subdivision == 0 ? model.supportType[Size(k / mesh.subdivision)] : -1;
         for (int plane = 0; plane < 2; ++plane) {
-            if (!SupportHoldsDeflection(code)) work.freeIndex[Size(4 * k + 2 * plane)] = mesh.free++;
+            if (!SupportHoldsDeflection(code))
+                work.freeIndex[Size(4 * k + 2 * plane)] = mesh.free++;
             if (!SupportHoldsSlope(code)) work.freeIndex[Size(4 * k + 2 * plane + 1)] = mesh.free++;
         }
     }
@@ -242,7 +243,8 @@ void ComputeStatics(const BeamModel& model, const ExtendedModel& extended,
     long double appliedFx = 0.0L;
     long double appliedFy = 0.0L;
     for (int node = 0; node < sections; ++node) {
-        const long double w = static_cast<long double>(model.nodeMass[Size(node)]) * standardGravity;
+        const long double w =
+            static_cast<long double>(model.nodeMass[Size(node)]) * standardGravity;
         work.load[Size(4 * node * mesh.subdivision + 2)] -= w;
         weight += w;
     }
@@ -263,12 +265,14 @@ void ComputeStatics(const BeamModel& model, const ExtendedModel& extended,
         bearing[b] = BearingCoefficientsAt(bearings.bearings[b], 0.0, outside);
         // A bearing on a held deflection has no effect, as in the modal model.
         const int node = bearings.bearings[b].node;
-        if (node < 0 || node >= sections ||
-            work.freeIndex[Size(4 * node * mesh.subdivision)] < 0)
+        if (node < 0 || node >= sections || work.freeIndex[Size(4 * node * mesh.subdivision)] < 0)
             bearing[b].fill(0.0);
     }
 
-    // 3. K over the free degrees of freedom into the band, factored.
+    // 3. K over the free degrees of freedom into the band, factored. Assembled here rather than
+    // taken from the damped problem's bands: those hold only the free degrees of freedom (the
+    // reactions need the unreduced element matrices) and their preparation, in quadruple
+    // precision with the gyroscopic matrix, costs tens of milliseconds.
     work.band.assign(Size(luRows) * Size(mesh.free), 0.0);
     const auto add = [&](int fi, int fj, double value) {
         const int i = work.freeIndex[Size(fi)];
@@ -291,7 +295,8 @@ void ComputeStatics(const BeamModel& model, const ExtendedModel& extended,
         const int first = 4 * node * mesh.subdivision;
         for (int plane = 0; plane < 2; ++plane) {
             add(first + 2 * plane, first + 2 * plane, extended.radialStiffness[Size(node)]);
-            add(first + 2 * plane + 1, first + 2 * plane + 1, extended.tiltingStiffness[Size(node)]);
+            add(first + 2 * plane + 1, first + 2 * plane + 1,
+                extended.tiltingStiffness[Size(node)]);
         }
     }
     for (std::size_t b = 0; b < bearings.bearings.size(); ++b) {
@@ -370,8 +375,8 @@ void ComputeStatics(const BeamModel& model, const ExtendedModel& extended,
             }
             double moment = 0.0;
             double at = 0.0;
-            LargestMoment(f1, m1, {0.0L, static_cast<long double>(lineLoad[Size(e)])}, h,
-                          moment, at);
+            LargestMoment(f1, m1, {0.0L, static_cast<long double>(lineLoad[Size(e)])}, h, moment,
+                          at);
             if (moment > result.maxBendingMoment) {
                 result.maxBendingMoment = moment;
                 result.maxBendingMomentAt = work.position[Size(sub)] + at;
@@ -442,10 +447,10 @@ void ComputeStatics(const BeamModel& model, const ExtendedModel& extended,
         const int b = Size(node) < bearings.atNode.size() ? bearings.atNode[Size(node)] : -1;
         if (b >= 0) {
             const auto& c = bearing[Size(b)];
-            const long double fx = -(static_cast<long double>(c[0]) * x +
-                                     static_cast<long double>(c[1]) * y);
-            const long double fy = -(static_cast<long double>(c[2]) * x +
-                                     static_cast<long double>(c[3]) * y);
+            const long double fx =
+                -(static_cast<long double>(c[0]) * x + static_cast<long double>(c[1]) * y);
+            const long double fy =
+                -(static_cast<long double>(c[2]) * x + static_cast<long double>(c[3]) * y);
             result.reactions.push_back(
                 {node, ReactionKind::Bearing, static_cast<double>(fx), static_cast<double>(fy)});
         }

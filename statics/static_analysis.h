@@ -60,13 +60,13 @@ struct StaticResult {
 
 // Work arrays of the analysis, sized by the first call on a mesh and reused; the caller owns it.
 struct StaticWork {
-    std::vector<int> freeIndex;       // per mesh dof (4 per mesh node: x, θx, y, θy), or −1
-    std::vector<double> position;     // m, per mesh node
-    std::vector<double> band;         // LU of the free K, LAPACK's general band layout
+    std::vector<int> freeIndex;    // per mesh dof (4 per mesh node: x, θx, y, θy), or −1
+    std::vector<double> position;  // m, per mesh node
+    std::vector<double> band;      // LU of the free K, LAPACK's general band layout
     std::vector<int> pivot;
-    std::vector<long double> load;    // per mesh dof
+    std::vector<long double> load;          // per mesh dof
     std::vector<long double> displacement;  // per mesh dof, held ones 0
-    std::vector<long double> residual;      // per free dof
+    std::vector<long double> residual;      // K·u per mesh dof
     std::vector<double> correction;         // per free dof
     std::vector<long double> endForce;      // per sub-element: x (F1, M1, F2, M2), y (…)
 };

@@ -97,9 +97,9 @@ TEST_F(StaticTool, WritesTheCoresStaticsAsJson) {
     const Json& node = s.at("nodes").at(1);
     std::vector<std::string> keys;
     for (const auto& [key, value] : node.items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"node", "xDeflectionMm", "yDeflectionMm",
-                                              "xSlopeMrad", "ySlopeMrad", "bendingMomentNm",
-                                              "shearForceN"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"node", "xDeflectionMm", "yDeflectionMm", "xSlopeMrad",
+                                        "ySlopeMrad", "bendingMomentNm", "shearForceN"}));
     EXPECT_EQ(node.at("node"), 2);
     EXPECT_EQ(node.at("xDeflectionMm").get<double>(), core.result.nodes[1].x * 1000);
     EXPECT_EQ(node.at("ySlopeMrad").get<double>(), core.result.nodes[1].slopeY * 1000);
@@ -108,8 +108,10 @@ TEST_F(StaticTool, WritesTheCoresStaticsAsJson) {
     ASSERT_EQ(reactions.size(), 2U);
     EXPECT_EQ(reactions.at(0).at("kind"), "bearing");
     EXPECT_EQ(reactions.at(1).at("node"), 4);
-    const double fx = reactions.at(0).at("fxN").get<double>() + reactions.at(1).at("fxN").get<double>();
-    const double fy = reactions.at(0).at("fyN").get<double>() + reactions.at(1).at("fyN").get<double>();
+    const double fx =
+        reactions.at(0).at("fxN").get<double>() + reactions.at(1).at("fxN").get<double>();
+    const double fy =
+        reactions.at(0).at("fyN").get<double>() + reactions.at(1).at("fyN").get<double>();
     EXPECT_NEAR(fx, -500.0, 1e-9);
     EXPECT_NEAR(fy / core.result.weight, 1.0, 1e-12);
     const Json& extremes = s.at("extremes");

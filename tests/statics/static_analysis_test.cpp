@@ -54,8 +54,7 @@ constexpr double diameter = 0.04;
 const double area = pi * diameter * diameter / 4;
 const double ei = 210e9 * pi * std::pow(diameter, 4) / 64;
 const double q = 7850 * area * standardGravity;  // N/m
-const double kappaGA =
-    CowperShearCoefficient(0.3, 0.0) * 210e9 / (2 * 1.3) * area;
+const double kappaGA = CowperShearCoefficient(0.3, 0.0) * 210e9 / (2 * 1.3) * area;
 
 Edit Uniform(int sections, const std::vector<int>& supports, BeamTheory theory) {
     return [=](InputForm& form) {
@@ -75,8 +74,8 @@ struct ClosedForm {
     const char* name;
     int sections;
     std::vector<int> supports;
-    int node;              // counted from 0
-    double deflectionEb;   // m, −y
+    int node;             // counted from 0
+    double deflectionEb;  // m, −y
     double deflectionShear;
     std::vector<double> reactions;  // N, +y, at the supports in node order
     double maxMoment;
@@ -85,6 +84,7 @@ struct ClosedForm {
 
 std::vector<ClosedForm> ClosedForms() {
     const double l = length;
+    // clang-format off
     return {
         // 5qL⁴/384EI and qL²/(8κGA) at mid-span, qL/2 at each end, qL²/8 at the middle.
         {"simply supported", 2, {1, 0, 1}, 1, 5 * q * std::pow(l, 4) / (384 * ei),
@@ -98,6 +98,7 @@ std::vector<ClosedForm> ClosedForms() {
         {"three supports", 4, {1, 0, 1, 0, 1}, 1, q * std::pow(l / 2, 4) / (192 * ei), 0.0,
          {3 * q * l / 16, 10 * q * l / 16, 3 * q * l / 16}, q * l * l / 32, l / 2},
     };
+    // clang-format on
 }
 
 // Euler–Bernoulli's and the Timoshenko element are exact at the nodes for a uniform load with
@@ -169,8 +170,8 @@ TEST(Statics, PointForcesAndMomentsActInTheirPlanes) {
     ASSERT_TRUE(r.held);
     // PL³/48EI up, and the end moment's −M'L²/16EI (it turns the end up, the middle down).
     const double l2 = length * length;
-    EXPECT_NEAR(r.nodes[1].x / (force * l2 * length / (48 * ei) - 2 * moment * l2 / (16 * ei)),
-                1.0, 1e-9);
+    EXPECT_NEAR(r.nodes[1].x / (force * l2 * length / (48 * ei) - 2 * moment * l2 / (16 * ei)), 1.0,
+                1e-9);
     // my = 2M about +y turns x up along z at node 3: +2ML/3EI, the force −PL²/16EI there.
     const double slope = moment * length / (3 * ei);
     EXPECT_NEAR(r.nodes[2].slopeX / (2 * slope - force * l2 / (16 * ei)), 1.0, 1e-9);
@@ -229,8 +230,8 @@ TEST(Statics, ReactionsBalanceTheLoadsOnGeneratedRotors) {
                     form.m_modelOptions.tiltingStiffnessText[j] =
                         PlainNumberText(uniform(1e3, 1e6));
                 if (random() % 3 == 0)
-                    loads.push_back({j, uniform(-2e3, 2e3), uniform(-2e3, 2e3),
-                                     uniform(-200, 200), uniform(-200, 200)});
+                    loads.push_back({j, uniform(-2e3, 2e3), uniform(-2e3, 2e3), uniform(-200, 200),
+                                     uniform(-200, 200)});
             }
             // Two bearings (or a support and a bearing) hold it; a third support on some.
             const int a = 0;
@@ -241,10 +242,14 @@ TEST(Statics, ReactionsBalanceTheLoadsOnGeneratedRotors) {
             second.node = b + 1;
             for (BearingText* bearing : {&first, &second}) {
                 const double k = uniform(1e4, 1e6);  // N/mm
-                bearing->rows[0].coefficientText = {
-                    PlainNumberText(k), PlainNumberText(uniform(-0.5, 0.5) * k),
-                    PlainNumberText(uniform(-0.5, 0.5) * k), PlainNumberText(k * uniform(0.5, 2)),
-                    "10", "0", "0", "10"};
+                bearing->rows[0].coefficientText = {PlainNumberText(k),
+                                                    PlainNumberText(uniform(-0.5, 0.5) * k),
+                                                    PlainNumberText(uniform(-0.5, 0.5) * k),
+                                                    PlainNumberText(k * uniform(0.5, 2)),
+                                                    "10",
+                                                    "0",
+                                                    "0",
+                                                    "10"};
             }
             form.m_modelOptions.bearings = {first, second};
             if (design % 4 == 1) form.m_supportChoice[a] = 1;
