@@ -184,6 +184,40 @@ TEST(Statics, PointForcesAndMomentsActInTheirPlanes) {
     EXPECT_NEAR(r.reactions[1].fy, moment / length, 1e-9);
 }
 
+// A bearing acts at rest with its table's first row, whatever speed that row names: the same
+// rotor on constant coefficients of that row gives the same bits; the later rows play no part.
+TEST(Statics, BearingTableActsWithItsFirstRow) {
+    const auto rotor = [](bool table) {
+        return Rotor(2, [table](InputForm& form) {
+            Uniform(2, {0, 0, 0}, BeamTheory::EulerBernoulli)(form);
+            BearingText first;
+            first.node = 1;
+            first.rows[0].coefficientText = {"30000", "800", "-500", "60000", "5", "0", "0", "5"};
+            BearingText second = first;
+            second.node = 3;
+            if (table) {
+                second.table = true;
+                second.rows[0].speedText = "1500";
+                second.rows.push_back(second.rows[0]);
+                second.rows[1].speedText = "6000";
+                second.rows[1].coefficientText[0] = "90000";
+                second.rows[1].coefficientText[3] = "10000";
+            }
+            form.m_modelOptions.bearings = {first, second};
+        });
+    };
+    const StaticResult constant = rotor(false).Statics();
+    const StaticResult table = rotor(true).Statics();
+    ASSERT_TRUE(constant.held);
+    ASSERT_TRUE(table.held);
+    for (std::size_t j = 0; j < constant.nodes.size(); ++j) {
+        EXPECT_EQ(table.nodes[j].x, constant.nodes[j].x);
+        EXPECT_EQ(table.nodes[j].y, constant.nodes[j].y);
+    }
+    // The cross-coupling moves the shaft sideways under its weight alone.
+    EXPECT_NE(constant.nodes[1].x, 0.0);
+}
+
 TEST(Statics, ShaftThatIsNotHeldHasNoResult) {
     Rotor rotor(2, Uniform(2, {1, 0, 1}, BeamTheory::EulerBernoulli));
     ASSERT_TRUE(rotor.Statics().held);
