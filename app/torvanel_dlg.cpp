@@ -900,11 +900,13 @@ void CTorvanelDlg::OnModelOptions() {
     ModelDialog dialog(m_state.form.m_modelOptions, this);
     connect(&dialog, &ModelDialog::applied, this, [this, &dialog](const ModelOptions& options) {
         // The options, the discs' fields and the run's write-back are one step. The dialog does
-        // not show the bearings; they stay as the design gives them.
+        // not show the bearings and static loads; they stay as the design gives them.
         m_history->Record(QString::fromUtf8("Wellenmodell"), [&] {
             std::vector<BearingText> bearings = std::move(m_state.form.m_modelOptions.bearings);
+            std::vector<StaticLoadText> loads = std::move(m_state.form.m_modelOptions.staticLoads);
             m_state.form.m_modelOptions = options;
             m_state.form.m_modelOptions.bearings = std::move(bearings);
+            m_state.form.m_modelOptions.staticLoads = std::move(loads);
             WriteDiscsIntoForm(*this, *m_columns, dialog);
             RunCalculation();
         });

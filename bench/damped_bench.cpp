@@ -15,6 +15,7 @@
 
 #include "bearings/damped_campbell.h"
 #include "bearings/damped_modes.h"
+#include "statics/static_analysis.h"
 #include "run/calculation_run.h"
 
 namespace torvanel {
@@ -135,9 +136,25 @@ void BM_DampedCampbell(benchmark::State& bench) {
     bench.counters["unsolved"] = diagram.unsolvedValues;
 }
 
+// The static deflection of the same rotor under its weight and a side load at a disc: mesh,
+// assembly, the band LU, its refinement and the reactions, all in one call. The goal: under 1 ms.
+void BM_Static(benchmark::State& bench) {
+    DampedRotor r = PreparedDampedRotor();
+    const std::vector<StaticLoad> loads = {{5, 300.0, -200.0, 0.0, 5.0}};
+    StaticWork work;
+    StaticResult result;
+    for (auto _ : bench) {
+        ComputeStatics(r.state->model, r.state->extended, r.bearings, loads, work, result);
+        benchmark::DoNotOptimize(result.nodes.data());
+        benchmark::ClobberMemory();
+    }
+    if (!result.held) bench.SkipWithError("the bearings do not hold the shaft");
+}
+
 }  // namespace
 
 BENCHMARK(BM_DampedCampbell)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Static)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DampedModes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DampedModesPrepared)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DampedEigenReference)->Unit(benchmark::kMillisecond);

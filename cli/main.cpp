@@ -23,6 +23,7 @@
 #include "cli/replaced_speeds.h"
 #include "cli/report_campbell.h"
 #include "cli/report_damped.h"
+#include "cli/report_static.h"
 #include "cli/report_error.h"
 #include "cli/report_input.h"
 #include "cli/report_options.h"
@@ -274,19 +275,39 @@ int RunStabilityReport(const ProgramState& state, const ReportOptions& options) 
 }
 // --- end of damped modes ---
 
+// --- Static deflection (--static; options and outputs in cli/report_static.*) ---
+int RunStaticReport(const ProgramState& state, const ReportOptions& options) {
+    const StaticReport report = SolveStaticReport(state);
+    OutputFiles files;
+    std::string out = options.json ? StaticJson(report) : StaticText(report);
+    if (options.json) std::cerr << ReplacedLoadText(report.replaced);
+    if (options.csvPath) {
+        if (*options.csvPath == "-") {
+            std::cerr << ReplacedLoadText(report.replaced);
+            return Deliver(StaticCsv(report), {});
+        }
+        files.emplace_back(*options.csvPath, StaticCsv(report));
+    }
+    return Deliver(out, std::move(files));
+}
+// --- end of static deflection ---
+
 int Run(std::vector<std::string> args) {
     const DampedRequest damped = ExtractDampedOptions(args);        // damped modes
+    const StaticRequest statics = ExtractStaticOptions(args);       // static deflection
     const CampbellRequest campbell = ExtractCampbellOptions(args);  // spinning shaft
     const SweepRequest sweep = ExtractSweepOptions(args);           // parameter study
     const ReportOptions options = ParseArguments(args);
     CheckDampedCombination(damped, campbell, sweep, options);
+    CheckStaticCombination(statics, damped, campbell, sweep, options);
     CheckCampbellCombination(campbell, sweep, options);
     // No output may replace the design it is made from, nor another output.
     std::vector<std::pair<std::string, std::string>> outputs = GivenOutputs(options);
     if (sweep.plotPath) outputs.emplace_back("--plot", *sweep.plotPath);
     CheckOutputFiles(options.inputPath, outputs);
     if (options.help) {
-        std::cout << HelpText() << SweepHelpText() << CampbellHelpText() << DampedHelpText();
+        std::cout << HelpText() << SweepHelpText() << CampbellHelpText() << DampedHelpText()
+                  << StaticHelpText();
         return 0;
     }
     if (options.version) {
@@ -318,6 +339,7 @@ int Run(std::vector<std::string> args) {
     if (campbell.campbell) return RunCampbellReport(*state, campbell, sweep, options);
     if (damped.speedRpm) return RunDampedReport(*state, *damped.speedRpm, options);
     if (damped.stability) return RunStabilityReport(*state, options);
+    if (statics.statics) return RunStaticReport(*state, options);
 
     // 3. Every output in memory first, then delivered together. An output named "-" takes the
     // text's place.

@@ -268,7 +268,7 @@ public:
         // The bearings of "model" and their tables hold objects whose members are checked too.
         std::optional<std::string> path;
         if (!m_open.empty() && m_paths.back() && m_open.back()->is_object() &&
-            ((*m_paths.back() == "model." && m_key == "bearings") ||
+            ((*m_paths.back() == "model." && (m_key == "bearings" || m_key == "staticLoads")) ||
              (m_paths.back()->starts_with("model.bearings[") &&
               std::count(m_paths.back()->begin(), m_paths.back()->end(), '[') == 1 &&
               m_key == "table"))) {
@@ -550,6 +550,61 @@ std::vector<BearingText> ReadBearingsMember(const Json& value, const std::string
     return bearings;
 }
 
+// The static loads of "model" (version 3 on), each an object of "node" (counted from 1) and
+// the field texts fx, fy (N), mx, my (N·m); one left out is "0". At most one per node.
+std::vector<StaticLoadText> ReadStaticLoadsMember(const Json& value, const std::string& path,
+                                                  int nodeCount) {
+    const Json& array = ArrayMember(value, path, static_cast<std::size_t>(nodeCount));
+    std::vector<StaticLoadText> loads;
+    std::vector<int> loadAtNode(static_cast<std::size_t>(nodeCount), -1);
+    for (std::size_t l = 0; l < array.size(); ++l) {
+        const std::string entry = path + "[" + std::to_string(l) + "]";
+        const Json& object = ObjectMember(array[l], entry);
+        const auto node = object.find("node");
+        if (node == object.end()) throw DesignError(entry + ": der Schlüssel node fehlt");
+        StaticLoadText load;
+        load.node = ReadWhole(*node, entry + ".node", 1, nodeCount);
+        int& other = loadAtNode[static_cast<std::size_t>(load.node - 1)];
+        if (other >= 0) {
+            throw DesignError(entry + ": am Knoten " + std::to_string(load.node) +
+                              " steht schon eine Last (" + path + "[" + std::to_string(other) +
+                              "])");
+        }
+        other = static_cast<int>(l);
+        for (std::string& text : load.componentText) text = "0";
+        for (const auto& [name, member] : object.items()) {
+            if (name == "node") continue;
+            std::size_t c = 0;
+            while (c < staticLoadNames.size() && name != staticLoadNames[c]) ++c;
+            if (c == staticLoadNames.size()) {
+                throw DesignError("unbekannter Schlüssel " + Quoted(name) + " in " + entry +
+                                  " (erlaubt: node, fx, fy, mx, my)");
+            }
+            load.componentText[c] = FieldText(member, entry + "." + name);
+        }
+        loads.push_back(std::move(load));
+    }
+    return loads;
+}
+
+// The static loads as the reader takes them back; one at a node outside the design or at one
+// that already has one is left out, as a run leaves it out.
+Json StaticLoadsJson(const std::vector<StaticLoadText>& loads, int nodeCount) {
+    Json array = Json::array();
+    std::vector<bool> taken(static_cast<std::size_t>(nodeCount), false);
+    for (const StaticLoadText& load : loads) {
+        if (load.node < 1 || load.node > nodeCount) continue;
+        if (taken[static_cast<std::size_t>(load.node - 1)]) continue;
+        taken[static_cast<std::size_t>(load.node - 1)] = true;
+        Json object;
+        object["node"] = load.node;
+        for (std::size_t c = 0; c < staticLoadNames.size(); ++c)
+            object[staticLoadNames[c]] = load.componentText[c];
+        array.push_back(std::move(object));
+    }
+    return array;
+}
+
 // The bearings as the reader takes them back. What only a program can put into a form is left
 // out, as a run leaves it out: a bearing at a node outside the design or at one that already has
 // one, a table's rows beyond maxBearingRows or whose speed does not rise above the row before (a
@@ -618,6 +673,8 @@ void ReadModel(const Json& value, int version, ModelOptions& options) {
             options.modes = ReadWhole(member, path, minModes, maxModes);
         } else if (name == "bearings" && version >= 3) {
             options.bearings = ReadBearingsMember(member, path, NodeCount(options));
+        } else if (name == "staticLoads" && version >= 3) {
+            options.staticLoads = ReadStaticLoadsMember(member, path, NodeCount(options));
         } else {
             throw DesignError("unbekannter Schlüssel " + Quoted(name) +
                               " in model (erlaubt: theory, material, bore, radialStiffness, "
@@ -767,8 +824,10 @@ std::string WriteDesign(const InputForm& form) {
     const bool speeds = form.m_speedOptions != SpeedOptions{};
     const int sections = SectionCount(form);
     Json design;
-    // Bearings exist from version 3 on.
-    design["format"] = sections != startupSections || !options.bearings.empty() ? designFormat3
+    // Bearings and static loads exist from version 3 on.
+    design["format"] = sections != startupSections || !options.bearings.empty() ||
+                               !options.staticLoads.empty()
+                           ? designFormat3
                        : extended || speeds        ? designFormat2
                                                    : designFormat;
     if (sections != startupSections) design["sections"] = sections;
@@ -800,6 +859,8 @@ Json ModelOptionsJson(const ModelOptions& options) {
     model["modes"] = std::clamp(options.modes, minModes, maxModes);
     if (!options.bearings.empty())
         model["bearings"] = BearingsJson(options.bearings, NodeCount(options));
+    if (!options.staticLoads.empty())
+        model["staticLoads"] = StaticLoadsJson(options.staticLoads, NodeCount(options));
     return model;
 }
 

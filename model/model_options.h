@@ -6,6 +6,7 @@
 
 #include "model/beam_model.h"
 #include "model/bearings.h"
+#include "model/static_loads.h"
 
 namespace torvanel {
 
@@ -45,6 +46,9 @@ struct ModelOptions {
     // default. The natural modes at rest take each as a spring (ExtendedModel::
     // bearingRestStiffness); the damped modes read all of it.
     std::vector<BearingText> bearings;
+    // Static forces and moments at nodes, at most one entry per node; none by default. Only the
+    // static analysis reads them.
+    std::vector<StaticLoadText> staticLoads;
     friend bool operator==(const ModelOptions&, const ModelOptions&) = default;
 };
 

@@ -125,6 +125,9 @@ void InsertNodeAt(InputForm& form, std::size_t j, const NodeEntries& entries) {
     for (BearingText& bearing : options.bearings) {
         if (bearing.node > static_cast<int>(j)) ++bearing.node;
     }
+    for (StaticLoadText& load : options.staticLoads) {
+        if (load.node > static_cast<int>(j)) ++load.node;
+    }
 }
 
 void EraseNodeAt(InputForm& form, std::size_t j) {
@@ -141,6 +144,10 @@ void EraseNodeAt(InputForm& form, std::size_t j) {
     std::erase_if(options.bearings, [node](const BearingText& b) { return b.node == node; });
     for (BearingText& bearing : options.bearings) {
         if (bearing.node > node) --bearing.node;
+    }
+    std::erase_if(options.staticLoads, [node](const StaticLoadText& l) { return l.node == node; });
+    for (StaticLoadText& load : options.staticLoads) {
+        if (load.node > node) --load.node;
     }
 }
 

@@ -22,6 +22,13 @@ std::string Number(double value) {
     return std::string(buffer, result.ptr);
 }
 
+// ccx reads a spring's constant only with a decimal point or an exponent.
+std::string RealNumber(double value) {
+    std::string text = Number(value);
+    if (text.find_first_of(".e") == std::string::npos) text += '.';
+    return text;
+}
+
 bool HoldsDeflection(int support) {
     return support == static_cast<int>(SupportType::ZeroDeflection) ||
            support == static_cast<int>(SupportType::Fixed);
@@ -52,29 +59,19 @@ std::vector<double> CornerPositions(double length, double diameter, bool gradeSt
     return corners;
 }
 
-}  // namespace
+// The shaft's B32R beams along x: the element corners graded towards the knots, each element's
+// beams in a set E<e + 1>; the mesh node of each section node.
+struct BeamMesh {
+    std::string nodes;
+    std::string beams;
+    std::vector<int> sectionNode;
+    int lastBeam = 0;
+};
 
-std::string CalculixBeamDeck(const BeamModel& model, const ExtendedModel& extended,
-                             int frequencyCount) {
+template <typename IsKnot>
+BeamMesh MeshShaft(const BeamModel& model, IsKnot isKnot) {
     const int elements = model.elementCount;
     const auto diameter = [&](int e) { return model.elementDiameter[static_cast<std::size_t>(e)]; };
-    const auto support = [&](int j) { return model.supportType[static_cast<std::size_t>(j)]; };
-
-    // Axial and torsional motion are held where a slope is held if anywhere (that node is a
-    // knot already), else at the first node that holds the deflection.
-    int rigidBodyNode = -1;
-    for (int j = 0; j < model.nodeCount && rigidBodyNode < 0; ++j) {
-        if (HoldsSlope(support(j))) rigidBodyNode = j;
-    }
-    for (int j = 0; j < model.nodeCount && rigidBodyNode < 0; ++j) {
-        if (HoldsDeflection(support(j))) rigidBodyNode = j;
-    }
-    const auto isKnot = [&](int j) {
-        if (HoldsSlope(support(j)) || j == rigidBodyNode) return true;
-        return j > 0 && j < elements &&
-               (diameter(j - 1) != diameter(j) || Bore(extended, j - 1) != Bore(extended, j));
-    };
-
     std::ostringstream nodes;
     std::ostringstream beams;
     std::vector<int> sectionNode{1};
@@ -101,9 +98,39 @@ std::string CalculixBeamDeck(const BeamModel& model, const ExtendedModel& extend
         start += lengthMm;
     }
 
+    return {nodes.str(), beams.str(), std::move(sectionNode), lastBeam};
+}
+
+}  // namespace
+
+std::string CalculixBeamDeck(const BeamModel& model, const ExtendedModel& extended,
+                             int frequencyCount) {
+    const int elements = model.elementCount;
+    const auto diameter = [&](int e) { return model.elementDiameter[static_cast<std::size_t>(e)]; };
+    const auto support = [&](int j) { return model.supportType[static_cast<std::size_t>(j)]; };
+
+    // Axial and torsional motion are held where a slope is held if anywhere (that node is a
+    // knot already), else at the first node that holds the deflection.
+    int rigidBodyNode = -1;
+    for (int j = 0; j < model.nodeCount && rigidBodyNode < 0; ++j) {
+        if (HoldsSlope(support(j))) rigidBodyNode = j;
+    }
+    for (int j = 0; j < model.nodeCount && rigidBodyNode < 0; ++j) {
+        if (HoldsDeflection(support(j))) rigidBodyNode = j;
+    }
+    const auto isKnot = [&](int j) {
+        if (HoldsSlope(support(j)) || j == rigidBodyNode) return true;
+        return j > 0 && j < elements &&
+               (diameter(j - 1) != diameter(j) || Bore(extended, j - 1) != Bore(extended, j));
+    };
+
+    const BeamMesh mesh = MeshShaft(model, isKnot);
+    int lastBeam = mesh.lastBeam;
+    const std::vector<int>& sectionNode = mesh.sectionNode;
+
     std::ostringstream deck;
     deck << "** A shaft of Torvanel's extended model as CalculiX beams; mm, N, tonne, s\n"
-         << nodes.str() << beams.str();
+         << mesh.nodes << mesh.beams;
     deck << "*MATERIAL,NAME=SHAFT\n*ELASTIC\n"
          << Number(1e-6 * extended.youngsModulus) << ',' << Number(extended.poissonRatio) << '\n'
          << "*DENSITY\n"
@@ -135,6 +162,102 @@ std::string CalculixBeamDeck(const BeamModel& model, const ExtendedModel& extend
     }
     deck << "*STEP\n*FREQUENCY\n" << frequencyCount << "\n*END STEP\n";
     return deck.str();
+}
+
+std::string CalculixStaticDeck(const BeamModel& model, const ExtendedModel& extended,
+                               const std::vector<CalculixSpring>& springs) {
+    const int elements = model.elementCount;
+    const auto diameter = [&](int e) { return model.elementDiameter[static_cast<std::size_t>(e)]; };
+    const auto support = [&](int j) { return model.supportType[static_cast<std::size_t>(j)]; };
+    int rigidBodyNode = -1;
+    for (int j = 0; j < model.nodeCount && rigidBodyNode < 0; ++j) {
+        if (HoldsDeflection(support(j))) rigidBodyNode = j;
+        for (const CalculixSpring& spring : springs)
+            if (spring.node == j) rigidBodyNode = j;
+    }
+    const auto isKnot = [&](int j) {
+        if (HoldsSlope(support(j)) || j == rigidBodyNode) return true;
+        return j > 0 && j < elements &&
+               (diameter(j - 1) != diameter(j) || Bore(extended, j - 1) != Bore(extended, j));
+    };
+    const BeamMesh mesh = MeshShaft(model, isKnot);
+    int lastBeam = mesh.lastBeam;
+    const auto node = [&](int j) { return mesh.sectionNode[static_cast<std::size_t>(j)]; };
+
+    std::ostringstream deck;
+    deck << "** A shaft of Torvanel's extended model under its weight; mm, N, tonne, s\n"
+         << mesh.nodes << mesh.beams;
+    deck << "*ELSET,ELSET=SHAFT\n";
+    for (int e = 0; e < elements; ++e) deck << 'E' << e + 1 << (e + 1 < elements ? "," : "\n");
+    deck << "*NSET,NSET=SECTIONS\n";
+    for (int j = 0; j < model.nodeCount; ++j) deck << node(j) << '\n';
+    deck << "*MATERIAL,NAME=SHAFT\n*ELASTIC\n"
+         << Number(1e-6 * extended.youngsModulus) << ',' << Number(extended.poissonRatio) << '\n'
+         << "*DENSITY\n"
+         << Number(1e-12 * extended.density) << '\n';
+    for (int e = 0; e < elements; ++e) {
+        const double outerRadius = 0.5e3 * diameter(e);
+        const double wall = 0.5e3 * (diameter(e) - Bore(extended, e));
+        deck << "*BEAM SECTION,ELSET=E" << e + 1 << ",MATERIAL=SHAFT,SECTION=PIPE\n"
+             << Number(outerRadius) << ',' << Number(wall) << "\n0,0,1\n";
+    }
+    int set = 0;
+    for (const CalculixSpring& spring : springs) {
+        for (const auto& [dof, stiffness] : {std::pair{2, spring.ky}, std::pair{3, spring.kx}}) {
+            if (stiffness == 0.0) continue;
+            ++set;
+            deck << "*ELEMENT,TYPE=SPRING1,ELSET=K" << set << '\n'
+                 << ++lastBeam << ',' << node(spring.node) << '\n'
+                 << "*SPRING,ELSET=K" << set << '\n'
+                 << dof << ",\n"
+                 << RealNumber(1e-3 * stiffness) << '\n';
+        }
+    }
+    deck << "*BOUNDARY\n";
+    for (int j = 0; j < model.nodeCount; ++j) {
+        if (HoldsDeflection(support(j))) deck << node(j) << ",2,3\n";
+        if (HoldsSlope(support(j))) deck << node(j) << ",5,6\n";
+        if (j == rigidBodyNode) deck << node(j) << ",1,1\n" << node(j) << ",4,4\n";
+    }
+    deck << "*STEP\n*STATIC\n*DLOAD\nSHAFT,GRAV,9806.65,0,-1,0\n";
+    bool anyMass = false;
+    for (int j = 0; j < model.nodeCount; ++j) anyMass = anyMass || model.nodeMass[static_cast<std::size_t>(j)] > 0;
+    if (anyMass) {
+        deck << "*CLOAD\n";
+        for (int j = 0; j < model.nodeCount; ++j) {
+            const double massKg = model.nodeMass[static_cast<std::size_t>(j)];
+            if (massKg > 0) deck << node(j) << ",2," << Number(-massKg * 9.80665) << '\n';
+        }
+    }
+    deck << "*NODE PRINT,NSET=SECTIONS\nU\n*END STEP\n";
+    return deck.str();
+}
+
+std::vector<std::array<double, 3>> ReadCalculixDisplacements(std::string_view datText) {
+    std::vector<std::array<double, 3>> displacements;
+    const std::size_t table = datText.find("displacements (vx,vy,vz) for set SECTIONS");
+    if (table == std::string_view::npos) return displacements;
+    std::istringstream lines{std::string(datText.substr(table))};
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> words;
+        for (std::string word; fields >> word;) words.push_back(word);
+        if (words.empty()) {
+            if (!displacements.empty()) break;
+            continue;
+        }
+        if (words.size() != 4) break;
+        std::array<double, 3> u{};
+        for (std::size_t c = 0; c < 3; ++c) {
+            const std::string& text = words[c + 1];
+            if (std::from_chars(text.data(), text.data() + text.size(), u[c]).ec != std::errc{})
+                return displacements;
+        }
+        displacements.push_back(u);
+    }
+    return displacements;
 }
 
 std::vector<double> ReadCalculixFrequencies(std::string_view datText) {

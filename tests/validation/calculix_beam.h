@@ -4,6 +4,7 @@
 // model's validation: a shaft as a CalculiX beam model, ccx run on it, and its bending frequencies
 // read back. Only the validation tests use this.
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,26 @@ std::vector<double> ReadCalculixFrequencies(std::string_view datText);
 // out.
 std::vector<double> BendingFrequencies(const std::vector<double>& frequencies,
                                        double relativeTolerance);
+
+// A spring to ground at a section node (counted from 0) in the two transverse directions, N/m:
+// `kx` on the model's x (ccx's z), `ky` on its y (ccx's y).
+struct CalculixSpring {
+    int node = 0;
+    double kx = 0.0;
+    double ky = 0.0;
+};
+
+// The same shaft's static load case: the beams of CalculixBeamDeck, the springs as SPRING1
+// elements, the node masses' weights as point loads, gravity 9.80665 m/s² along −y on the
+// beams (GRAV), supports as there; axial and torsional motion held at the first node with a
+// spring or a held deflection. *STATIC, the displacements of the section nodes printed (set
+// SECTIONS). Preconditions as CalculixBeamDeck's.
+std::string CalculixStaticDeck(const BeamModel& model, const ExtendedModel& extended,
+                               const std::vector<CalculixSpring>& springs);
+
+// The displacements (vx, vy, vz in the deck's mm) of the nodes of set SECTIONS in the .dat file,
+// in the set's order.
+std::vector<std::array<double, 3>> ReadCalculixDisplacements(std::string_view datText);
 
 // The ccx program on PATH, or an empty string.
 std::string FindCalculix();

@@ -16,6 +16,7 @@
 #include "fem/extended_analysis.h"
 #include "model/beam_model.h"
 #include "model/model_options.h"
+#include "statics/static_analysis.h"
 
 namespace torvanel::validation {
 namespace {
@@ -131,6 +132,68 @@ INSTANTIATE_TEST_SUITE_P(SlenderShafts, CalculixBeamComparison, testing::ValuesI
                          [](const testing::TestParamInfo<Shaft>& info) {
                              return std::string(caseNames[info.index]);
                          });
+
+// The static load case: the stepped shaft on two anisotropic bearings (springs of 2e7 N/m in x,
+// 5e7 N/m in y) with a 6 kg disc in the span, under its weight. ccx's SPRING1 elements hold the
+// shaft as the bearings do. The deflections at the section nodes agree to 0.1 % of the largest
+// (the codes differ in their shear model and ccx's knots at the steps); the two bearings carry
+// the shaft statically determinately, so their forces k·u depend only on the weight and where it
+// lies, and agree to 1e-6 (ccx prints seven digits).
+TEST(CalculixStatics, GravityDeflectionAndBearingForcesAgreeWithCalculix) {
+    const std::string ccx = FindCalculix();
+    if (ccx.empty()) GTEST_SKIP() << "ccx (Debian package calculix-ccx) is not installed";
+    Shaft shaft = shafts[0];
+    shaft.supports.assign(shaft.supports.size(), 0);
+    shaft.massKg.assign(shaft.supports.size(), 0.0);
+    shaft.massKg[6] = 6.0;
+    BeamModel model;
+    ExtendedModel extended;
+    BuildModels(shaft, model, extended);
+    constexpr double kx = 2e7;
+    constexpr double ky = 5e7;
+    BearingModel bearings;
+    bearings.atNode.assign(static_cast<std::size_t>(model.nodeCount), -1);
+    for (const int node : {1, 9}) {
+        Bearing bearing;
+        bearing.node = node;
+        BearingRow row;
+        row.coefficient[0] = kx;
+        row.coefficient[3] = ky;
+        bearing.rows = {row};
+        bearings.atNode[static_cast<std::size_t>(node)] = static_cast<int>(bearings.bearings.size());
+        bearings.bearings.push_back(bearing);
+    }
+    StaticWork work;
+    StaticResult statics;
+    ComputeStatics(model, extended, bearings, {}, work, statics);
+    ASSERT_TRUE(statics.held);
+
+    const CalculixResult run =
+        RunCalculix(ccx, CalculixStaticDeck(model, extended, {{1, kx, ky}, {9, kx, ky}}));
+    ASSERT_TRUE(run.succeeded) << run.log;
+    const auto u = ReadCalculixDisplacements(run.datText);
+    ASSERT_EQ(u.size(), static_cast<std::size_t>(model.nodeCount)) << run.datText;
+    double largest = 0.0;
+    for (const auto& d : u) largest = std::max(largest, std::abs(d[1]));
+    double worst = 0.0;
+    for (int j = 0; j < model.nodeCount; ++j) {
+        const double torvanel = 1e3 * statics.nodes[static_cast<std::size_t>(j)].y;  // mm
+        const double deviation = (torvanel - u[static_cast<std::size_t>(j)][1]) / largest;
+        worst = std::max(worst, std::abs(deviation));
+        EXPECT_LT(std::abs(deviation), 1e-3) << "node " << j + 1;
+        // Nothing acts along x (ccx's z): its round-off only.
+        EXPECT_LT(std::abs(u[static_cast<std::size_t>(j)][2]), 1e-9 * largest);
+    }
+    std::printf("static deflection: largest %.6f mm, worst deviation %.2e of it\n", largest,
+                worst);
+    ASSERT_EQ(statics.reactions.size(), 2U);
+    for (std::size_t b = 0; b < 2; ++b) {
+        const double calculix = -1e-3 * ky * u[b == 0 ? 1 : 9][1];  // N on the shaft
+        EXPECT_NEAR(statics.reactions[b].fy / calculix, 1.0, 1e-6) << "bearing " << b + 1;
+        std::printf("bearing %zu: Torvanel %.7g N, CalculiX %.7g N\n", b + 1,
+                    statics.reactions[b].fy, calculix);
+    }
+}
 
 // ccx prints every frequency of its eigenvalue table; a round shaft's bending modes come twice,
 // a torsional or axial mode once, and only the pairs are bending.
