@@ -7,9 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -19,25 +16,8 @@
 #include "model/number_text.h"
 #include "model/read_inputs.h"
 #include "model/read_model_options.h"
+#include "perf/counted_allocations.h"
 #include "run/calculation_run.h"
-
-// GCC, inlining the replaced operator delete below into the library's deallocations, takes its
-// free() for a mismatch with operator new; both are the pair defined here.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-// Every allocation of the test program is counted, so that a test can see whether a computation
-// allocates per speed.
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size > 0 ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace torvanel {
 namespace {
@@ -187,10 +167,10 @@ TEST(DampedCampbell, FollowingTheLinesAllocatesNothingPerSpeed) {
     DampedCampbell diagram;
     std::vector<long> counts;
     for (const int count : {3, 60, 3}) {
-        const long before = allocations.load();
+        const long before = allocationCount.load();
         ComputeDampedCampbell(rotor.state->model, rotor.state->extended, rotor.bearings,
                               Range(0.0, 600.0, count), work, diagram);
-        counts.push_back(allocations.load() - before);
+        counts.push_back(allocationCount.load() - before);
         ASSERT_EQ(diagram.lines.size(), 6U);
         EXPECT_TRUE(diagram.criticalSpeeds.empty());
     }
