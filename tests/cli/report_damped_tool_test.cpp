@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cli/report_damped.h"
+#include "cli/tool_folder.h"
 #include "design/design_file.h"
 #include "render/critical_speed_line.h"
 #include "run/calculation_run.h"
@@ -52,43 +53,18 @@ constexpr const char* unstableJson = R"({"format": "torvanel-design/3", "section
  "speeds": {"from": "0", "to": "10000", "count": 11, "operatingFrom": "2000",
    "operatingTo": "3000"}})";
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using test::Content;
+using test::ToolRun;
 
-std::string Content(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-class DampedTool : public testing::Test {
+class DampedTool : public test::ToolFolder {
 protected:
+    DampedTool() : ToolFolder("damped") {}
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "torvanel-damped-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        std::ofstream(m_folder / "design.json") << designJson;
-        std::ofstream(m_folder / "unstable.json") << unstableJson;
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-
-    ToolRun Run(const std::vector<std::string>& args) const {
-        std::string command = "cd '" + m_folder.string() + "' && '" TORVANEL_REPORT_PATH "'";
-        for (const std::string& a : args) command += " '" + a + "'";
-        command += " < /dev/null > .stdout 2> .stderr";
-        const int raw = std::system(command.c_str());
-        ToolRun run;
-        run.status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = Content(m_folder / ".stdout");
-        run.err = Content(m_folder / ".stderr");
-        return run;
+        ToolFolder::SetUp();
+        Write("design.json", designJson);
+        Write("unstable.json", unstableJson);
     }
 
-    fs::path m_folder;
 };
 
 // The core's modes of the design, run as the window runs it.

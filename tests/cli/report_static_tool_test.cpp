@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli/report_static.h"
+#include "cli/tool_folder.h"
 #include "design/design_file.h"
 #include "run/calculation_run.h"
 
@@ -36,42 +37,17 @@ constexpr const char* designJson = R"({"format": "torvanel-design/3", "sections"
                 {"node": 4, "kxx": "100000", "kyy": "80000"}],
    "staticLoads": [{"node": 2, "fx": "500", "fy": "abc", "my": "10"}]}})";
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using test::Content;
+using test::ToolRun;
 
-std::string Content(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-class StaticTool : public testing::Test {
+class StaticTool : public test::ToolFolder {
 protected:
+    StaticTool() : ToolFolder("static") {}
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "torvanel-static-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        std::ofstream(m_folder / "design.json") << designJson;
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-
-    ToolRun Run(const std::vector<std::string>& args) const {
-        std::string command = "cd '" + m_folder.string() + "' && '" TORVANEL_REPORT_PATH "'";
-        for (const std::string& a : args) command += " '" + a + "'";
-        command += " < /dev/null > .stdout 2> .stderr";
-        const int raw = std::system(command.c_str());
-        ToolRun run;
-        run.status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = Content(m_folder / ".stdout");
-        run.err = Content(m_folder / ".stderr");
-        return run;
+        ToolFolder::SetUp();
+        Write("design.json", designJson);
     }
 
-    fs::path m_folder;
 };
 
 StaticReport CoreReport() {

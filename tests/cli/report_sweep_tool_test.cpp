@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cli/report_campbell.h"
+#include "cli/tool_folder.h"
 #include "design/design_file.h"
 #include "model/number_text.h"
 #include "model/read_inputs.h"
@@ -34,18 +35,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Content(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using test::Content;
+using test::ToolRun;
 
 // A stepped shaft as a design file, with a text the run rejects in element 5.
 constexpr const char* designJson = R"({
@@ -73,27 +64,12 @@ InputForm StartupForm() {
 }
 
 // Each test runs the tool in a folder of its own, where it finds the design and writes its plot.
-class SweepTool : public testing::Test {
+class SweepTool : public test::ToolFolder {
 protected:
+    SweepTool() : ToolFolder("sweep") {}
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "torvanel-sweep-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        std::ofstream(m_folder / "design.json") << designJson;
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-
-    // The arguments hold no single quote, so each can be quoted for the shell as it stands.
-    ToolRun Run(const std::vector<std::string>& args) const {
-        std::string command = "cd '" + m_folder.string() + "' && '" TORVANEL_REPORT_PATH "'";
-        for (const std::string& a : args) command += " '" + a + "'";
-        command += " < /dev/null > .stdout 2> .stderr";
-        const int raw = std::system(command.c_str());
-        ToolRun run;
-        run.status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = Content(m_folder / ".stdout");
-        run.err = Content(m_folder / ".stderr");
-        return run;
+        ToolFolder::SetUp();
+        Write("design.json", designJson);
     }
 
     std::vector<std::string> Written() const {
@@ -107,7 +83,6 @@ protected:
         return names;
     }
 
-    fs::path m_folder;
 };
 
 // What one full calculation run shows for `form` with `text` in the diameter of element 3.
