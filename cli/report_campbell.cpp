@@ -140,20 +140,12 @@ std::string CampbellCsv(const CampbellDiagram& diagram) {
 }
 
 std::string CampbellJson(const CampbellDiagram& diagram) {
-    const auto numbers = [](const std::vector<double>& values) {
-        Json array = Json::array();
-        for (const double v : values) array.push_back(JsonNumber(v));
-        return array;
-    };
-    const auto optional = [](const auto& value) {
-        return value.has_value() ? Json(*value) : Json(nullptr);
-    };
     Json lines = Json::array();
     for (const CampbellLine& line : diagram.lines) {
         Json entry;
         entry["mode"] = line.mode;
         entry["whirl"] = WhirlName(line.whirl);
-        entry["frequencyHz"] = numbers(line.frequencyHz);
+        entry["frequencyHz"] = JsonNumbers(line.frequencyHz);
         lines.push_back(std::move(entry));
     }
     const auto margin = [](const CriticalSpeed& c) {
@@ -175,7 +167,7 @@ std::string CampbellJson(const CampbellDiagram& diagram) {
             entry["mode"] = c.mode;
             entry["speedRpm"] = JsonNumber(c.speedRpm);
             entry["marginPercent"] = margin(c);
-            entry["clear"] = optional(c.clear);
+            entry["clear"] = JsonOptional(c.clear);
             entry["lineAgrees"] = c.lineAgrees;
             above.push_back(std::move(entry));
             continue;
@@ -186,7 +178,7 @@ std::string CampbellJson(const CampbellDiagram& diagram) {
         entry["speedRpm"] = JsonNumber(c.speedRpm);
         entry["frequencyHz"] = JsonNumber(c.frequencyHz);
         entry["marginPercent"] = margin(c);
-        entry["clear"] = optional(c.clear);
+        entry["clear"] = JsonOptional(c.clear);
         entry["lineAgrees"] = c.lineAgrees;
         critical.push_back(std::move(entry));
         if (IsBackwardWarning(c)) {
@@ -198,7 +190,7 @@ std::string CampbellJson(const CampbellDiagram& diagram) {
     }
     const SpeedRange& range = diagram.range;
     Json campbell;
-    campbell["speedsRpm"] = numbers(diagram.speedRpm);
+    campbell["speedsRpm"] = JsonNumbers(diagram.speedRpm);
     campbell["lines"] = std::move(lines);
     campbell["criticalSpeeds"] = std::move(critical);
     campbell["operatingRangeRpm"] =
@@ -206,7 +198,7 @@ std::string CampbellJson(const CampbellDiagram& diagram) {
             ? Json::array({JsonNumber(range.operatingFromRpm), JsonNumber(range.operatingToRpm)})
             : Json(nullptr);
     campbell["requiredMarginPercent"] = JsonNumber(range.marginPercent);
-    campbell["clear"] = optional(diagram.clear);
+    campbell["clear"] = JsonOptional(diagram.clear);
     campbell["forwardModesNeverCritical"] = std::move(never);
     campbell["forwardCriticalSpeedsAbove"] = std::move(above);
     campbell["backwardWarnings"] = std::move(warnings);

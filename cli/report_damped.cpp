@@ -181,21 +181,13 @@ std::string DampedCampbellCsv(const DampedCampbell& diagram) {
 }
 
 std::string DampedCampbellJson(const DampedCampbell& diagram) {
-    const auto numbers = [](const std::vector<double>& values) {
-        Json array = Json::array();
-        for (const double v : values) array.push_back(JsonNumber(v));
-        return array;
-    };
-    const auto optional = [](const auto& value) {
-        return value.has_value() ? Json(*value) : Json(nullptr);
-    };
     Json lines = Json::array();
     for (const DampedCampbellLine& line : diagram.lines) {
         Json entry;
         entry["mode"] = line.mode;
-        entry["frequencyHz"] = numbers(line.frequencyHz);
-        entry["dampingRatio"] = numbers(line.dampingRatio);
-        entry["logDecrement"] = numbers(line.logDecrement);
+        entry["frequencyHz"] = JsonNumbers(line.frequencyHz);
+        entry["dampingRatio"] = JsonNumbers(line.dampingRatio);
+        entry["logDecrement"] = JsonNumbers(line.logDecrement);
         Json whirl = Json::array();
         for (const ModeWhirl w : line.whirl) whirl.push_back(ModeWhirlName(w));
         entry["whirl"] = std::move(whirl);
@@ -213,7 +205,7 @@ std::string DampedCampbellJson(const DampedCampbell& diagram) {
         entry["dampingRatio"] = JsonNumber(d.dampingRatio);
         entry["logDecrement"] = JsonNumber(d.logDecrement);
         entry["marginPercent"] = c.marginPercent ? JsonNumber(*c.marginPercent) : Json(nullptr);
-        entry["clear"] = optional(c.clear);
+        entry["clear"] = JsonOptional(c.clear);
         entry["lineAgrees"] = c.lineAgrees;
         critical.push_back(std::move(entry));
         if (IsBackwardWarning(c)) {
@@ -225,7 +217,7 @@ std::string DampedCampbellJson(const DampedCampbell& diagram) {
     }
     const SpeedRange& range = diagram.range;
     Json campbell;
-    campbell["speedsRpm"] = numbers(diagram.speedRpm);
+    campbell["speedsRpm"] = JsonNumbers(diagram.speedRpm);
     campbell["lines"] = std::move(lines);
     campbell["criticalSpeeds"] = std::move(critical);
     campbell["operatingRangeRpm"] =
@@ -233,7 +225,7 @@ std::string DampedCampbellJson(const DampedCampbell& diagram) {
             ? Json::array({JsonNumber(range.operatingFromRpm), JsonNumber(range.operatingToRpm)})
             : Json(nullptr);
     campbell["requiredMarginPercent"] = JsonNumber(range.marginPercent);
-    campbell["clear"] = optional(diagram.clear);
+    campbell["clear"] = JsonOptional(diagram.clear);
     campbell["backwardWarnings"] = std::move(warnings);
     campbell["unsolvedValues"] = diagram.unsolvedValues;
     Json document;

@@ -154,6 +154,12 @@ Json JsonNumber(double value) {
     return value;
 }
 
+Json JsonNumbers(const std::vector<double>& values) {
+    Json array = Json::array();
+    for (const double v : values) array.push_back(JsonNumber(v));
+    return array;
+}
+
 std::string HexColor(Rgb color) {
     char buffer[8];
     std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", color.r, color.g, color.b);

@@ -38,6 +38,15 @@ nlohmann::ordered_json JsonReport(const ProgramState& state, const ResultPage* p
 // become the strings "inf", "-inf" and "nan", as the tables print them.
 nlohmann::ordered_json JsonNumber(double value);
 
+// An array of JsonNumber, one per value.
+nlohmann::ordered_json JsonNumbers(const std::vector<double>& values);
+
+// The value where it has one, null where not.
+template <typename T>
+nlohmann::ordered_json JsonOptional(const std::optional<T>& value) {
+    return value.has_value() ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+}
+
 // "#rrggbb", lower case.
 std::string HexColor(Rgb color);
 
