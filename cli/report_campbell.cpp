@@ -139,6 +139,33 @@ std::string CampbellCsv(const CampbellDiagram& diagram) {
     return out;
 }
 
+Json CriticalSpeedJson(const CriticalSpeed& c, std::string_view whirl, const Json& afterFrequency) {
+    Json entry;
+    entry["mode"] = c.mode;
+    entry["whirl"] = whirl;
+    entry["speedRpm"] = JsonNumber(c.speedRpm);
+    entry["frequencyHz"] = JsonNumber(c.frequencyHz);
+    for (const auto& [name, value] : afterFrequency.items()) entry[name] = value;
+    entry["marginPercent"] = c.marginPercent ? JsonNumber(*c.marginPercent) : Json(nullptr);
+    entry["clear"] = JsonOptional(c.clear);
+    entry["lineAgrees"] = c.lineAgrees;
+    return entry;
+}
+
+void AddBackwardWarning(const CriticalSpeed& c, Json& warnings) {
+    if (!IsBackwardWarning(c)) return;
+    Json warning;
+    warning["mode"] = c.mode;
+    warning["speedRpm"] = JsonNumber(c.speedRpm);
+    warnings.push_back(std::move(warning));
+}
+
+Json OperatingRangeJson(const SpeedRange& range) {
+    return range.hasOperatingRange
+               ? Json::array({JsonNumber(range.operatingFromRpm), JsonNumber(range.operatingToRpm)})
+               : Json(nullptr);
+}
+
 std::string CampbellJson(const CampbellDiagram& diagram) {
     Json lines = Json::array();
     for (const CampbellLine& line : diagram.lines) {
@@ -172,31 +199,15 @@ std::string CampbellJson(const CampbellDiagram& diagram) {
             above.push_back(std::move(entry));
             continue;
         }
-        Json entry;
-        entry["mode"] = c.mode;
-        entry["whirl"] = WhirlName(c.whirl);
-        entry["speedRpm"] = JsonNumber(c.speedRpm);
-        entry["frequencyHz"] = JsonNumber(c.frequencyHz);
-        entry["marginPercent"] = margin(c);
-        entry["clear"] = JsonOptional(c.clear);
-        entry["lineAgrees"] = c.lineAgrees;
-        critical.push_back(std::move(entry));
-        if (IsBackwardWarning(c)) {
-            Json warning;
-            warning["mode"] = c.mode;
-            warning["speedRpm"] = JsonNumber(c.speedRpm);
-            warnings.push_back(std::move(warning));
-        }
+        critical.push_back(CriticalSpeedJson(c, WhirlName(c.whirl), Json::object()));
+        AddBackwardWarning(c, warnings);
     }
     const SpeedRange& range = diagram.range;
     Json campbell;
     campbell["speedsRpm"] = JsonNumbers(diagram.speedRpm);
     campbell["lines"] = std::move(lines);
     campbell["criticalSpeeds"] = std::move(critical);
-    campbell["operatingRangeRpm"] =
-        range.hasOperatingRange
-            ? Json::array({JsonNumber(range.operatingFromRpm), JsonNumber(range.operatingToRpm)})
-            : Json(nullptr);
+    campbell["operatingRangeRpm"] = OperatingRangeJson(range);
     campbell["requiredMarginPercent"] = JsonNumber(range.marginPercent);
     campbell["clear"] = JsonOptional(diagram.clear);
     campbell["forwardModesNeverCritical"] = std::move(never);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/report_options.h"
@@ -49,6 +51,18 @@ std::string CampbellCsv(const CampbellDiagram& diagram);
 // only above the speed range), "backwardWarnings" ([{"mode", "speedRpm"}]: backward critical
 // speeds too near, which the verdict leaves out)}}, numbers that read back as the same doubles.
 std::string CampbellJson(const CampbellDiagram& diagram);
+
+// The members of one critical speed inside the range as CampbellJson gives them, in that order:
+// "mode", "whirl", "speedRpm", "frequencyHz", then the members of `afterFrequency` (a damped
+// line's damping ratio and log decrement), "marginPercent", "clear", "lineAgrees".
+nlohmann::ordered_json CriticalSpeedJson(const CriticalSpeed& c, std::string_view whirl,
+                                         const nlohmann::ordered_json& afterFrequency);
+
+// The verdict's pieces both diagrams share: `warnings` gains {"mode", "speedRpm"} where the
+// critical speed is a backward one too near (IsBackwardWarning); the operating range as
+// [from, to], or null without one.
+void AddBackwardWarning(const CriticalSpeed& c, nlohmann::ordered_json& warnings);
+nlohmann::ordered_json OperatingRangeJson(const SpeedRange& range);
 
 // The critical speeds as lines of text for the plain report: a heading with the ranges, one line
 // per critical speed inside the range with its margin and verdict, then one per forward mode that

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "cli/report_campbell.h"
 #include "cli/report_error.h"
 #include "cli/report_output.h"
 #include "model/number_text.h"
@@ -197,33 +198,18 @@ std::string DampedCampbellJson(const DampedCampbell& diagram) {
     Json warnings = Json::array();
     for (const DampedCriticalSpeed& d : diagram.criticalSpeeds) {
         const CriticalSpeed& c = d.critical;
-        Json entry;
-        entry["mode"] = c.mode;
-        entry["whirl"] = ModeWhirlName(d.whirl);
-        entry["speedRpm"] = JsonNumber(c.speedRpm);
-        entry["frequencyHz"] = JsonNumber(c.frequencyHz);
-        entry["dampingRatio"] = JsonNumber(d.dampingRatio);
-        entry["logDecrement"] = JsonNumber(d.logDecrement);
-        entry["marginPercent"] = c.marginPercent ? JsonNumber(*c.marginPercent) : Json(nullptr);
-        entry["clear"] = JsonOptional(c.clear);
-        entry["lineAgrees"] = c.lineAgrees;
-        critical.push_back(std::move(entry));
-        if (IsBackwardWarning(c)) {
-            Json warning;
-            warning["mode"] = c.mode;
-            warning["speedRpm"] = JsonNumber(c.speedRpm);
-            warnings.push_back(std::move(warning));
-        }
+        Json damping;
+        damping["dampingRatio"] = JsonNumber(d.dampingRatio);
+        damping["logDecrement"] = JsonNumber(d.logDecrement);
+        critical.push_back(CriticalSpeedJson(c, ModeWhirlName(d.whirl), damping));
+        AddBackwardWarning(c, warnings);
     }
     const SpeedRange& range = diagram.range;
     Json campbell;
     campbell["speedsRpm"] = JsonNumbers(diagram.speedRpm);
     campbell["lines"] = std::move(lines);
     campbell["criticalSpeeds"] = std::move(critical);
-    campbell["operatingRangeRpm"] =
-        range.hasOperatingRange
-            ? Json::array({JsonNumber(range.operatingFromRpm), JsonNumber(range.operatingToRpm)})
-            : Json(nullptr);
+    campbell["operatingRangeRpm"] = OperatingRangeJson(range);
     campbell["requiredMarginPercent"] = JsonNumber(range.marginPercent);
     campbell["clear"] = JsonOptional(diagram.clear);
     campbell["backwardWarnings"] = std::move(warnings);
