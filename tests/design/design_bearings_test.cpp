@@ -12,13 +12,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-InputForm Startup() {
-    BeamModel model;
-    InputForm form;
-    SetStartupValues(model, form);
-    return form;
-}
-
 // A design of three sections (four nodes) with a bearing member of its "model".
 std::string WithBearings(const std::string& bearings) {
     return R"({"format": "torvanel-design/3", "sections": 3, "model": {"bearings": )" + bearings +
@@ -26,7 +19,7 @@ std::string WithBearings(const std::string& bearings) {
 }
 
 TEST(DesignBearings, ConstantAndTableBearingsAreRead) {
-    InputForm form = Startup();
+    InputForm form = StartupForm();
     ReadDesign(WithBearings(R"([
         {"node": 2, "kxx": "50000", "kyy": 40000, "cxx": "20", "cyy": "20"},
         {"node": 4, "table": [{"speed": "1000", "kxy": "-5"}, {"speed": 2000.5, "kxy": "7"}]}])"),
@@ -50,7 +43,7 @@ TEST(DesignBearings, ConstantAndTableBearingsAreRead) {
 // written as version 3 even with ten sections (earlier readers do not know them), and one
 // without them as before.
 TEST(DesignBearings, RoundTripAndVersion) {
-    InputForm form = Startup();
+    InputForm form = StartupForm();
     const std::string before = WriteDesign(form);
     EXPECT_EQ(Json::parse(before).at("format"), "torvanel-design/1");
     EXPECT_EQ(before.find("bearings"), std::string::npos);
@@ -72,7 +65,7 @@ TEST(DesignBearings, RoundTripAndVersion) {
     EXPECT_EQ(json.at("format"), "torvanel-design/3");
     EXPECT_FALSE(json.contains("sections"));
     EXPECT_EQ(json.at("model").at("bearings").at(0).at("kyx"), "3");
-    InputForm back = Startup();
+    InputForm back = StartupForm();
     ReadDesign(text, back);
     EXPECT_EQ(back, form);
     EXPECT_EQ(WriteDesign(back), text);
@@ -82,7 +75,7 @@ TEST(DesignBearings, RoundTripAndVersion) {
 // reads back: bearings outside the design or on a taken node, table rows beyond 50 or out of
 // order, a table without rows.
 TEST(DesignBearings, WhatOnlyAProgramCanGiveStillReadsBack) {
-    InputForm form = Startup();
+    InputForm form = StartupForm();
     const auto bearing = [](int node, bool table, std::vector<std::string> speeds) {
         BearingText b;
         b.node = node;
@@ -100,7 +93,7 @@ TEST(DesignBearings, WhatOnlyAProgramCanGiveStillReadsBack) {
     form.m_modelOptions.bearings = {bearing(0, false, {"0"}),        bearing(12, false, {"0"}),
                                     bearing(3, true, {"5", "3", "7"}), bearing(3, false, {"0"}),
                                     bearing(4, true, {}),            bearing(5, true, many)};
-    InputForm back = Startup();
+    InputForm back = StartupForm();
     ASSERT_NO_THROW(ReadDesign(WriteDesign(form), back));
     const std::vector<BearingText>& b = back.m_modelOptions.bearings;
     ASSERT_EQ(b.size(), 3U);
@@ -121,7 +114,7 @@ struct BadBearing {
 class BadBearings : public testing::TestWithParam<BadBearing> {};
 
 TEST_P(BadBearings, AreOneGermanLineAndLeaveTheFormAlone) {
-    const InputForm startup = Startup();
+    const InputForm startup = StartupForm();
     InputForm form = startup;
     try {
         ReadDesign(WithBearings(GetParam().bearings), form);
@@ -177,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(DesignBearings, BadBearings, testing::Values(
 
 // Version 2 has no bearings: its readers would not know them.
 TEST(DesignBearings, VersionTwoKnowsNoBearings) {
-    InputForm form = Startup();
+    InputForm form = StartupForm();
     try {
         ReadDesign(R"({"format": "torvanel-design/2", "model": {"bearings": []}})", form);
         FAIL() << "accepted";

@@ -14,13 +14,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-InputForm StartupForm() {
-    BeamModel model;
-    InputForm form;
-    SetStartupValues(model, form);
-    return form;
-}
-
 void ExpectSameForm(const InputForm& got, const InputForm& want) {
     EXPECT_EQ(got.m_lengthText, want.m_lengthText);
     EXPECT_EQ(got.m_diameterText, want.m_diameterText);

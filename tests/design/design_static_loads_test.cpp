@@ -15,13 +15,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-InputForm Startup() {
-    BeamModel model;
-    InputForm form;
-    SetStartupValues(model, form);
-    return form;
-}
-
 // A design of three sections (four nodes) with a staticLoads member of its "model".
 std::string WithLoads(const std::string& loads) {
     return R"({"format": "torvanel-design/3", "sections": 3, "model": {"staticLoads": )" + loads +
@@ -29,7 +22,7 @@ std::string WithLoads(const std::string& loads) {
 }
 
 TEST(DesignStaticLoads, AreReadWrittenAndReadBack) {
-    InputForm form = Startup();
+    InputForm form = StartupForm();
     ReadDesign(WithLoads(R"([{"node": 2, "fx": "120", "fy": -300.5, "my": "abc"},
                              {"node": 4, "mx": "7"}])"),
                form);
@@ -44,13 +37,13 @@ TEST(DesignStaticLoads, AreReadWrittenAndReadBack) {
     const Json json = Json::parse(text);
     EXPECT_EQ(json.at("format"), "torvanel-design/3");
     EXPECT_EQ(json.at("model").at("staticLoads").at(0).at("my"), "abc");  // kept as typed
-    InputForm back = Startup();
+    InputForm back = StartupForm();
     ReadDesign(text, back);
     EXPECT_EQ(back, form);
     EXPECT_EQ(WriteDesign(back), text);
 
     // Static loads alone make a ten-section design version 3; without them it stays version 1.
-    InputForm ten = Startup();
+    InputForm ten = StartupForm();
     EXPECT_EQ(Json::parse(WriteDesign(ten)).at("format"), "torvanel-design/1");
     ten.m_modelOptions.staticLoads = {l[1]};
     EXPECT_EQ(Json::parse(WriteDesign(ten)).at("format"), "torvanel-design/3");
@@ -65,7 +58,7 @@ struct BadLoad {
 class BadStaticLoads : public testing::TestWithParam<BadLoad> {};
 
 TEST_P(BadStaticLoads, AreOneGermanLineAndLeaveTheFormAlone) {
-    const InputForm startup = Startup();
+    const InputForm startup = StartupForm();
     InputForm form = startup;
     try {
         ReadDesign(WithLoads(GetParam().loads), form);
