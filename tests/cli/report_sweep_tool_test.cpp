@@ -57,12 +57,6 @@ InputForm DesignForm() {
     return form;
 }
 
-InputForm StartupForm() {
-    auto state = std::make_unique<ProgramState>();
-    InitialiseProgram(*state);
-    return state->form;
-}
-
 // Each test runs the tool in a folder of its own, where it finds the design and writes its plot.
 class SweepTool : public test::ToolFolder {
 protected:
