@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bearings/bearing_rotor.h"
 #include "model/number_text.h"
 #include "model/read_inputs.h"
 #include "model/read_model_options.h"
@@ -22,23 +23,15 @@
 namespace torvanel {
 namespace {
 
+using test::Bearing;
+
 using Edit = std::function<void(InputForm&)>;
 
 const double pi = std::atan(1.0) * 4.0;
 
-struct Rotor {
-    std::unique_ptr<ProgramState> state = std::make_unique<ProgramState>();
-    BearingModel bearings;
+struct Rotor : test::BearingRotor {
+    using BearingRotor::BearingRotor;
 
-    Rotor(int sections, const Edit& edit) {
-        InitialiseProgram(*state);
-        ResizeSections(state->form, sections);
-        edit(state->form);
-        HeadlessHost host;
-        RunCalculation(*state, host);
-        std::vector<BearingText> texts = state->form.m_modelOptions.bearings;
-        ReadBearings(texts, state->model.nodeCount, bearings);
-    }
     DampedCampbell Campbell(const SpeedRange& range) const {
         DampedCampbellWork work;
         DampedCampbell diagram;
@@ -53,15 +46,6 @@ SpeedRange Range(double from, double to, int count) {
     range.toRpm = to;
     range.count = count;
     return range;
-}
-
-// Coefficients kxx, kxy, kyx, kyy, cxx, cxy, cyx, cyy (N/mm, N·s/mm).
-BearingText Bearing(int node, std::array<double, 8> coefficient) {
-    BearingText bearing;
-    bearing.node = node;
-    for (std::size_t c = 0; c < 8; ++c)
-        bearing.rows[0].coefficientText[c] = PlainNumberText(coefficient[c]);
-    return bearing;
 }
 
 // A Timoshenko shaft with an off-centre disc on two bearings, so that the spin splits the whirls.

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bearings/bearing_rotor.h"
 #include "model/number_text.h"
 #include "model/read_inputs.h"
 #include "model/read_model_options.h"
@@ -25,6 +26,8 @@
 namespace torvanel {
 namespace {
 
+using test::Bearing;
+
 using Complex = std::complex<double>;
 using ComplexLong = std::complex<long double>;
 using Edit = std::function<void(InputForm&)>;
@@ -32,20 +35,10 @@ using Edit = std::function<void(InputForm&)>;
 const double pi = std::atan(1.0) * 4.0;
 
 // A design run through the calculation, its bearings read, and its damped modes on demand.
-struct Rotor {
-    std::unique_ptr<ProgramState> state = std::make_unique<ProgramState>();
-    BearingModel bearings;
+struct Rotor : test::BearingRotor {
+    using BearingRotor::BearingRotor;
     DampedProblem problem;
 
-    explicit Rotor(int sections, const Edit& edit) {
-        InitialiseProgram(*state);
-        ResizeSections(state->form, sections);
-        edit(state->form);
-        HeadlessHost host;
-        RunCalculation(*state, host);
-        std::vector<BearingText> texts = state->form.m_modelOptions.bearings;
-        ReadBearings(texts, state->model.nodeCount, bearings);
-    }
     DampedModes Modes(double speedRpm, int count,
                       DampedSolver solver = DampedSolver::Automatic) {
         DampedModes modes;
@@ -54,15 +47,6 @@ struct Rotor {
         return modes;
     }
 };
-
-// Coefficient texts in the order kxx, kxy, kyx, kyy, cxx, cxy, cyx, cyy (N/mm, N·s/mm).
-BearingText Bearing(int node, std::array<double, 8> coefficient) {
-    BearingText bearing;
-    bearing.node = node;
-    for (std::size_t c = 0; c < 8; ++c)
-        bearing.rows[0].coefficientText[c] = PlainNumberText(coefficient[c]);
-    return bearing;
-}
 
 double Relative(Complex a, Complex b) { return std::abs(a - b) / std::abs(b); }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bearings/bearing_rotor.h"
 #include "fem/beam_elements.h"
 #include "model/number_text.h"
 #include "model/read_inputs.h"
@@ -27,19 +28,9 @@ using Edit = std::function<void(InputForm&)>;
 const double pi = std::atan(1.0) * 4.0;
 
 // A design run through the calculation, its bearings read, and its statics on demand.
-struct Rotor {
-    std::unique_ptr<ProgramState> state = std::make_unique<ProgramState>();
-    BearingModel bearings;
+struct Rotor : test::BearingRotor {
+    using BearingRotor::BearingRotor;
 
-    Rotor(int sections, const Edit& edit) {
-        InitialiseProgram(*state);
-        ResizeSections(state->form, sections);
-        edit(state->form);
-        HeadlessHost host;
-        RunCalculation(*state, host);
-        std::vector<BearingText> texts = state->form.m_modelOptions.bearings;
-        ReadBearings(texts, state->model.nodeCount, bearings);
-    }
     StaticResult Statics(const std::vector<StaticLoad>& loads = {}) const {
         StaticWork work;
         StaticResult result;
