@@ -121,13 +121,12 @@ void InsertNodeAt(InputForm& form, std::size_t j, const NodeEntries& entries) {
     options.tiltingStiffnessText.insert(options.tiltingStiffnessText.begin() + at,
                                         entries.tiltingStiffness);
     options.polarInertiaText.insert(options.polarInertiaText.begin() + at, entries.polarInertia);
-    // Bearings stay on their nodes (counted from 1); the new node has none.
-    for (BearingText& bearing : options.bearings) {
-        if (bearing.node > static_cast<int>(j)) ++bearing.node;
-    }
-    for (StaticLoadText& load : options.staticLoads) {
-        if (load.node > static_cast<int>(j)) ++load.node;
-    }
+    // Bearings and loads stay on their nodes (counted from 1); the new node has none.
+    ForEachNodeNamedList(options, [j](auto& list) {
+        for (auto& entry : list) {
+            if (entry.node > static_cast<int>(j)) ++entry.node;
+        }
+    });
 }
 
 void EraseNodeAt(InputForm& form, std::size_t j) {
@@ -139,16 +138,14 @@ void EraseNodeAt(InputForm& form, std::size_t j) {
     options.radialStiffnessText.erase(options.radialStiffnessText.begin() + at);
     options.tiltingStiffnessText.erase(options.tiltingStiffnessText.begin() + at);
     options.polarInertiaText.erase(options.polarInertiaText.begin() + at);
-    // The node's bearing goes with it; the others stay on their nodes (counted from 1).
+    // The node's bearing and load go with it; the others stay on their nodes (counted from 1).
     const int node = static_cast<int>(j) + 1;
-    std::erase_if(options.bearings, [node](const BearingText& b) { return b.node == node; });
-    for (BearingText& bearing : options.bearings) {
-        if (bearing.node > node) --bearing.node;
-    }
-    std::erase_if(options.staticLoads, [node](const StaticLoadText& l) { return l.node == node; });
-    for (StaticLoadText& load : options.staticLoads) {
-        if (load.node > node) --load.node;
-    }
+    ForEachNodeNamedList(options, [node](auto& list) {
+        std::erase_if(list, [node](const auto& entry) { return entry.node == node; });
+        for (auto& entry : list) {
+            if (entry.node > node) --entry.node;
+        }
+    });
 }
 
 }  // namespace

@@ -19,6 +19,15 @@ void SetStartupValues(BeamModel& model, InputForm& form);
 // and supports of every entry and the extended options' and speeds' defaults.
 InputForm StartupForm(int sections = startupSections);
 
+// The node entries that name their node (counted from 1) instead of standing in a per-node
+// array: the bearings and the static loads. `change(list)` for each list, so that every edit of
+// the sections moves them all alike.
+template <typename Change>
+void ForEachNodeNamedList(ModelOptions& options, Change&& change) {
+    change(options.bearings);
+    change(options.staticLoads);
+}
+
 // Gives the form `sections` sections: entries kept where they are, new ones with their start-up
 // texts and a free node.
 void ResizeSections(InputForm& form, int sections);

@@ -118,20 +118,19 @@ void ReplaceSections(InputForm& form, const std::vector<SectionRow>& rows) {
         move(options.radialStiffnessText);
         move(options.tiltingStiffnessText);
         move(options.polarInertiaText);
-        // A bearing is a node's entry too (its node counted from 1).
+        // Bearings and loads are a node's entries too (their node counted from 1).
         const int fromNode = static_cast<int>(from) + 1;
         const int toNode = static_cast<int>(to) + 1;
-        if (!swap) {
-            std::erase_if(options.bearings,
-                          [toNode](const BearingText& b) { return b.node == toNode; });
-        }
-        for (BearingText& bearing : options.bearings) {
-            if (bearing.node == fromNode) {
-                bearing.node = toNode;
-            } else if (swap && bearing.node == toNode) {
-                bearing.node = fromNode;
+        ForEachNodeNamedList(options, [=](auto& list) {
+            if (!swap) std::erase_if(list, [toNode](const auto& e) { return e.node == toNode; });
+            for (auto& entry : list) {
+                if (entry.node == fromNode) {
+                    entry.node = toNode;
+                } else if (swap && entry.node == toNode) {
+                    entry.node = fromNode;
+                }
             }
-        }
+        });
     };
     if (newEnd < oldEnd) {
         // The old end's entries overwrite the inner node that ends the shaft now.

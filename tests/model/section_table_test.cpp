@@ -138,6 +138,13 @@ TEST(ReplaceSections, BearingsFollowTheirNodes) {
     for (const int node : {1, 3}) grown.m_modelOptions.bearings.push_back(bearingAt(node));
     ReplaceSections(grown, {{10, 20, 0}, {30, 40, 0}, {50, 60, 0}, {70, 80, 0}});
     EXPECT_EQ(layout(grown), (std::vector<std::string>{"1:1", "5:3"}));
+
+    // A static load, the other entry that names its node, goes along alike.
+    InputForm loaded = StartupForm(3);
+    loaded.m_modelOptions.staticLoads.push_back(StaticLoadText{4});
+    ReplaceSections(loaded, {{10, 20, 0}, {30, 40, 0}});
+    ASSERT_EQ(loaded.m_modelOptions.staticLoads.size(), 1U);
+    EXPECT_EQ(loaded.m_modelOptions.staticLoads[0].node, 3);
 }
 
 TEST(ReplaceSections, TakesDiametersAndBoresAndKeepsTheCountsTogether) {
